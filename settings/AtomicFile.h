@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korvo {
+
+// Replaces the file at `path` with `content` so that a reader (or the next
+// start after a crash or a full disk) sees either the old file or the new
+// one, never a mix: the content goes to a temporary file in the same folder,
+// is flushed to disk and then renamed over the old file. A symbolic link is
+// followed, so the file it points to is replaced and the link stays. A new
+// file gets the usual permissions (0666 less the umask), an existing one
+// keeps its own. On failure the old file is untouched, the temporary file is
+// removed, and false is returned.
+bool WriteFileAtomically(const std::string& path, std::string_view content);
+
+}  // namespace korvo

@@ -1,0 +1,27 @@
+#include "settings/Band.h"
+
+#include <strings.h>
+
+namespace korvo {
+
+namespace {
+constexpr const char* kBandNames[] = {"FM", "MW", "LW", "SW", "AM"};
+constexpr int kBandCount = 5;
+}  // namespace
+
+const char* GetBandName(int band)
+{
+    return (band >= 0 && band < kBandCount) ? kBandNames[band] : "";
+}
+
+Band ParseBandName(const std::string& name)
+{
+    for (int b = 0; b < kBandCount; ++b) {
+        // Byte-wise comparison: a name with an embedded NUL matches nothing.
+        if (name.size() == 2 && ::strncasecmp(name.c_str(), kBandNames[b], 2) == 0)
+            return static_cast<Band>(b);
+    }
+    return kBandFM;
+}
+
+}  // namespace korvo

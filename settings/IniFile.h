@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "platform/ResultCodes.h"
+
+namespace korvo {
+
+// One line of a settings file.
+struct IniEntry {
+    std::string key;
+    std::string value;
+};
+
+// Called by CIniFile::Enumerate for each matching entry; false stops the walk.
+class CIniVisitor {
+public:
+    virtual ~CIniVisitor() = default;
+    virtual bool Visit(const std::string& key, const std::string& value) = 0;
+};
+
+// A settings file of "key: value" lines without sections. Entries are kept
+// newest first: reading and Add put each entry at the front, Save writes from
+// the front, so a file loaded and saved unchanged comes out reversed, and the
+// getters find the last of several lines with the same key. Keys compare
+// byte for byte. Derived stores override Clear, Save and SetDefaults; the
+// setters reach Add through the virtual operations so an override sees
+// every write. The order of the virtual operations is fixed.
+class CIniFile {
+public:
+    CIniFile() = default;
+    virtual ~CIniFile() = default;  // drops the entries; never saves
+    CIniFile(const CIniFile&) = delete;
+    CIniFile& operator=(const CIniFile&) = delete;
+
+    // Replaces the entries with the file's. A missing file is created with
+    // SetDefaults + Save (and the save's result returned); a line without a
+    // colon ends the load with E_FAIL, keeping the entries read before it.
+    virtual HResult Load(const std::string& path);
+    virtual void Clear();
+    // Replaces the remembered file as a whole: the content goes to a
+    // temporary file that is flushed and renamed over the old one, so a
+    // failed save (E_FAIL) leaves the old file as it was.
+    virtual HResult Save();
+    virtual void Add(const std::string& key, const std::string& value);
+    virtual bool Remove(const std::string& key, bool all);
+    virtual void SetDouble(const std::string& key, double value);
+    virtual void SetInt(const std::string& key, int value);
+    virtual void SetString(const std::string& key, const std::string& value);
+    virtual std::string GetString(const std::string& key) const;
+    virtual std::int32_t GetInt(const std::string& key) const;
+    virtual double GetDouble(const std::string& key) const;
+    virtual void SetDefaults();
+    virtual bool Enumerate(const std::string& key, CIniVisitor& visitor) const;
+
+    // The file last passed to Load.
+    const std::string& GetPath() const { return path_; }
+    const std::deque<IniEntry>& GetEntries() const { return entries_; }
+    bool HasKey(const std::string& key) const { return Find(key) != nullptr; }
+
+    // Longest line the reader takes at once; the rest is read as a new line.
+    static constexpr std::size_t kMaxLineLength = 2047;
+
+protected:
+    const IniEntry* Find(const std::string& key) const;
+    IniEntry* Find(const std::string& key);
+
+private:
+    HResult ReadEntries(int fd);
+
+    std::deque<IniEntry> entries_;
+    std::string path_;
+};
+
+}  // namespace korvo

@@ -1,0 +1,283 @@
+#include "settings/Preferences.h"
+
+#include <algorithm>
+
+#include "platform/XdgFolders.h"
+#include "settings/IniNumbers.h"
+#include "settings/IniTuple.h"
+
+namespace korvo {
+
+namespace {
+
+constexpr const char* kLastBand = "LastBand";
+constexpr const char* kPresets = "Presets";
+constexpr const char* kLastVol = "LastVol";
+constexpr const char* kLastBal = "LastBal";
+constexpr const char* kScanDetentPeriod = "ScanDetentPeriod";
+constexpr const char* kRecordDir = "RecordDir";
+constexpr const char* kBroadcastPort = "BroadcastPort";
+constexpr const char* kLastSearchThresh = "LastSearchThresh";
+constexpr const char* kFineTune = "FineTune";
+constexpr const char* kTimeShiftBufferSize = "TimeShiftBufferSize";
+constexpr const char* kTimeShiftCompressionQuality = "TimeShiftCompressionQuality";
+constexpr const char* kMyMusicDir = "MyMusicDir";
+constexpr const char* kFMFreqPref = "FMFreqPref";
+constexpr const char* kInstRecSrc = "InstRecSrc";
+constexpr const char* kInstRecordFmt = "InstRecordFmt";
+constexpr const char* kInstRecordLoc = "InstRecordLoc";
+constexpr const char* kBkColor = "BkColor";
+constexpr const char* kCustomFormats = "CustomFormats";
+constexpr const char* kFMPresets = "FM_Presets";
+constexpr const char* kAMPresets = "AM_Presets";
+
+bool IsSlot(int index) { return index >= 0 && index < CPreferences::kPresetCount; }
+
+std::string RecordDirDefault() { return GetMusicFolder() + "/Radio.wma"; }
+
+}  // namespace
+
+const std::vector<RecordFormat>& CPreferences::BuiltInFormats()
+{
+    static const std::vector<RecordFormat> formats = {
+        {"Good (WMA 64 kbps)", " 64 kbps, 44 kHz, stereo CBR"},
+        {"Better (WMA 96 kbps)", " 96 kbps, 44 kHz, stereo CBR"},
+        {"Best (WMA 128 kbps)", "128 kbps, 48 kHz, stereo CBR"},
+        {"WAV (Uncompressed)", "WAV Format"},
+    };
+    return formats;
+}
+
+HResult CPreferences::LoadPreferences()
+{
+    const HResult result = Load(GetDataFilePath("Belmarc", "Korvo", "Preferences.ini").value_or("Preferences.ini"));
+    if (Succeeded(result)) {
+        ReadOlderPresets(kFMPresets, kBandFM);
+        ReadOlderPresets(kAMPresets, kBandAM);
+        Remove(kFMPresets, false);
+        Remove(kAMPresets, false);
+        ReadPresets();
+    }
+    ReadCustomFormats();
+    return result;
+}
+
+void CPreferences::Clear()
+{
+    presets_.fill(std::nullopt);
+    formats_.clear();
+    CIniFile::Clear();
+}
+
+HResult CPreferences::Save()
+{
+    SetString(kPresets, FormatPresets());
+    SetString(kCustomFormats, FormatFormats());
+    return CIniFile::Save();
+}
+
+void CPreferences::SetDefaults()
+{
+    SetLastBand(kBandFM);
+    SetLastFreq(kBandFM, 90500, -1);
+    SetLastFreq(kBandAM, 580, -1);
+    SetString(kPresets, FormatPresets());
+    SetLastVol(-10);
+    SetLastBal(0);
+    SetScanDetentPeriod(3.0);
+    SetRecordDir(RecordDirDefault());
+    SetMyMusicDir(GetMusicFolder());
+    SetBroadcastPort(1703);
+    SetLastSearchThresh(1);
+    SetFineTune(50);
+    SetTimeShiftBufferSize(10240);
+    SetTimeShiftCompressionQuality(3);
+    SetFMFreqPref(2);
+    SetInstRecSrc(0);
+    for (const RecordFormat& f : BuiltInFormats())
+        AddFormat(f.mnemonic, f.description);
+    SetInstRecordFmt("Better (WMA 96 kbps)");
+    SetInstRecordLoc(0);
+    SetBkColor(0);
+}
+
+// Presets -------------------------------------------------------------------
+
+const Preset* CPreferences::GetPreset(int index) const
+{
+    if (!IsSlot(index) || !presets_[index])
+        return nullptr;
+    return &*presets_[index];
+}
+
+void CPreferences::SetPreset(int index, Band band, int frequency, const std::string& mnemonic)
+{
+    if (IsSlot(index))
+        presets_[index] = Preset{frequency, band, mnemonic};
+}
+
+std::string CPreferences::FormatPresets() const
+{
+    std::string text = "(";
+    for (int i = 0; i < kPresetCount; ++i) {
+        if (const auto& p = presets_[i]) {
+            text += "(" + FormatIniInt(i) + ", " + FormatIniInt(p->frequency) + ", " + GetBandName(p->band) +
+                    ", \"" + p->mnemonic + "\") ";
+        }
+    }
+    return text + ")";
+}
+
+void CPreferences::ReadPresets()
+{
+    const CIniTuple list(GetString(kPresets));
+    for (const CIniTuple& group : list.GetItems()) {
+        int index = 0, frequency = 0;
+        std::string band, mnemonic;
+        if (group.GetIntAt(0, index) && group.GetIntAt(1, frequency) && group.GetStringAt(2, band) &&
+            group.GetStringAt(3, mnemonic))
+            SetPreset(index, ParseBandName(band), frequency, mnemonic);  // not a slot: skipped
+    }
+}
+
+// Entries of the older per-band lists go to their own slot when it is free,
+// else to the lowest free one; an index that is no slot counts as taken.
+void CPreferences::ReadOlderPresets(const char* key, Band band)
+{
+    const std::string value = GetString(key);
+    if (value.empty())
+        return;
+    const CIniTuple list(value);
+    for (const CIniTuple& group : list.GetItems()) {
+        int index = 0, frequency = 0;
+        std::string mnemonic;
+        if (!group.GetIntAt(0, index) || !group.GetIntAt(1, frequency) || !group.GetStringAt(2, mnemonic))
+            continue;
+        if (!IsSlot(index) || presets_[index]) {
+            auto free = std::find(presets_.begin(), presets_.end(), std::nullopt);
+            if (free == presets_.end())
+                continue;  // every slot taken: dropped
+            index = static_cast<int>(free - presets_.begin());
+        }
+        presets_[index] = Preset{frequency, band, mnemonic};
+    }
+}
+
+// Formats -------------------------------------------------------------------
+
+void CPreferences::AddFormat(const std::string& mnemonic, const std::string& description)
+{
+    formats_.push_back({mnemonic, description});
+}
+
+void CPreferences::RemoveFormat(const std::string& mnemonic)
+{
+    std::erase_if(formats_, [&](const RecordFormat& f) { return f.mnemonic == mnemonic; });
+}
+
+std::string CPreferences::GetFormatDescription(const std::string& mnemonic) const
+{
+    for (const RecordFormat& f : formats_) {
+        if (f.mnemonic == mnemonic)
+            return f.description;
+    }
+    return {};
+}
+
+std::string CPreferences::FormatFormats() const
+{
+    std::string text = "(";
+    for (const RecordFormat& f : formats_)
+        text += "(\"" + f.mnemonic + "\", \"" + f.description + "\") ";
+    return text + ")";
+}
+
+void CPreferences::ReadCustomFormats()
+{
+    const std::string value = GetString(kCustomFormats);
+    if (value.empty()) {
+        for (const RecordFormat& f : BuiltInFormats())
+            AddFormat(f.mnemonic, f.description);
+        return;
+    }
+    formats_.clear();
+    const CIniTuple list(value);
+    for (const CIniTuple& group : list.GetItems()) {
+        std::string mnemonic, description;
+        if (group.GetStringAt(0, mnemonic) && group.GetStringAt(1, description))
+            AddFormat(mnemonic, description);
+    }
+}
+
+// Typed accessors -------------------------------------------------------------
+
+Band CPreferences::GetLastBand() const { return ParseBandName(GetString(kLastBand)); }
+void CPreferences::SetLastBand(Band band) { SetString(kLastBand, GetBandName(band)); }
+
+std::string CPreferences::LastFreqKey(Band band) { return std::string("Last") + GetBandName(band) + "Freq"; }
+
+void CPreferences::GetLastFreq(Band band, int& frequency, int& presetIndex) const
+{
+    const CIniTuple value(GetString(LastFreqKey(band)));
+    frequency = 0;
+    value.GetIntAt(0, frequency);
+    value.GetIntAt(1, presetIndex);
+}
+
+void CPreferences::SetLastFreq(Band band, int frequency, int presetIndex)
+{
+    SetString(LastFreqKey(band), "(" + FormatIniInt(frequency) + ", " + FormatIniInt(presetIndex) + ")");
+}
+
+int CPreferences::GetLastVol() const { return GetInt(kLastVol); }
+void CPreferences::SetLastVol(int volume) { SetInt(kLastVol, volume); }
+int CPreferences::GetLastBal() const { return GetInt(kLastBal); }
+void CPreferences::SetLastBal(int balance) { SetInt(kLastBal, balance); }
+int CPreferences::GetBroadcastPort() const { return GetInt(kBroadcastPort); }
+void CPreferences::SetBroadcastPort(int port) { SetInt(kBroadcastPort, port); }
+int CPreferences::GetLastSearchThresh() const { return GetInt(kLastSearchThresh); }
+void CPreferences::SetLastSearchThresh(int threshold) { SetInt(kLastSearchThresh, threshold); }
+std::string CPreferences::GetRecordDir() const { return GetString(kRecordDir); }
+void CPreferences::SetRecordDir(const std::string& path) { SetString(kRecordDir, path); }
+void CPreferences::SetScanDetentPeriod(double seconds) { SetDouble(kScanDetentPeriod, seconds); }
+
+int CPreferences::RepairedInt(const char* key, int fallback)
+{
+    if (!HasKey(key)) {
+        SetInt(key, fallback);
+        Save();  // a failed save leaves the value in memory; nothing else to do
+    }
+    return GetInt(key);
+}
+
+std::string CPreferences::RepairedString(const char* key, const std::string& fallback)
+{
+    if (!HasKey(key)) {
+        SetString(key, fallback);
+        Save();
+    }
+    return GetString(key);
+}
+
+int CPreferences::GetFineTune() { return RepairedInt(kFineTune, 50); }
+void CPreferences::SetFineTune(int value) { SetInt(kFineTune, value); }
+int CPreferences::GetTimeShiftBufferSize() { return RepairedInt(kTimeShiftBufferSize, 10240); }
+void CPreferences::SetTimeShiftBufferSize(int minutes) { SetInt(kTimeShiftBufferSize, minutes); }
+// An older file lacking the key gets quality 1; a new file gets 3 (SetDefaults).
+int CPreferences::GetTimeShiftCompressionQuality() { return RepairedInt(kTimeShiftCompressionQuality, 1); }
+void CPreferences::SetTimeShiftCompressionQuality(int quality) { SetInt(kTimeShiftCompressionQuality, quality); }
+std::string CPreferences::GetMyMusicDir() { return RepairedString(kMyMusicDir, GetMusicFolder()); }
+void CPreferences::SetMyMusicDir(const std::string& folder) { SetString(kMyMusicDir, folder); }
+int CPreferences::GetFMFreqPref() { return RepairedInt(kFMFreqPref, 2); }
+void CPreferences::SetFMFreqPref(int choice) { SetInt(kFMFreqPref, choice); }
+int CPreferences::GetInstRecSrc() { return RepairedInt(kInstRecSrc, 0); }
+void CPreferences::SetInstRecSrc(int source) { SetInt(kInstRecSrc, source); }
+// An older file lacking the key gets "High"; a new file the built-in "Better".
+std::string CPreferences::GetInstRecordFmt() { return RepairedString(kInstRecordFmt, "High"); }
+void CPreferences::SetInstRecordFmt(const std::string& mnemonic) { SetString(kInstRecordFmt, mnemonic); }
+int CPreferences::GetInstRecordLoc() { return RepairedInt(kInstRecordLoc, 0); }
+void CPreferences::SetInstRecordLoc(int location) { SetInt(kInstRecordLoc, location); }
+int CPreferences::GetBkColor() { return RepairedInt(kBkColor, 0); }
+void CPreferences::SetBkColor(int scheme) { SetInt(kBkColor, scheme); }
+
+}  // namespace korvo

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "settings/Band.h"
+#include "settings/IniFile.h"
+
+namespace korvo {
+
+// One stored station.
+struct Preset {
+    int frequency = 0;  // kHz in every band
+    Band band = kBandFM;
+    std::string mnemonic;
+};
+
+// One named recording format: the name shown to the user and the description
+// of the audio format the engine turns into a writer configuration.
+struct RecordFormat {
+    std::string mnemonic;
+    std::string description;
+};
+
+// Preferences.ini: the user's preferences, the 16 preset slots and the list
+// of recording formats. Setters change memory only; the caller saves. Two
+// kinds of getter: plain ones give 0 or an empty text for a missing key;
+// self-repairing ones store their default and save the whole file at once
+// when the key is missing, so an older file gains the key.
+class CPreferences : public CIniFile {
+public:
+    static constexpr int kPresetCount = 16;
+
+    CPreferences() = default;
+    ~CPreferences() override = default;  // drops presets and formats; never saves
+
+    // Loads $XDG_CONFIG_HOME/Belmarc/Korvo/Preferences.ini (or
+    // ./Preferences.ini when that folder is unusable), taking in the older
+    // FM_Presets/AM_Presets lists, then the presets and the format list.
+    HResult LoadPreferences();
+
+    void Clear() override;          // also drops presets and formats
+    HResult Save() override;        // writes Presets and CustomFormats first
+    void SetDefaults() override;
+
+    // Presets.
+    const Preset* GetPreset(int index) const;  // none when empty or not 0-15
+    void SetPreset(int index, Band band, int frequency, const std::string& mnemonic);
+
+    // Formats.
+    void AddFormat(const std::string& mnemonic, const std::string& description);
+    void RemoveFormat(const std::string& mnemonic);  // every one of that name
+    std::string GetFormatDescription(const std::string& mnemonic) const;
+    const std::vector<RecordFormat>& GetFormats() const { return formats_; }
+    static const std::vector<RecordFormat>& BuiltInFormats();
+
+    // LastBand (plain).
+    Band GetLastBand() const;
+    void SetLastBand(Band band);
+    // LastFMFreq / LastAMFreq ("Last%sFreq"): frequency and the index of the
+    // preset selected there (-1 none). Plain: a missing or bare value gives
+    // frequency 0 and leaves `presetIndex` as it was.
+    void GetLastFreq(Band band, int& frequency, int& presetIndex) const;
+    void SetLastFreq(Band band, int frequency, int presetIndex);
+    static std::string LastFreqKey(Band band);
+
+    // Plain getters.
+    int GetLastVol() const;
+    void SetLastVol(int volume);
+    int GetLastBal() const;
+    void SetLastBal(int balance);
+    int GetBroadcastPort() const;
+    void SetBroadcastPort(int port);
+    int GetLastSearchThresh() const;
+    void SetLastSearchThresh(int threshold);
+    std::string GetRecordDir() const;
+    void SetRecordDir(const std::string& path);
+    void SetScanDetentPeriod(double seconds);
+
+    // Self-repairing getters.
+    int GetFineTune();
+    void SetFineTune(int value);
+    int GetTimeShiftBufferSize();
+    void SetTimeShiftBufferSize(int minutes);
+    int GetTimeShiftCompressionQuality();
+    void SetTimeShiftCompressionQuality(int quality);
+    std::string GetMyMusicDir();
+    void SetMyMusicDir(const std::string& folder);
+    int GetFMFreqPref();
+    void SetFMFreqPref(int choice);
+    int GetInstRecSrc();
+    void SetInstRecSrc(int source);
+    std::string GetInstRecordFmt();
+    void SetInstRecordFmt(const std::string& mnemonic);
+    int GetInstRecordLoc();
+    void SetInstRecordLoc(int location);
+    int GetBkColor();
+    void SetBkColor(int scheme);
+
+    // The texts Save writes under Presets and CustomFormats.
+    std::string FormatPresets() const;
+    std::string FormatFormats() const;
+
+private:
+    int RepairedInt(const char* key, int fallback);
+    std::string RepairedString(const char* key, const std::string& fallback);
+    void ReadPresets();
+    void ReadOlderPresets(const char* key, Band band);
+    void ReadCustomFormats();
+
+    std::array<std::optional<Preset>, kPresetCount> presets_;
+    std::vector<RecordFormat> formats_;
+};
+
+}  // namespace korvo
