@@ -1,0 +1,89 @@
+#include "audio/AudioControl.h"
+
+#include <gst/gst.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvo {
+
+AudioControl::AudioControl(GstElement* volume, GstElement* panorama)
+{
+    Reset(volume, panorama);
+}
+
+AudioControl::~AudioControl()
+{
+    Reset();
+}
+
+void AudioControl::Reset(GstElement* volume, GstElement* panorama)
+{
+    if (volume)
+        gst_object_ref(volume);
+    if (panorama)
+        gst_object_ref(panorama);
+    if (volume_)
+        gst_object_unref(volume_);
+    if (panorama_)
+        gst_object_unref(panorama_);
+    volume_ = volume;
+    panorama_ = panorama;
+}
+
+double AudioControl::ToLinear(std::int32_t volume)
+{
+    if (volume <= kSilent)
+        return 0.0;
+    return std::pow(10.0, std::min(volume, 0) / 2000.0);
+}
+
+std::int32_t AudioControl::FromLinear(double linear)
+{
+    if (linear <= 0.0)
+        return kSilent;
+    const double v = std::round(2000.0 * std::log10(linear));
+    return static_cast<std::int32_t>(std::clamp(v, double(kSilent), 0.0));
+}
+
+HResult AudioControl::PutVolume(std::int32_t volume)
+{
+    if (!volume_)
+        return E_FAIL;
+    if (volume < kSilent || volume > 0)
+        return E_INVALIDARG;
+    g_object_set(volume_, "volume", ToLinear(volume), nullptr);
+    return S_OK;
+}
+
+HResult AudioControl::GetVolume(std::int32_t& volume) const
+{
+    if (!volume_)
+        return E_FAIL;
+    double linear = 1.0;
+    g_object_get(volume_, "volume", &linear, nullptr);
+    volume = FromLinear(linear);
+    return S_OK;
+}
+
+HResult AudioControl::PutBalance(std::int32_t balance)
+{
+    if (!panorama_)
+        return E_FAIL;
+    if (balance < -10000 || balance > 10000)
+        return E_INVALIDARG;
+    g_object_set(panorama_, "panorama", static_cast<float>(balance / 10000.0), nullptr);
+    return S_OK;
+}
+
+HResult AudioControl::GetBalance(std::int32_t& balance) const
+{
+    if (!panorama_)
+        return E_FAIL;
+    float pan = 0.0F;
+    g_object_get(panorama_, "panorama", &pan, nullptr);
+    balance = static_cast<std::int32_t>(std::lround(pan * 10000.0));
+    return S_OK;
+}
+
+}  // namespace korvo

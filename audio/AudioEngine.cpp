@@ -1,0 +1,546 @@
+#include "audio/AudioEngine.h"
+
+#include <gst/gst.h>
+
+#include "audio/GstInit.h"
+#include "audio/GstMediaFactory.h"
+#include "audio/PluginRegistry.h"
+#include "circbuf/CircBufFactory.h"
+#include "platform/UiDispatcher.h"
+#include "wavwriter/PcmDestFactory.h"
+
+namespace korvo {
+
+// Shared with the bus handlers: where a drain task goes, and whether the
+// engine still exists when it runs.
+struct CAudioEngine::NotifyLink {
+    std::mutex mutex;
+    UiDispatcher* target = nullptr;
+    CAudioEngine* engine = nullptr;
+};
+
+CAudioEngine::CAudioEngine(std::shared_ptr<MediaFactory> factory, std::vector<std::string> pluginFolders)
+    : factory_(std::move(factory)), notify_(std::make_shared<NotifyLink>())
+{
+    notify_->engine = this;
+    if (!factory_)
+        factory_ = std::make_shared<GstMediaFactory>();
+    if (pluginFolders.empty())
+        pluginFolders = DefaultPluginFolders();
+    RegisterFilterPlugin(pluginFolders, circbuf::kPluginFileName);
+    RegisterFilterPlugin(pluginFolders, kWavWriterPluginFile);
+}
+
+CAudioEngine::~CAudioEngine()
+{
+    Shutdown();
+    std::lock_guard lock(notify_->mutex);
+    notify_->engine = nullptr;
+    notify_->target = nullptr;
+}
+
+// ---- Life cycle -----------------------------------------------------------
+
+HResult CAudioEngine::Initialize()
+{
+    if (!EnsureGstInitialized())
+        return E_FAIL;
+    HResult hr = BuildMainGraph();
+    if (Succeeded(hr))
+        hr = RunMainGraph();
+    return hr;
+}
+
+void CAudioEngine::Shutdown()
+{
+    if (playbackOpen_)
+        StopPlayback();
+    StopMainGraph();
+    TearDownMainGraph();
+    attributes_.clear();
+}
+
+HResult CAudioEngine::BuildMainGraph()
+{
+    if (!EnsureGstInitialized())
+        return E_FAIL;
+    if (pipeline_)
+        TearDownMainGraph();
+
+    pipeline_ = gst_pipeline_new("Main Graph");
+    if (!pipeline_)
+        return E_FAIL;
+    gst_object_ref_sink(pipeline_);
+    lastGraphError_.clear();
+    mainEvents_.Attach(pipeline_, MakeWake());
+    if (!playbackOpen_)
+        currentAudio_ = &mainAudio_;
+
+    HResult hr = AddCaptureSource();
+    if (Failed(hr))
+        return hr;
+
+    teeFeedPad_ = GST_PAD(gst_object_ref(sourcePad_));
+    if (timeShiftOn_ && recordFromTimeShift_) {
+        hr = InsertTimeShift(sourcePad_, timeShiftBufferBytes_);
+        if (Failed(hr))
+            return hr;
+        gst_object_unref(teeFeedPad_);
+        teeFeedPad_ = GST_PAD(gst_object_ref(timeShiftPad_));
+    }
+
+    hr = AddTee(teeFeedPad_);
+    if (Failed(hr))
+        return hr;
+
+    if (listeningTeePad_) {
+        gst_object_unref(listeningTeePad_);
+        listeningTeePad_ = nullptr;
+    }
+    if (recordingTeePad_) {
+        gst_object_unref(recordingTeePad_);
+        recordingTeePad_ = nullptr;
+    }
+
+    if (recording_ || broadcasting_) {
+        hr = BuildRecordingBranch();
+        if (Failed(hr))
+            return hr;
+    }
+
+    mainBuilt_ = true;
+
+    if (!renderer_ && !playbackOpen_)
+        hr = BuildListeningBranch();
+    return hr;
+}
+
+void CAudioEngine::TearDownMainGraph()
+{
+    RemoveRecordingBranch();
+    RemoveListeningBranch();
+    ReleasePlaybackGraph();
+
+    // Elements leave a pipeline only when it holds no more data.
+    if (pipeline_)
+        gst_element_set_state(pipeline_, GST_STATE_NULL);
+
+    auto dropPad = [](GstPad*& pad) {
+        if (pad)
+            gst_object_unref(pad);
+        pad = nullptr;
+    };
+    auto removeElement = [this](GstElement*& element) {
+        if (!element)
+            return;
+        if (pipeline_ && GST_OBJECT_PARENT(element) == GST_OBJECT(pipeline_))
+            gst_bin_remove(GST_BIN(pipeline_), element);
+        gst_object_unref(element);
+        element = nullptr;
+    };
+
+    dropPad(sourcePad_);
+    removeElement(source_);
+    timeShiftControl_.reset();
+    dropPad(timeShiftPad_);
+    removeElement(timeShift_);
+    dropPad(teeFeedPad_);
+    dropPad(listeningTeePad_);
+    removeElement(tee_);
+    mainEvents_.Detach();
+    mainAudio_.Reset();
+    if (currentAudio_ == &mainAudio_)
+        currentAudio_ = nullptr;
+    if (pipeline_) {
+        gst_object_unref(pipeline_);
+        pipeline_ = nullptr;
+    }
+    dropPad(recordingTeePad_);
+    mainBuilt_ = false;
+    mainRunning_ = false;
+}
+
+HResult CAudioEngine::RunMainGraph()
+{
+    if (pipeline_ && gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        return E_FAIL;
+    mainRunning_ = true;
+    return S_OK;
+}
+
+HResult CAudioEngine::StopMainGraph()
+{
+    if (pipeline_ && gst_element_set_state(pipeline_, GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE)
+        return E_FAIL;
+    mainRunning_ = false;
+    return S_OK;
+}
+
+// A setting that decides the graph's shape changed: build it anew, run it
+// if it ran, and make the audio audible at the stored volume.
+HResult CAudioEngine::Rebuild()
+{
+    bool ran = false;
+    if (mainRunning_) {
+        StopMainGraph();
+        ran = true;
+    }
+    // A build that failed after adding the capture source still counts as a
+    // graph to rebuild, so turning a failing setting back off restores it.
+    if (!mainBuilt_ && !source_)
+        return S_OK;
+    TearDownMainGraph();
+    HResult hr = BuildMainGraph();
+    // A graph without its tee (the build stopped before it) has nothing to run.
+    if (ran && tee_) {
+        const HResult run = RunMainGraph();
+        if (Succeeded(hr))
+            hr = run;
+    }
+    SetVolume(volume_);
+    return hr;
+}
+
+HResult CAudioEngine::SetTimeShift(bool on)
+{
+    if (on == timeShiftOn_)
+        return S_OK;
+    timeShiftOn_ = on;
+    return Rebuild();
+}
+
+HResult CAudioEngine::SetRecordFromTimeShift(bool on)
+{
+    if (on == recordFromTimeShift_)
+        return S_OK;
+    recordFromTimeShift_ = on;
+    return Rebuild();
+}
+
+HResult CAudioEngine::RestoreListening()
+{
+    if (!source_)
+        return S_OK;
+    HResult hr = S_OK;
+    if (!renderer_) {
+        StopMainGraph();
+        hr = BuildListeningBranch();
+    }
+    if (!mainRunning_) {
+        const HResult run = RunMainGraph();
+        if (Succeeded(hr))
+            hr = run;
+    }
+    const HResult volume = SetVolume(volume_);
+    return Succeeded(hr) ? volume : hr;
+}
+
+// ---- Settings -------------------------------------------------------------
+
+void CAudioEngine::SetTimeShiftBufferSize(std::uint32_t units1024)
+{
+    timeShiftBufferBytes_ = units1024 * 1024u;
+}
+
+std::uint32_t CAudioEngine::GetTimeShiftBufferSize() const
+{
+    return timeShiftBufferBytes_ / 1024u;
+}
+
+bool CAudioEngine::IsTimeShiftOn() const
+{
+    return timeShiftOn_;
+}
+
+void CAudioEngine::SetTimeShiftQuality(int index)
+{
+    timeShiftQuality_ = index;
+}
+
+int CAudioEngine::GetTimeShiftQuality() const
+{
+    return timeShiftQuality_;
+}
+
+bool CAudioEngine::GetRecordFromTimeShift() const
+{
+    return recordFromTimeShift_;
+}
+
+void CAudioEngine::SetBroadcastPort(std::uint32_t port)
+{
+    broadcastPort_ = port;
+}
+
+std::uint32_t CAudioEngine::GetBroadcastPort() const
+{
+    return broadcastPort_;
+}
+
+bool CAudioEngine::IsRecording() const
+{
+    return recording_;
+}
+
+std::string CAudioEngine::GetRecordingFileName() const
+{
+    return recordingFileName_;
+}
+
+void CAudioEngine::SetRecordingFileName(const std::string& fileName)
+{
+    recordingFileName_ = fileName;
+}
+
+void CAudioEngine::SetCurrentFormat(const CodecFormat* format)
+{
+    currentFormat_ = format;
+}
+
+const CodecFormat* CAudioEngine::GetCurrentFormat()
+{
+    return currentFormat_;
+}
+
+// ---- Volume, balance, mute ------------------------------------------------
+
+HResult CAudioEngine::SetVolume(std::int32_t volume)
+{
+    HResult hr = S_OK;
+    if (currentAudio_)
+        hr = currentAudio_->PutVolume(volume);
+    muted_ = false;
+    volume_ = volume;
+    return hr;
+}
+
+HResult CAudioEngine::GetVolume(std::int32_t& volume)
+{
+    return currentAudio_ ? currentAudio_->GetVolume(volume) : S_OK;
+}
+
+HResult CAudioEngine::SetBalance(std::int32_t balance)
+{
+    return currentAudio_ ? currentAudio_->PutBalance(balance) : S_OK;
+}
+
+HResult CAudioEngine::GetBalance(std::int32_t& balance)
+{
+    return currentAudio_ ? currentAudio_->GetBalance(balance) : S_OK;
+}
+
+void CAudioEngine::SetMute(bool mute)
+{
+    muted_ = mute;
+    if (currentAudio_)
+        currentAudio_->PutVolume(mute ? AudioControl::kSilent : volume_);
+}
+
+bool CAudioEngine::IsMuted() const
+{
+    return muted_;
+}
+
+// ---- Attributes -----------------------------------------------------------
+
+void CAudioEngine::SetAttribute(const std::string& name, const std::string& value)
+{
+    for (auto& [n, v] : attributes_) {
+        if (n == name) {
+            v = value;
+            return;
+        }
+    }
+    attributes_.insert(attributes_.begin(), {name, value});
+}
+
+std::string CAudioEngine::GetAttribute(const std::string& name) const
+{
+    for (const auto& [n, v] : attributes_)
+        if (n == name)
+            return v;
+    return {};
+}
+
+// ---- Graph events ---------------------------------------------------------
+
+BusEventQueue::Wake CAudioEngine::MakeWake()
+{
+    std::weak_ptr<NotifyLink> weak = notify_;
+    return [weak]() -> bool {
+        auto link = weak.lock();
+        if (!link)
+            return false;
+        std::lock_guard lock(link->mutex);
+        if (!link->target || !link->engine)
+            return false;
+        link->target->post([weak] {
+            auto link = weak.lock();
+            if (!link)
+                return;
+            CAudioEngine* engine = nullptr;
+            {
+                std::lock_guard lock(link->mutex);
+                engine = link->engine;
+            }
+            if (engine)
+                engine->HandleGraphEvents();
+        });
+        return true;
+    };
+}
+
+void CAudioEngine::SetNotifyWindow(UiDispatcher* target)
+{
+    {
+        std::lock_guard lock(notify_->mutex);
+        notify_->target = target;
+    }
+    // Messages that arrived while nobody listened get their drain now.
+    mainEvents_.Rearm();
+    playbackEvents_.Rearm();
+    if (target)
+        MakeWake()();
+}
+
+void CAudioEngine::HandleGraphEvents()
+{
+    DrainMainEvents();
+    DrainPlaybackEvents();
+}
+
+// Main graph messages only matter for diagnosis: an error (a capture device
+// that went away) stops the streaming threads, and the pipeline is reset by
+// the next Shutdown or rebuild.
+void CAudioEngine::DrainMainEvents()
+{
+    while (GstMessage* message = mainEvents_.Pop()) {
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+            GError* error = nullptr;
+            gst_message_parse_error(message, &error, nullptr);
+            lastGraphError_ = error ? error->message : "error";
+            if (error)
+                g_error_free(error);
+        }
+        gst_message_unref(message);
+    }
+}
+
+void CAudioEngine::DrainPlaybackEvents()
+{
+    while (playbackEvents_.Attached()) {
+        GstMessage* message = playbackEvents_.Pop();
+        if (!message)
+            break;
+        const bool complete = GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+        gst_message_unref(message);
+        if (complete) {
+            if (Failed(StopPlaybackAtEnd()))
+                break;
+            OnPlaybackComplete();
+        }
+    }
+}
+
+void CAudioEngine::WatchPlaybackBus(GstElement* pipeline)
+{
+    if (pipeline)
+        playbackEvents_.Attach(pipeline, MakeWake());
+    else
+        playbackEvents_.Detach();
+}
+
+// ---- Recording, broadcast, playback: built by their own classes -----------
+
+HResult CAudioEngine::BuildRecordingBranch()
+{
+    return S_OK;
+}
+
+HResult CAudioEngine::RemoveRecordingBranch()
+{
+    if (recordingTeePad_) {
+        gst_object_unref(recordingTeePad_);
+        recordingTeePad_ = nullptr;
+    }
+    return S_OK;
+}
+
+void CAudioEngine::ReleasePlaybackGraph()
+{
+    playbackEvents_.Detach();
+    if (currentAudio_ != &mainAudio_)
+        currentAudio_ = pipeline_ ? &mainAudio_ : nullptr;
+    playbackOpen_ = false;
+}
+
+HResult CAudioEngine::StopPlaybackAtEnd()
+{
+    return S_OK;
+}
+
+HResult CAudioEngine::StartRecording(const std::string&, const CodecFormat*, bool)
+{
+    return E_NOTIMPL;
+}
+
+HResult CAudioEngine::StartBroadcast(const CodecFormat*)
+{
+    return E_NOTIMPL;
+}
+
+HResult CAudioEngine::StopRecording()
+{
+    return E_NOTIMPL;
+}
+
+const CodecFormat* CAudioEngine::GetFormatList()
+{
+    return nullptr;
+}
+
+const CodecFormat* CAudioEngine::FindFormat(const std::string&)
+{
+    return nullptr;
+}
+
+const CodecFormat* CAudioEngine::GetDefaultFormat()
+{
+    return nullptr;
+}
+
+HResult CAudioEngine::PlayFile(const std::string&)
+{
+    return E_NOTIMPL;
+}
+
+HResult CAudioEngine::StopPlayback()
+{
+    if (!playbackOpen_)
+        return S_OK;
+    return E_NOTIMPL;
+}
+
+bool CAudioEngine::IsPlaybackOpen() const
+{
+    return playbackOpen_;
+}
+
+bool CAudioEngine::IsPlayingOtherFile() const
+{
+    return false;
+}
+
+HResult CAudioEngine::SetPosition(std::int64_t)
+{
+    return E_NOTIMPL;
+}
+
+HResult CAudioEngine::GetPositions(std::int64_t& length100ns, std::int64_t& current100ns)
+{
+    length100ns = 0;
+    current100ns = 0;
+    return E_NOTIMPL;
+}
+
+}  // namespace korvo

@@ -1,0 +1,197 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "audio/AudioControl.h"
+#include "audio/AudioInterface.h"
+#include "audio/BusEventQueue.h"
+#include "audio/CircBufControl.h"
+#include "audio/MediaFactory.h"
+
+typedef struct _GstPad GstPad;
+
+namespace korvo {
+
+// Owns every GStreamer pipeline of the program: the main graph (capture,
+// optional time-shift buffer, tee, listening and recording branches) and the
+// playback graph. All operations run on the UI thread; bus messages of the
+// pipelines reach it through the notify target (see SetNotifyWindow).
+class CAudioEngine : public CAudioInterface {
+public:
+    // `factory` null: the system's devices and sound output. `pluginFolders`
+    // empty: the folders beside the executable, then the build tree.
+    explicit CAudioEngine(std::shared_ptr<MediaFactory> factory = nullptr,
+                          std::vector<std::string> pluginFolders = {});
+    ~CAudioEngine() override;
+    CAudioEngine(const CAudioEngine&) = delete;
+    CAudioEngine& operator=(const CAudioEngine&) = delete;
+
+    HResult Initialize() override;
+    void Shutdown() override;
+    void Reserved1() override {}
+    void Reserved2() override {}
+    HResult SetTimeShift(bool on) override;
+    void SetTimeShiftBufferSize(std::uint32_t units1024) override;
+    std::uint32_t GetTimeShiftBufferSize() const override;
+    HResult StopPlayback() override;
+    HResult Pause(bool pause) override;
+    void Reserved3() override {}
+    HResult SetPosition(std::int64_t position100ns) override;
+    HResult GetPositions(std::int64_t& length100ns, std::int64_t& current100ns) override;
+    double GetPositionPercent() override;
+    void SetPositionPercent(double percent) override;
+    HResult GetVolume(std::int32_t& volume) override;
+    HResult SetVolume(std::int32_t volume) override;
+    HResult GetBalance(std::int32_t& balance) override;
+    HResult SetBalance(std::int32_t balance) override;
+    void SetMute(bool mute) override;
+    bool IsMuted() const override;
+    void SetAttribute(const std::string& name, const std::string& value) override;
+    std::string GetAttribute(const std::string& name) const override;
+    void Reserved4() override {}
+    const CodecFormat* GetFormatList() override;
+    const CodecFormat* FindFormat(const std::string& description) override;
+    const CodecFormat* GetDefaultFormat() override;
+    void Reserved5() override {}
+    void SetNotifyWindow(UiDispatcher* target) override;
+    void HandleGraphEvents() override;
+    void OnPlaybackComplete() override {}
+    HResult StartRecording(const std::string& fileName, const CodecFormat* format, bool broadcast) override;
+    HResult StartBroadcast(const CodecFormat* format) override;
+    HResult StopRecording() override;
+    void SetBroadcastPort(std::uint32_t port) override;
+    std::uint32_t GetBroadcastPort() const override;
+    bool IsTimeShiftOn() const override;
+    void SetTimeShiftQuality(int index) override;
+    int GetTimeShiftQuality() const override;
+    bool IsRecording() const override;
+    std::string GetRecordingFileName() const override;
+    const CodecFormat* GetCurrentFormat() override;
+    HResult PlayFile(const std::string& fileName) override;
+    bool IsPlaybackOpen() const override;
+    bool IsPlayingOtherFile() const override;
+    HResult SetRecordFromTimeShift(bool on) override;
+    bool GetRecordFromTimeShift() const override;
+    void SetRecordingFileName(const std::string& fileName) override;
+    void SetCurrentFormat(const CodecFormat* format) override;
+    HResult RestoreListening() override;
+
+    // Read-only views for status lines and tests.
+    bool IsMainGraphBuilt() const { return mainBuilt_; }
+    bool IsMainGraphRunning() const { return mainRunning_; }
+    GstElement* MainPipeline() const { return pipeline_; }
+    // The text of the last error the main pipeline reported (a capture
+    // device that went away, ...), empty when none since the last build.
+    const std::string& LastGraphError() const { return lastGraphError_; }
+
+    // Names of the main graph's elements.
+    static constexpr const char* kCaptureName = "USB Capture";
+    static constexpr const char* kTeeName = "Infinite Tee";
+    static constexpr const char* kTimeShiftName = "CircBuf";
+    static constexpr const char* kListeningName = "Listening";
+    static constexpr const char* kRendererName = "Audio Renderer";
+
+protected:
+    // Graph life cycle.
+    HResult BuildMainGraph();
+    void TearDownMainGraph();
+    HResult RunMainGraph();
+    HResult StopMainGraph();
+
+    // Capture and listening.
+    HResult AddCaptureSource();
+    HResult AddTee(GstPad* upstream);
+    // A free tee output: an unlinked one among the first four, else a newly
+    // requested one while fewer than four exist. A new reference, or null.
+    GstPad* FindFreeTeePin();
+    HResult BuildListeningBranch();
+    HResult RemoveListeningBranch();
+    HResult AddRenderer(GstPad* pin);
+    // Adds an element made by `factoryName` to the main pipeline as `name`,
+    // linked behind `upstream` (when given). On success `filter` and `output`
+    // (its first source pad) hold new references.
+    HResult AddFilterAfter(const char* factoryName, const char* name, GstPad* upstream, GstElement** filter,
+                           GstPad** output);
+
+    // Time shift.
+    HResult InsertTimeShift(GstPad* upstream, std::uint32_t bytes);
+
+    // Recording, broadcast and playback hooks, called at their places in the
+    // life cycle.
+    HResult BuildRecordingBranch();
+    HResult RemoveRecordingBranch();
+    void ReleasePlaybackGraph();
+    // Stops the playback pipeline when its file has ended.
+    HResult StopPlaybackAtEnd();
+    // Routes a playback pipeline's bus messages to HandleGraphEvents.
+    void WatchPlaybackBus(GstElement* pipeline);
+
+    MediaFactory& Factory() { return *factory_; }
+    // The pad that feeds the tee: the time-shift output when the buffer sits
+    // before the tee, else the capture output.
+    GstPad* TeeFeedPad() const { return teeFeedPad_; }
+    GstElement* Tee() const { return tee_; }
+    bool RendererPresent() const { return renderer_ != nullptr; }
+    const std::vector<std::pair<std::string, std::string>>& Attributes() const { return attributes_; }
+
+    // Settings and modes.
+    bool muted_ = false;
+    std::int32_t volume_ = 0;
+    bool recording_ = false;
+    bool broadcasting_ = false;
+    std::string playbackFileName_;
+    std::string recordingFileName_;
+    bool timeShiftOn_ = false;
+    std::uint32_t timeShiftBufferBytes_ = 10240000;
+    int timeShiftQuality_ = 1;
+    std::uint32_t broadcastPort_ = 1403;
+    const CodecFormat* currentFormat_ = nullptr;
+    bool recordFromTimeShift_ = false;
+
+    // Graph state.
+    bool mainBuilt_ = false;
+    bool mainRunning_ = false;
+    bool playbackOpen_ = false;
+    bool playing_ = false;
+
+    // Main graph objects (each a reference held by the engine).
+    GstElement* pipeline_ = nullptr;
+    AudioControl mainAudio_;
+    // Volume, balance and mute act on this: the main graph's control, or the
+    // playback graph's while one is open. Null without either.
+    AudioControl* currentAudio_ = nullptr;
+    GstElement* source_ = nullptr;
+    GstPad* sourcePad_ = nullptr;
+    GstElement* timeShift_ = nullptr;
+    std::unique_ptr<ICircBufControl> timeShiftControl_;
+    GstPad* timeShiftPad_ = nullptr;
+    GstPad* teeFeedPad_ = nullptr;
+    GstElement* tee_ = nullptr;
+    GstPad* listeningTeePad_ = nullptr;
+    GstPad* recordingTeePad_ = nullptr;
+    GstElement* listening_ = nullptr;
+    GstElement* renderer_ = nullptr;
+
+    BusEventQueue mainEvents_;
+    BusEventQueue playbackEvents_;
+
+private:
+    struct NotifyLink;
+    BusEventQueue::Wake MakeWake();
+    HResult Rebuild();
+    void ReleaseListeningBranchObjects();
+    void RemoveTimeShiftFromGraph();
+    void DrainMainEvents();
+    void DrainPlaybackEvents();
+
+    std::shared_ptr<MediaFactory> factory_;
+    std::shared_ptr<NotifyLink> notify_;
+    std::vector<std::pair<std::string, std::string>> attributes_;  // newest first
+    std::string lastGraphError_;
+};
+
+}  // namespace korvo

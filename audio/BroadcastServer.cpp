@@ -1,0 +1,341 @@
+#include "audio/BroadcastServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+
+#include "audio/HttpRequest.h"
+
+namespace korvo {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Requests being read at once; more connections are answered 503 at once.
+constexpr std::size_t kMaxPendingRequests = 64;
+// Backlog of a listener in bytes before the sink drops it (about 20 s of the
+// highest bitrate).
+constexpr gint64 kMaxListenerBacklogBytes = 512 * 1024;
+
+void CloseFd(int fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+// Sends all of `text` without blocking and without SIGPIPE; false when the
+// peer cannot take it right now or has gone.
+bool SendAll(int fd, const std::string& text)
+{
+    std::size_t sent = 0;
+    while (sent < text.size()) {
+        ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+int BindListener(std::uint32_t port)
+{
+    int one = 1;
+    int zero = 0;
+    // Dual-stack first, so IPv4 and IPv6 listeners both reach us.
+    int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd >= 0) {
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
+        sockaddr_in6 addr{};
+        addr.sin6_family = AF_INET6;
+        addr.sin6_addr = in6addr_any;
+        addr.sin6_port = htons(static_cast<std::uint16_t>(port));
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+            return fd;
+        int error = errno;
+        ::close(fd);
+        if (error != EAFNOSUPPORT && error != EADDRNOTAVAIL)
+            return -1;
+    }
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::uint32_t BoundPort(int fd)
+{
+    sockaddr_storage addr{};
+    socklen_t length = sizeof addr;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) != 0)
+        return 0;
+    if (addr.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
+    return ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+}
+
+}  // namespace
+
+struct CBroadcastServer::Pending {
+    int fd;
+    std::string received;
+    SteadyClock::time_point deadline;
+};
+
+CBroadcastServer::CBroadcastServer() = default;
+
+CBroadcastServer::~CBroadcastServer()
+{
+    Close();
+    SetSink(nullptr);
+}
+
+HResult CBroadcastServer::Open(std::uint32_t& port)
+{
+    Close();
+    if (port > 65535)
+        return E_INVALIDARG;
+    int fd = BindListener(port);
+    if (fd < 0)
+        return E_FAIL;
+    if (::listen(fd, 64) != 0) {
+        ::close(fd);
+        return E_FAIL;
+    }
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0) {
+        ::close(fd);
+        return E_FAIL;
+    }
+    listenFd_ = fd;
+    port = BoundPort(fd);
+    stop_ = false;
+    thread_ = std::thread([this] { Run(); });
+    return S_OK;
+}
+
+void CBroadcastServer::Close()
+{
+    if (thread_.joinable()) {
+        stop_ = true;
+        std::uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write(wakeFd_, &one, sizeof one);
+        thread_.join();
+    }
+    CloseFd(listenFd_);
+    CloseFd(wakeFd_);
+    listenFd_ = wakeFd_ = -1;
+}
+
+void CBroadcastServer::ConfigureSink(GstElement* sink)
+{
+    g_object_set(sink, "sync", FALSE, "async", FALSE, "enable-last-sample", FALSE, "recover-policy", 0,
+                 "sync-method", 0, "unit-format", GST_FORMAT_BYTES, "units-max", kMaxListenerBacklogBytes,
+                 "units-soft-max", static_cast<gint64>(-1), "buffers-max", -1, nullptr);
+}
+
+void CBroadcastServer::SetSink(GstElement* multifdsink)
+{
+    GstElement* old = nullptr;
+    gulong handler = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (sink_ == multifdsink)
+            return;
+        old = sink_;
+        handler = removedHandler_;
+        sink_ = nullptr;
+        removedHandler_ = 0;
+    }
+    if (old) {
+        DropHandedOver(old);
+        g_signal_handler_disconnect(old, handler);
+        gst_object_unref(old);
+    }
+    if (multifdsink) {
+        gst_object_ref(multifdsink);
+        gulong id = g_signal_connect(multifdsink, "client-fd-removed", G_CALLBACK(OnClientRemoved), this);
+        std::lock_guard lock(mutex_);
+        sink_ = multifdsink;
+        removedHandler_ = id;
+    }
+}
+
+// Closes the sockets `sink` still held when it stopped. A sink lets go of
+// its listeners when it stops ("client-fd-removed" closes those); whatever
+// it never reported is closed here, once it can no longer write to them.
+void CBroadcastServer::DropHandedOver(GstElement*)
+{
+    std::set<int> left;
+    {
+        std::lock_guard lock(mutex_);
+        left.swap(handedOver_);
+    }
+    for (int fd : left)
+        CloseFd(fd);
+}
+
+void CBroadcastServer::OnClientRemoved(GstElement*, gint fd, gpointer self)
+{
+    auto* server = static_cast<CBroadcastServer*>(self);
+    bool ours = false;
+    {
+        std::lock_guard lock(server->mutex_);
+        ours = server->handedOver_.erase(fd) > 0;
+    }
+    if (ours)
+        CloseFd(fd);
+}
+
+std::size_t CBroadcastServer::ListenerCount() const
+{
+    std::lock_guard lock(mutex_);
+    return handedOver_.size();
+}
+
+void CBroadcastServer::Run()
+{
+    std::vector<Pending> pending;
+    while (!stop_) {
+        std::vector<pollfd> fds;
+        fds.push_back({wakeFd_, POLLIN, 0});
+        fds.push_back({listenFd_, POLLIN, 0});
+        auto now = SteadyClock::now();
+        auto nextDeadline = now + std::chrono::seconds(60);
+        for (const Pending& p : pending) {
+            fds.push_back({p.fd, POLLIN, 0});
+            nextDeadline = std::min(nextDeadline, p.deadline);
+        }
+        auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(nextDeadline - now).count();
+        int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(waitMs, 0) + 1));
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (stop_)
+            break;
+        std::vector<Pending> still;
+        now = SteadyClock::now();
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            Pending& p = pending[i];
+            bool keep = true;
+            if (fds[i + 2].revents)
+                keep = ReadRequest(p);
+            if (keep && now >= p.deadline) {
+                CloseFd(p.fd);  // a request that never completes is given up
+                keep = false;
+            }
+            if (keep)
+                still.push_back(std::move(p));
+        }
+        pending.swap(still);
+        if (fds[1].revents & POLLIN)
+            Accept(pending);
+    }
+    for (Pending& p : pending)
+        CloseFd(p.fd);
+}
+
+void CBroadcastServer::Accept(std::vector<Pending>& pending)
+{
+    while (true) {
+        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return;  // EAGAIN: none left; other errors: try again on the next wake
+        if (pending.size() >= kMaxPendingRequests) {
+            Answer(fd, 503, false);
+            continue;
+        }
+        auto deadline = SteadyClock::now() + std::chrono::milliseconds(requestTimeoutMs_.load());
+        pending.push_back({fd, {}, deadline});
+    }
+}
+
+bool CBroadcastServer::ReadRequest(Pending& p)
+{
+    char chunk[2048];
+    while (true) {
+        ssize_t n = ::recv(p.fd, chunk, sizeof chunk, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        if (n <= 0) {
+            CloseFd(p.fd);
+            return false;
+        }
+        p.received.append(chunk, static_cast<std::size_t>(n));
+        if (p.received.size() > kMaxRequestHead)
+            break;
+    }
+    HttpRequest request = ParseHttpRequest(p.received);
+    if (request.state == HttpRequest::State::Incomplete)
+        return true;
+    if (request.state == HttpRequest::State::Malformed) {
+        Answer(p.fd, 400, false);
+        return false;
+    }
+    int status = BroadcastStatusFor(request);
+    bool headOnly = request.method == "HEAD";
+    if (status == 200 && !headOnly) {
+        HandOver(p.fd);
+        return false;
+    }
+    Answer(p.fd, status, headOnly);
+    return false;
+}
+
+// Answers and closes the connection.
+void CBroadcastServer::Answer(int fd, int status, bool headOnly)
+{
+    SendAll(fd, headOnly ? HttpResponseHead(status) + "\r\n" : HttpErrorResponse(status));
+    ::shutdown(fd, SHUT_WR);
+    CloseFd(fd);
+}
+
+void CBroadcastServer::HandOver(int fd)
+{
+    GstElement* sink = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (sink_ && handedOver_.size() < maxListeners_)
+            sink = GST_ELEMENT(gst_object_ref(sink_));
+        if (sink)
+            handedOver_.insert(fd);
+    }
+    if (!sink) {
+        Answer(fd, 503, false);
+        return;
+    }
+    if (!SendAll(fd, HttpResponseHead(200) + "\r\n")) {
+        bool ours = false;
+        {
+            std::lock_guard lock(mutex_);
+            ours = handedOver_.erase(fd) > 0;
+        }
+        if (ours)
+            CloseFd(fd);
+    } else {
+        g_signal_emit_by_name(sink, "add", fd);
+    }
+    gst_object_unref(sink);
+}
+
+}  // namespace korvo

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include <gst/gst.h>
+
+#include "platform/ResultCodes.h"
+
+namespace korvo {
+
+// The network side of a broadcast: an HTTP/1.1 listener on the broadcast
+// port. A listener that asks for GET / gets "200 OK" with the stream's
+// content type and is then handed to the stream's multifdsink, which sends
+// it the ASF header and the live packets. Other methods get 405, other paths
+// 404, malformed requests 400, and listeners beyond the limit 503.
+//
+// One thread accepts connections and reads their requests; it never blocks
+// on a single peer (non-blocking sockets, a deadline per request). The
+// multifdsink writes the stream on its own thread and drops listeners whose
+// backlog passes its limit. The server closes every socket it handed over
+// when the sink lets go of it.
+class CBroadcastServer {
+public:
+    static constexpr std::size_t kMaxListeners = 256;
+    static constexpr int kRequestTimeoutMs = 10000;
+
+    CBroadcastServer();
+    ~CBroadcastServer();
+    CBroadcastServer(const CBroadcastServer&) = delete;
+    CBroadcastServer& operator=(const CBroadcastServer&) = delete;
+
+    // Listens on `port` of every address (0: a free port of the system's
+    // choice) and starts accepting; on success `port` holds the port in use.
+    // A port in use fails. An open server is closed first.
+    HResult Open(std::uint32_t& port);
+    // Stops accepting; listeners already served stay with the sink.
+    void Close();
+    bool IsOpen() const { return listenFd_ >= 0; }
+
+    // The multifdsink that serves the stream (configured by ConfigureSink),
+    // or null while there is none: requests then get 503. The previous sink
+    // must have stopped (state NULL); the sockets it still held are closed.
+    void SetSink(GstElement* multifdsink);
+
+    std::size_t ListenerCount() const;
+    // Test hooks: a shorter request deadline, a lower listener limit.
+    void SetRequestTimeoutMs(int ms) { requestTimeoutMs_ = ms; }
+    void SetMaxListeners(std::size_t n) { maxListeners_ = n; }
+
+    // Applies the settings every broadcast sink needs: slow listeners are
+    // dropped after a bounded backlog, late joiners start with the header.
+    static void ConfigureSink(GstElement* multifdsink);
+
+private:
+    struct Pending;
+
+    void Run();
+    void Accept(std::vector<Pending>& pending);
+    // False when the connection is finished with (answered or failed).
+    bool ReadRequest(Pending& p);
+    void Answer(int fd, int status, bool headOnly);
+    void HandOver(int fd);
+    void DropHandedOver(GstElement* sink);
+    static void OnClientRemoved(GstElement* sink, gint fd, gpointer self);
+
+    int listenFd_ = -1;
+    int wakeFd_ = -1;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> requestTimeoutMs_{kRequestTimeoutMs};
+    std::atomic<std::size_t> maxListeners_{kMaxListeners};
+
+    mutable std::mutex mutex_;
+    GstElement* sink_ = nullptr;
+    gulong removedHandler_ = 0;
+    std::set<int> handedOver_;
+};
+
+}  // namespace korvo

@@ -1,0 +1,140 @@
+#include "audio/BusEventQueue.h"
+
+#include <gst/gst.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace korvo {
+
+struct BusEventQueue::State {
+    mutable std::mutex mutex;
+    mutable std::condition_variable eosSeen;
+    std::deque<GstMessage*> messages;
+    Wake wake;
+    bool wakePending = false;
+    std::uint64_t eosCount = 0;
+
+    ~State()
+    {
+        for (GstMessage* m : messages)
+            gst_message_unref(m);
+    }
+};
+
+namespace {
+
+bool Keep(GstMessage* message)
+{
+    const auto type = GST_MESSAGE_TYPE(message);
+    return type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR || type == GST_MESSAGE_WARNING;
+}
+
+}  // namespace
+
+BusEventQueue::BusEventQueue() : state_(std::make_shared<State>()) {}
+
+BusEventQueue::~BusEventQueue()
+{
+    Detach();
+}
+
+void BusEventQueue::Attach(GstElement* pipeline, Wake wake)
+{
+    Detach();
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->wake = std::move(wake);
+        state_->wakePending = false;
+        state_->eosCount = 0;
+    }
+    pipeline_ = GST_ELEMENT(gst_object_ref(pipeline));
+    GstBus* bus = gst_element_get_bus(pipeline);
+    auto* handle = new std::shared_ptr<State>(state_);
+    gst_bus_set_sync_handler(
+        bus,
+        [](GstBus*, GstMessage* message, gpointer data) -> GstBusSyncReply {
+            if (!Keep(message))
+                return GST_BUS_DROP;
+            auto& state = **static_cast<std::shared_ptr<State>*>(data);
+            Wake wake;
+            {
+                std::lock_guard lock(state.mutex);
+                if (state.messages.size() >= kMaxQueued) {
+                    gst_message_unref(state.messages.front());
+                    state.messages.pop_front();
+                }
+                state.messages.push_back(gst_message_ref(message));
+                if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
+                    ++state.eosCount;
+                    state.eosSeen.notify_all();
+                }
+                if (!state.wakePending && state.wake) {
+                    state.wakePending = true;
+                    wake = state.wake;
+                }
+            }
+            if (wake && !wake()) {
+                std::lock_guard lock(state.mutex);
+                state.wakePending = false;
+            }
+            return GST_BUS_DROP;
+        },
+        handle, [](gpointer data) { delete static_cast<std::shared_ptr<State>*>(data); });
+    gst_object_unref(bus);
+}
+
+void BusEventQueue::Detach()
+{
+    if (pipeline_) {
+        GstBus* bus = gst_element_get_bus(pipeline_);
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
+        gst_object_unref(pipeline_);
+        pipeline_ = nullptr;
+    }
+    std::lock_guard lock(state_->mutex);
+    for (GstMessage* m : state_->messages)
+        gst_message_unref(m);
+    state_->messages.clear();
+    state_->wake = nullptr;
+    state_->wakePending = false;
+}
+
+bool BusEventQueue::Attached() const
+{
+    return pipeline_ != nullptr;
+}
+
+GstMessage* BusEventQueue::Pop()
+{
+    std::lock_guard lock(state_->mutex);
+    if (state_->messages.empty()) {
+        state_->wakePending = false;
+        return nullptr;
+    }
+    GstMessage* m = state_->messages.front();
+    state_->messages.pop_front();
+    return m;
+}
+
+void BusEventQueue::Rearm()
+{
+    std::lock_guard lock(state_->mutex);
+    state_->wakePending = false;
+}
+
+std::uint64_t BusEventQueue::EosCount() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->eosCount;
+}
+
+bool BusEventQueue::WaitForEos(std::uint64_t seenBefore, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(state_->mutex);
+    return state_->eosSeen.wait_for(lock, timeout, [&] { return state_->eosCount > seenBefore; });
+}
+
+}  // namespace korvo

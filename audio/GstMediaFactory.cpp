@@ -1,0 +1,104 @@
+#include "audio/GstMediaFactory.h"
+
+#include <gst/gst.h>
+
+#include "audio/GstInit.h"
+
+namespace korvo {
+namespace {
+
+std::string FriendlyName(GstDevice* device)
+{
+    std::string name;
+    if (GstStructure* props = gst_device_get_properties(device)) {
+        for (const char* key : {"device.product.name", "alsa.card_name"}) {
+            if (const char* value = gst_structure_get_string(props, key); value && *value) {
+                name = value;
+                break;
+            }
+        }
+        gst_structure_free(props);
+    }
+    if (name.empty()) {
+        gchar* display = gst_device_get_display_name(device);
+        if (display)
+            name = display;
+        g_free(display);
+    }
+    return name;
+}
+
+bool IsMonitorOfOutput(GstDevice* device)
+{
+    bool monitor = false;
+    if (GstStructure* props = gst_device_get_properties(device)) {
+        const char* cls = gst_structure_get_string(props, "device.class");
+        monitor = cls && std::string(cls) == "monitor";
+        gst_structure_free(props);
+    }
+    return monitor;
+}
+
+// Calls `visit(device, name)` for each audio input until it returns true.
+template <typename Visit>
+void ForEachInput(Visit visit)
+{
+    EnsureGstInitialized();
+    GstDeviceMonitor* monitor = gst_device_monitor_new();
+    gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
+    GList* devices = gst_device_monitor_get_devices(monitor);
+    for (GList* it = devices; it; it = it->next) {
+        auto* device = GST_DEVICE(it->data);
+        if (IsMonitorOfOutput(device))
+            continue;
+        std::string name = FriendlyName(device);
+        if (!name.empty() && visit(device, name))
+            break;
+    }
+    g_list_free_full(devices, gst_object_unref);
+    gst_object_unref(monitor);
+}
+
+}  // namespace
+
+std::vector<std::string> GstMediaFactory::ListAudioInputs()
+{
+    std::vector<std::string> names;
+    ForEachInput([&](GstDevice*, const std::string& name) {
+        names.push_back(name);
+        return false;
+    });
+    return names;
+}
+
+GstElement* GstMediaFactory::CreateCaptureElement(const std::string& friendlyName)
+{
+    GstElement* element = nullptr;
+    ForEachInput([&](GstDevice* device, const std::string& name) {
+        if (name != friendlyName)
+            return false;
+        element = gst_device_create_element(device, nullptr);
+        return true;
+    });
+    return element;
+}
+
+GstElement* GstMediaFactory::CreateRenderer()
+{
+    EnsureGstInitialized();
+    return gst_element_factory_make("autoaudiosink", nullptr);
+}
+
+// The sound server's capture elements do not expose the card's inputs by
+// name; which input the card records from is left to the system's mixer.
+std::optional<std::vector<std::string>> GstMediaFactory::ListInputs(const std::string&)
+{
+    return std::nullopt;
+}
+
+HResult GstMediaFactory::EnableInput(const std::string&, const std::string&)
+{
+    return S_FALSE;
+}
+
+}  // namespace korvo

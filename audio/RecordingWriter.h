@@ -1,0 +1,123 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include <gst/gst.h>
+
+#include "audio/CodecFormat.h"
+#include "audio/WmaEncoding.h"
+#include "platform/ResultCodes.h"
+
+namespace korvo {
+
+// What a recording writes: a WAV or WMA file, the WMA stream for the
+// network, or both.
+struct RecordingTarget {
+    int kind = kFormatKindWav;
+    WmaConfig config;          // WMA only
+    std::string fileName;      // empty: no file (a broadcast alone)
+    bool broadcast = false;    // WMA only: also feed the network sink
+    AttributeList attributes;  // WMA header tags
+
+    bool SameOutput(const RecordingTarget& other) const
+    {
+        return kind == other.kind && config == other.config && fileName == other.fileName &&
+               broadcast == other.broadcast;
+    }
+};
+
+// The writers of one recording, in a pipeline of their own fed with the
+// captured PCM (Push). Because the writers do not live in the main graph, a
+// rebuild of the main graph (time shift, recording source, end of a
+// playback) only pauses the feed: the file goes on where it stopped.
+//
+//   WAV: appsrc → audioconvert → audioresample → capsfilter → pcmdest → filesink
+//   WMA: appsrc → audioconvert → audioresample → capsfilter → avenc_wmav2 → tee
+//          → queue → asfmux → filesink                    (the file)
+//          → queue → asfmux streamable → multifdsink      (the network)
+//
+// One encoder serves both outputs; each has its own muxer, so the file gets
+// its index and duration while the network stream stays streamable.
+class CRecordingWriter {
+public:
+    CRecordingWriter(RecordingTarget target, std::string wavWriterFactory);
+    ~CRecordingWriter();
+    CRecordingWriter(const CRecordingWriter&) = delete;
+    CRecordingWriter& operator=(const CRecordingWriter&) = delete;
+
+    // Builds and starts the pipeline; the file is opened (and truncated)
+    // here. Fails with E_INVALIDARG for an unusable target, E_FAIL when an
+    // element is missing or the file cannot be opened.
+    HResult Start();
+    // Hands captured audio to the writers; any thread. Time stamps are the
+    // writer's own, continuous across pauses of the feed.
+    void Push(GstSample* sample);
+    // Ends the stream: the writers complete their files (bounded wait), then
+    // the pipeline stops. A WAV file's header is made to describe the data
+    // that reached the disk. Idempotent.
+    void Finish();
+
+    const RecordingTarget& Target() const { return target_; }
+    // The network sink (multifdsink) of a broadcast, else null.
+    GstElement* NetworkSink() const { return networkSink_; }
+    // Length of the audio handed to the writers, in 100-ns units.
+    std::int64_t RecordedLength100ns() const { return recordedNs_.load() / 100; }
+    // True once an element reported an error (a full disk, ...).
+    bool Failed() const { return failed_.load(); }
+    std::string ErrorText() const;
+    // Called on a streaming thread when the first error arrives.
+    void SetErrorCallback(std::function<void()> callback);
+
+    // How long Finish waits for the writers to complete their files.
+    static constexpr int kFinishTimeoutMs = 5000;
+    // Audio the feed may queue ahead of slow writers before it drops (30 s).
+    static constexpr guint64 kMaxQueuedBytes = 30ull * 176400;
+
+private:
+    HResult BuildWav();
+    HResult BuildWma();
+    GstElement* Add(const char* factory, const char* name);
+    GstElement* AddMuxer(const char* name, bool streamable);
+    bool WaitForEnd(int timeoutMs);
+    void OnBusMessage(GstMessage* message);
+    static GstBusSyncReply BusSync(GstBus*, GstMessage* message, gpointer self);
+
+    RecordingTarget target_;
+    std::string wavWriterFactory_;
+    GstElement* pipeline_ = nullptr;
+    GstElement* appsrc_ = nullptr;
+    GstElement* capsfilter_ = nullptr;
+    GstElement* writerInput_ = nullptr;  // pcmdest, for the end of a failed stream
+    GstElement* networkSink_ = nullptr;
+    bool started_ = false;
+    bool finished_ = false;
+
+    std::mutex pushMutex_;
+    GstCaps* inputCaps_ = nullptr;
+    std::atomic<std::int64_t> recordedNs_{0};
+
+    mutable std::mutex busMutex_;
+    std::condition_variable endedChanged_;
+    bool ended_ = false;
+    std::atomic<bool> failed_{false};
+    std::string errorText_;
+    std::function<void()> errorCallback_;
+};
+
+// Makes a WAV file's header agree with the data on disk: when the stored
+// lengths exceed what the file holds (a write that failed half-way), they
+// are lowered to the whole sample frames present. Files that are not
+// regular files, or not RIFF WAVE, are left alone. Returns whether it wrote.
+bool RepairWavHeader(const std::string& fileName);
+
+// A recording file name the system can hold: not empty, at most PATH_MAX
+// bytes, no component longer than NAME_MAX. Longer names are refused, never
+// cut.
+bool IsUsableFileName(const std::string& fileName);
+
+}  // namespace korvo

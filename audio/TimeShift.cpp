@@ -1,0 +1,47 @@
+// The time-shift buffer in the main graph and the controls that reach it.
+#include <gst/gst.h>
+
+#include "audio/AudioEngine.h"
+#include "audio/TimeShiftQuality.h"
+#include "circbuf/CircBufFactory.h"
+
+namespace korvo {
+
+HResult CAudioEngine::InsertTimeShift(GstPad* upstream, std::uint32_t bytes)
+{
+    HResult hr = AddFilterAfter(circbuf::kFactoryName, kTimeShiftName, upstream, &timeShift_, &timeShiftPad_);
+    if (Failed(hr))
+        return hr;
+    timeShiftControl_ = GstCircBufControl::Create(timeShift_);
+    if (!timeShiftControl_)
+        return E_NOINTERFACE;
+    timeShiftControl_->SetBufferSize(bytes);
+    timeShiftControl_->SetQuality(TimeShiftQualityValue(timeShiftQuality_));
+    return S_OK;
+}
+
+HResult CAudioEngine::Pause(bool pause)
+{
+    if (timeShiftControl_) {
+        timeShiftControl_->SetPaused(pause);
+        return S_OK;
+    }
+    return S_OK;
+}
+
+double CAudioEngine::GetPositionPercent()
+{
+    if (!playing_ && timeShiftControl_) {
+        double percent = 0.0;
+        return Succeeded(timeShiftControl_->GetPositionPercent(percent)) ? percent : 0.0;
+    }
+    return 0.0;
+}
+
+void CAudioEngine::SetPositionPercent(double percent)
+{
+    if (!playing_ && timeShiftControl_)
+        timeShiftControl_->SetPositionPercent(percent);
+}
+
+}  // namespace korvo
