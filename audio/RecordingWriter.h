@@ -68,7 +68,7 @@ public:
     // Length of the audio handed to the writers, in 100-ns units.
     std::int64_t RecordedLength100ns() const { return recordedNs_.load() / 100; }
     // True once an element reported an error (a full disk, ...).
-    bool Failed() const { return failed_.load(); }
+    bool HasFailed() const { return failed_.load(); }
     std::string ErrorText() const;
     // Called on a streaming thread when the first error arrives.
     void SetErrorCallback(std::function<void()> callback);

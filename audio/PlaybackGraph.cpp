@@ -1,0 +1,148 @@
+#include "audio/PlaybackGraph.h"
+
+#include <unistd.h>
+
+#include "audio/RecordingWriter.h"
+
+namespace korvo {
+
+CPlaybackGraph::~CPlaybackGraph()
+{
+    if (pipeline_) {
+        gst_element_set_state(pipeline_, GST_STATE_NULL);
+        gst_object_unref(pipeline_);
+    }
+}
+
+HResult CPlaybackGraph::Open(const std::string& fileName, GstElement* renderer)
+{
+    if (renderer)
+        gst_object_ref_sink(renderer);
+    auto dropRenderer = [renderer] {
+        if (renderer)
+            gst_object_unref(renderer);
+    };
+    if (pipeline_ || !renderer) {
+        dropRenderer();
+        return pipeline_ ? E_UNEXPECTED : E_FAIL;
+    }
+    if (!IsUsableFileName(fileName)) {
+        dropRenderer();
+        return E_INVALIDARG;
+    }
+    if (::access(fileName.c_str(), R_OK) != 0) {
+        dropRenderer();
+        return E_FAIL;
+    }
+    gchar* uri = gst_filename_to_uri(fileName.c_str(), nullptr);
+    if (!uri) {
+        dropRenderer();
+        return E_FAIL;
+    }
+
+    pipeline_ = gst_pipeline_new("Playback Graph");
+    gst_object_ref_sink(pipeline_);
+    GstElement* decoder = gst_element_factory_make("uridecodebin", "Source");
+    convert_ = gst_element_factory_make("audioconvert", nullptr);
+    GstElement* resample = gst_element_factory_make("audioresample", nullptr);
+    volume_ = gst_element_factory_make("volume", "Volume");
+    panorama_ = gst_element_factory_make("audiopanorama", "Balance");
+    GstElement* parts[] = {decoder, convert_, resample, volume_, panorama_};
+    bool complete = true;
+    for (GstElement* e : parts) {
+        if (e)
+            gst_bin_add(GST_BIN(pipeline_), e);
+        else
+            complete = false;
+    }
+    gst_bin_add(GST_BIN(pipeline_), renderer);  // the pipeline now holds it; drop our reference
+    gst_object_unref(renderer);
+    if (!complete || !gst_element_link_many(convert_, resample, volume_, panorama_, renderer, nullptr)) {
+        g_free(uri);
+        return E_FAIL;
+    }
+    g_object_set(decoder, "uri", uri, nullptr);
+    g_free(uri);
+    g_signal_connect(decoder, "pad-added", G_CALLBACK(OnPadAdded), this);
+    if (gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+        return E_FAIL;
+    return S_OK;
+}
+
+void CPlaybackGraph::OnPadAdded(GstElement*, GstPad* pad, gpointer self)
+{
+    auto* graph = static_cast<CPlaybackGraph*>(self);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    const bool audio = caps && gst_caps_get_size(caps) > 0 &&
+                       g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "audio/");
+    if (caps)
+        gst_caps_unref(caps);
+    if (!audio)
+        return;
+    GstPad* sink = gst_element_get_static_pad(graph->convert_, "sink");
+    if (!gst_pad_is_linked(sink))
+        gst_pad_link(pad, sink);
+    gst_object_unref(sink);
+}
+
+HResult CPlaybackGraph::WaitUntilReady(std::chrono::milliseconds timeout)
+{
+    if (!pipeline_)
+        return E_UNEXPECTED;
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(timeout).count();
+    GstState state;
+    const auto result = gst_element_get_state(pipeline_, &state, nullptr, static_cast<GstClockTime>(ns));
+    return result == GST_STATE_CHANGE_FAILURE ? E_FAIL : S_OK;
+}
+
+HResult CPlaybackGraph::Run()
+{
+    if (!pipeline_)
+        return E_UNEXPECTED;
+    return gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE ? E_FAIL : S_OK;
+}
+
+HResult CPlaybackGraph::Pause()
+{
+    if (!pipeline_)
+        return E_UNEXPECTED;
+    return gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ? E_FAIL : S_OK;
+}
+
+HResult CPlaybackGraph::Stop()
+{
+    if (!pipeline_)
+        return E_UNEXPECTED;
+    return gst_element_set_state(pipeline_, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE ? E_FAIL : S_OK;
+}
+
+bool CPlaybackGraph::Position(std::int64_t& position100ns) const
+{
+    gint64 ns = 0;
+    if (!pipeline_ || !gst_element_query_position(pipeline_, GST_FORMAT_TIME, &ns) || ns < 0)
+        return false;
+    position100ns = ns / 100;
+    return true;
+}
+
+bool CPlaybackGraph::Length(std::int64_t& length100ns) const
+{
+    gint64 ns = 0;
+    if (!pipeline_ || !gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &ns) || ns <= 0)
+        return false;
+    length100ns = ns / 100;
+    return true;
+}
+
+bool CPlaybackGraph::SetPosition(std::int64_t position100ns)
+{
+    if (!pipeline_ || position100ns < 0)
+        return false;
+    return gst_element_seek(pipeline_, 1.0, GST_FORMAT_TIME,
+                            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                            GST_SEEK_TYPE_SET, position100ns * 100, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+}
+
+}  // namespace korvo

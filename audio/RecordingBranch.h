@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <gst/gst.h>
+
+#include "audio/RecordingWriter.h"
+#include "platform/ResultCodes.h"
+
+namespace korvo {
+
+// The recording branch: a feed in the main graph (tee output → queue →
+// appsink) that hands every captured buffer to the recording's writers
+// (CRecordingWriter), which run in a pipeline of their own.
+//
+// The feed comes and goes with the main graph; the writers stay until the
+// recording ends. A rebuild of the main graph during a recording therefore
+// detaches the feed and attaches it to the new tee, and the same file
+// continues: nothing recorded is lost.
+class CRecordingBranch {
+public:
+    explicit CRecordingBranch(std::string wavWriterFactory);
+    ~CRecordingBranch();
+    CRecordingBranch(const CRecordingBranch&) = delete;
+    CRecordingBranch& operator=(const CRecordingBranch&) = delete;
+
+    // Makes sure writers for `target` run (the running ones when they write
+    // the same output, else new ones after the old ones finished), then feeds
+    // them from `teePad` of `pipeline` (no feed when either is null).
+    HResult Build(GstElement* pipeline, GstPad* teePad, const RecordingTarget& target);
+    // Takes the feed out of the main graph; the writers wait for more.
+    void Detach();
+    // Ends the recording: the feed goes, the writers complete their files.
+    void Finish();
+
+    bool HasFeed() const { return appsink_ != nullptr; }
+    // The running writers, or null.
+    CRecordingWriter* Writer() const { return writer_.get(); }
+
+private:
+    static GstFlowReturn OnSample(GstElement* appsink, gpointer self);
+
+    std::string wavWriterFactory_;
+    std::unique_ptr<CRecordingWriter> writer_;
+    GstElement* pipeline_ = nullptr;
+    GstPad* teePad_ = nullptr;
+    GstElement* queue_ = nullptr;
+    GstElement* appsink_ = nullptr;
+};
+
+}  // namespace korvo

@@ -1,0 +1,347 @@
+#include "audio/RecordingWriter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gst/app/gstappsrc.h>
+#include <gst/audio/audio.h>
+
+#include <chrono>
+#include <climits>
+#include <cstring>
+
+#include "audio/BroadcastServer.h"
+
+namespace korvo {
+
+CRecordingWriter::CRecordingWriter(RecordingTarget target, std::string wavWriterFactory)
+    : target_(std::move(target)), wavWriterFactory_(std::move(wavWriterFactory))
+{
+}
+
+CRecordingWriter::~CRecordingWriter()
+{
+    Finish();
+}
+
+GstElement* CRecordingWriter::Add(const char* factory, const char* name)
+{
+    GstElement* element = gst_element_factory_make(factory, name);
+    if (element)
+        gst_bin_add(GST_BIN(pipeline_), element);
+    return element;
+}
+
+GstElement* CRecordingWriter::AddMuxer(const char* name, bool streamable)
+{
+    GstElement* mux = Add("asfmux", name);
+    if (!mux)
+        return nullptr;
+    g_object_set(mux, "streamable", streamable, nullptr);
+    GstTagList* tags = AttributesToTags(target_.attributes);
+    gst_tag_setter_merge_tags(GST_TAG_SETTER(mux), tags, GST_TAG_MERGE_REPLACE);
+    gst_tag_list_unref(tags);
+    return mux;
+}
+
+HResult CRecordingWriter::BuildWav()
+{
+    GstElement* convert = Add("audioconvert", nullptr);
+    GstElement* resample = Add("audioresample", nullptr);
+    capsfilter_ = Add("capsfilter", nullptr);
+    writerInput_ = Add(wavWriterFactory_.c_str(), "Korvo WAV Out");
+    GstElement* sink = Add("filesink", "File Writer");
+    if (!convert || !resample || !capsfilter_ || !writerInput_ || !sink)
+        return E_FAIL;
+    g_object_set(sink, "location", target_.fileName.c_str(), "sync", FALSE, "async", FALSE, nullptr);
+    if (!gst_element_link_many(appsrc_, convert, resample, capsfilter_, writerInput_, sink, nullptr))
+        return E_FAIL;
+    return S_OK;
+}
+
+HResult CRecordingWriter::BuildWma()
+{
+    GstElement* convert = Add("audioconvert", nullptr);
+    GstElement* resample = Add("audioresample", nullptr);
+    capsfilter_ = Add("capsfilter", nullptr);
+    GstElement* encoder = Add("avenc_wmav2", "WMA Encoder");
+    GstElement* tee = Add("tee", "Encoded Tee");
+    if (!convert || !resample || !capsfilter_ || !encoder || !tee)
+        return E_FAIL;
+    GstCaps* caps = gst_caps_new_simple("audio/x-raw", "rate", G_TYPE_INT, target_.config.rate, "channels",
+                                        G_TYPE_INT, target_.config.channels, nullptr);
+    g_object_set(capsfilter_, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    g_object_set(encoder, "bitrate", target_.config.bitrate, nullptr);
+    g_object_set(tee, "allow-not-linked", TRUE, nullptr);
+    if (!gst_element_link_many(appsrc_, convert, resample, capsfilter_, encoder, tee, nullptr))
+        return E_FAIL;
+
+    if (!target_.fileName.empty()) {
+        GstElement* queue = Add("queue", nullptr);
+        GstElement* mux = AddMuxer("ASF File Writer", false);
+        GstElement* sink = Add("filesink", "File Writer");
+        if (!queue || !mux || !sink)
+            return E_FAIL;
+        // Unbuffered, so a playback of the file being recorded sees it grow.
+        g_object_set(sink, "location", target_.fileName.c_str(), "sync", FALSE, "async", FALSE, "buffer-mode",
+                     2, nullptr);
+        if (!gst_element_link_many(tee, queue, mux, sink, nullptr))
+            return E_FAIL;
+    }
+    if (target_.broadcast) {
+        GstElement* queue = Add("queue", nullptr);
+        GstElement* mux = AddMuxer("ASF Network Writer", true);
+        networkSink_ = Add("multifdsink", "Network Sink");
+        if (!queue || !mux || !networkSink_)
+            return E_FAIL;
+        CBroadcastServer::ConfigureSink(networkSink_);
+        if (!gst_element_link_many(tee, queue, mux, networkSink_, nullptr))
+            return E_FAIL;
+    }
+    return S_OK;
+}
+
+HResult CRecordingWriter::Start()
+{
+    if (started_ || finished_)
+        return E_UNEXPECTED;
+    const bool wav = target_.kind == kFormatKindWav;
+    if (target_.kind != kFormatKindWav && target_.kind != kFormatKindWma)
+        return E_INVALIDARG;
+    if ((wav || !target_.broadcast) && target_.fileName.empty())
+        return E_INVALIDARG;
+    if (!target_.fileName.empty() && !IsUsableFileName(target_.fileName))
+        return E_INVALIDARG;
+
+    pipeline_ = gst_pipeline_new("Recording Writer");
+    gst_object_ref_sink(pipeline_);
+    GstBus* bus = gst_element_get_bus(pipeline_);
+    gst_bus_set_sync_handler(bus, BusSync, this, nullptr);
+    gst_object_unref(bus);
+
+    appsrc_ = Add("appsrc", "Recording Feed");
+    if (!appsrc_)
+        return E_FAIL;
+    g_object_set(appsrc_, "is-live", TRUE, "format", GST_FORMAT_TIME, "max-bytes", kMaxQueuedBytes, "block",
+                 FALSE, nullptr);
+    gst_app_src_set_leaky_type(GST_APP_SRC(appsrc_), GST_APP_LEAKY_TYPE_DOWNSTREAM);
+
+    HResult hr = wav ? BuildWav() : BuildWma();
+    if (Failed(hr))
+        return hr;
+    started_ = true;
+    if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        gst_element_set_state(pipeline_, GST_STATE_NULL);
+        finished_ = true;
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+void CRecordingWriter::Push(GstSample* sample)
+{
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstCaps* caps = gst_sample_get_caps(sample);
+    if (!buffer || !caps)
+        return;
+    std::lock_guard lock(pushMutex_);
+    if (finished_ || !appsrc_)
+        return;
+    if (!inputCaps_ || !gst_caps_is_equal(inputCaps_, caps)) {
+        gst_caps_replace(&inputCaps_, caps);
+        gst_app_src_set_caps(GST_APP_SRC(appsrc_), caps);
+        // A WAV file keeps the format it started with.
+        if (target_.kind == kFormatKindWav) {
+            GstCaps* fixed = nullptr;
+            g_object_get(capsfilter_, "caps", &fixed, nullptr);
+            if (!fixed || gst_caps_is_any(fixed))
+                g_object_set(capsfilter_, "caps", caps, nullptr);
+            if (fixed)
+                gst_caps_unref(fixed);
+        }
+    }
+    GstAudioInfo info;
+    if (!gst_audio_info_from_caps(&info, caps) || GST_AUDIO_INFO_BPF(&info) == 0)
+        return;
+    const guint64 frames = gst_buffer_get_size(buffer) / GST_AUDIO_INFO_BPF(&info);
+    const GstClockTime duration = gst_util_uint64_scale(frames, GST_SECOND, GST_AUDIO_INFO_RATE(&info));
+    GstBuffer* out = gst_buffer_copy(buffer);
+    GST_BUFFER_PTS(out) = static_cast<GstClockTime>(recordedNs_.load());
+    GST_BUFFER_DTS(out) = GST_CLOCK_TIME_NONE;
+    GST_BUFFER_DURATION(out) = duration;
+    GST_BUFFER_OFFSET(out) = GST_BUFFER_OFFSET_NONE;
+    GST_BUFFER_OFFSET_END(out) = GST_BUFFER_OFFSET_NONE;
+    GST_BUFFER_FLAG_UNSET(out, GST_BUFFER_FLAG_DISCONT);
+    recordedNs_ += static_cast<std::int64_t>(duration);
+    gst_app_src_push_buffer(GST_APP_SRC(appsrc_), out);
+}
+
+bool CRecordingWriter::WaitForEnd(int timeoutMs)
+{
+    std::unique_lock lock(busMutex_);
+    return endedChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return ended_; });
+}
+
+void CRecordingWriter::Finish()
+{
+    {
+        std::lock_guard lock(pushMutex_);
+        if (finished_ && !pipeline_)
+            return;
+        finished_ = true;
+    }
+    if (started_ && pipeline_) {
+        gst_app_src_end_of_stream(GST_APP_SRC(appsrc_));
+        WaitForEnd(kFinishTimeoutMs);
+        if (failed_ && writerInput_) {
+            // The stream stopped at the error; the WAV writer still completes
+            // its header for the data that went out.
+            {
+                std::lock_guard lock(busMutex_);
+                ended_ = false;
+            }
+            GstPad* pad = gst_element_get_static_pad(writerInput_, "sink");
+            if (pad && gst_pad_send_event(pad, gst_event_new_eos()))
+                WaitForEnd(kFinishTimeoutMs);
+            if (pad)
+                gst_object_unref(pad);
+        }
+    }
+    if (pipeline_) {
+        gst_element_set_state(pipeline_, GST_STATE_NULL);
+        GstBus* bus = gst_element_get_bus(pipeline_);
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
+        gst_object_unref(pipeline_);
+        pipeline_ = nullptr;
+    }
+    {
+        std::lock_guard lock(pushMutex_);
+        appsrc_ = capsfilter_ = writerInput_ = networkSink_ = nullptr;
+        if (inputCaps_)
+            gst_caps_unref(inputCaps_);
+        inputCaps_ = nullptr;
+    }
+    if (started_ && target_.kind == kFormatKindWav)
+        RepairWavHeader(target_.fileName);
+}
+
+std::string CRecordingWriter::ErrorText() const
+{
+    std::lock_guard lock(busMutex_);
+    return errorText_;
+}
+
+void CRecordingWriter::SetErrorCallback(std::function<void()> callback)
+{
+    std::lock_guard lock(busMutex_);
+    errorCallback_ = std::move(callback);
+}
+
+GstBusSyncReply CRecordingWriter::BusSync(GstBus*, GstMessage* message, gpointer self)
+{
+    static_cast<CRecordingWriter*>(self)->OnBusMessage(message);
+    return GST_BUS_DROP;
+}
+
+void CRecordingWriter::OnBusMessage(GstMessage* message)
+{
+    std::function<void()> callback;
+    {
+        std::lock_guard lock(busMutex_);
+        switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_EOS:
+            ended_ = true;
+            endedChanged_.notify_all();
+            break;
+        case GST_MESSAGE_ERROR: {
+            GError* error = nullptr;
+            gst_message_parse_error(message, &error, nullptr);
+            if (!failed_) {
+                errorText_ = error ? error->message : "error";
+                callback = errorCallback_;
+            }
+            if (error)
+                g_error_free(error);
+            failed_ = true;
+            ended_ = true;
+            endedChanged_.notify_all();
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (callback)
+        callback();
+}
+
+namespace {
+
+std::uint32_t ReadLe32(const unsigned char* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void WriteLe32(unsigned char* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+}  // namespace
+
+bool RepairWavHeader(const std::string& fileName)
+{
+    int fd = ::open(fileName.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st{};
+    unsigned char head[20];
+    bool wrote = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, head, sizeof head, 0) == sizeof head &&
+        std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVEfmt ", 8) == 0) {
+        const std::uint32_t formatSize = ReadLe32(head + 16);
+        const std::uint64_t headerLength = 28ull + formatSize;
+        unsigned char format[16];
+        unsigned char dataHead[8];
+        if (formatSize >= 16 && formatSize < 4096 && ::pread(fd, format, sizeof format, 20) == sizeof format &&
+            ::pread(fd, dataHead, sizeof dataHead, 20 + formatSize) == sizeof dataHead &&
+            std::memcmp(dataHead, "data", 4) == 0 && static_cast<std::uint64_t>(st.st_size) >= headerLength) {
+            const unsigned blockAlign = std::max(1, format[12] | (format[13] << 8));
+            std::uint64_t present = static_cast<std::uint64_t>(st.st_size) - headerLength;
+            present = std::min<std::uint64_t>(present - present % blockAlign, UINT32_MAX - headerLength);
+            const auto dataLength = static_cast<std::uint32_t>(present);
+            const auto riffSize = static_cast<std::uint32_t>(headerLength + dataLength - 8);
+            if (ReadLe32(dataHead + 4) != dataLength || ReadLe32(head + 4) != riffSize) {
+                unsigned char value[4];
+                WriteLe32(value, riffSize);
+                wrote = ::pwrite(fd, value, 4, 4) == 4;
+                WriteLe32(value, dataLength);
+                wrote = ::pwrite(fd, value, 4, 24 + formatSize) == 4 && wrote;
+            }
+        }
+    }
+    ::close(fd);
+    return wrote;
+}
+
+bool IsUsableFileName(const std::string& fileName)
+{
+    if (fileName.empty() || fileName.size() >= PATH_MAX || fileName.find('\0') != std::string::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= fileName.size()) {
+        auto slash = fileName.find('/', start);
+        if (slash == std::string::npos)
+            slash = fileName.size();
+        if (slash - start > NAME_MAX)
+            return false;
+        start = slash + 1;
+    }
+    return true;
+}
+
+}  // namespace korvo
