@@ -1,0 +1,92 @@
+#include "schedule/RecordedList.h"
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "app/notify/Notification.h"
+#include "platform/PathStatus.h"
+#include "schedule/ScheduleHost.h"
+#include "settings/UiState.h"
+
+namespace korvo {
+
+namespace {
+
+// Collects the values of one key, in the store's order.
+class ValueCollector final : public CIniVisitor {
+public:
+    bool Visit(const std::string&, const std::string& value) override
+    {
+        values.push_back(value);
+        return true;
+    }
+    std::vector<std::string> values;
+};
+
+}  // namespace
+
+CRecordedList::CRecordedList(IScheduleHost& host) : host_(host) {}
+
+void CRecordedList::Load(CUiState* store)
+{
+    store_ = store;
+    if (!store_)
+        return;
+    ValueCollector lines;
+    store_->Enumerate(kKey, lines);
+    for (const std::string& line : lines.values) {
+        auto record = std::make_unique<CSchedEvent>();
+        if (record->ParseLine(line, host_) && GetFileStatus(record->GetRecordingPath(host_)) == kPathWritable)
+            Add(std::move(record));
+    }
+}
+
+CSchedEvent* CRecordedList::Add(std::unique_ptr<CSchedEvent> record)
+{
+    if (!record)
+        return nullptr;
+    record->location = record->GetRecordingPath(host_);
+    CSchedEvent* added = records_.Insert(std::move(record));
+    Notify(new CRecordedNotification(NotifyCode::RecordedAdded, added->GetId()));
+    return added;
+}
+
+void CRecordedList::Remove(CSchedEvent* record, bool deleteFile)
+{
+    std::unique_ptr<CSchedEvent> owned = records_.Unlink(record);
+    if (!owned)
+        return;
+    if (deleteFile)
+        ::unlink(owned->GetRecordingPath(host_).c_str());
+    removing_ = owned.get();
+    Notify(new CRecordedNotification(NotifyCode::RecordedRemoved, owned->GetId()));
+    removing_ = nullptr;
+}
+
+void CRecordedList::WriteEntries()
+{
+    if (!store_)
+        return;
+    store_->RemoveAllEntries(kKey);
+    for (CSchedEvent* r = records_.First(); r; r = CEventChain::Next(r))
+        store_->AddRecordToStore(kKey, r->FormatLine(host_));
+}
+
+HResult CRecordedList::Save()
+{
+    if (!store_)
+        return S_OK;
+    WriteEntries();
+    return store_->Save();
+}
+
+CSchedEvent* CRecordedList::FindRecord(std::int32_t id) const
+{
+    if (removing_ && removing_->GetId() == id)
+        return removing_;
+    return records_.Find(id);
+}
+
+}  // namespace korvo

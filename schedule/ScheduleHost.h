@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+
+#include "audio/CodecFormat.h"
+#include "platform/ResultCodes.h"
+#include "settings/Band.h"
+
+namespace korvo {
+
+
+// What the scheduler needs of the radio controller and its audio engine.
+// The controller implements it (directly or through a thin adapter); tests
+// put a recording fake in its place. Every call happens on the UI thread.
+// Operation names are those of the radio, the engine and the controller.
+class IScheduleHost {
+public:
+    virtual ~IScheduleHost() = default;
+
+    // Radio side.
+    virtual bool IsConnected() const = 0;
+    virtual HResult Open() = 0;
+    virtual void SetBand(Band band) = 0;
+    virtual void SetFrequency(int kHz) = 0;
+    virtual HResult Tune() = 0;
+    // Remembers band, frequency, mute and the recording source around an
+    // event; RestoreRadioState tunes back, restores mute and, only when it
+    // differs, the recording source.
+    virtual void SaveRadioState() = 0;
+    virtual void RestoreRadioState() = 0;
+    // "%s (%s %s)": the preset name (if any), the frequency text, the band.
+    virtual std::string FormatStationLabel(int kHz, Band band) = 0;
+
+    // Audio side.
+    virtual bool GetRecordFromTimeShift() const = 0;
+    virtual HResult SetRecordFromTimeShift(bool on) = 0;
+    virtual void SetMute(bool mute) = 0;
+    virtual void SetAttribute(const std::string& name, const std::string& value) = 0;
+    // StartRecording is the controller's: it also stores the path as the
+    // last recording folder and announces the start.
+    virtual HResult StartRecording(const std::string& path, const CodecFormat* format, bool broadcast) = 0;
+    virtual HResult StartBroadcast(const CodecFormat* format) = 0;
+    virtual HResult EndRecording(bool alsoEndPlayback) = 0;
+
+    // Recording formats of the engine's list: exact, case-sensitive lookup
+    // by description (none when unknown), and the default format.
+    virtual const CodecFormat* FindFormat(const std::string& description) = 0;
+    virtual const CodecFormat* GetDefaultFormat() = 0;
+
+    // Recording locations: the folder (0-2) or file (3) of a location index,
+    // empty when there is none; and "wav"/"wma"/"" for a format kind.
+    virtual std::string ResolveRecordLocation(int location) = 0;
+    virtual std::string DefaultExtension(int formatKind) const = 0;
+};
+
+}  // namespace korvo

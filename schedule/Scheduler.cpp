@@ -1,0 +1,161 @@
+#include "schedule/Scheduler.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "schedule/ScheduleHost.h"
+#include "settings/UiState.h"
+
+namespace korvo {
+
+namespace {
+
+class ValueCollector final : public CIniVisitor {
+public:
+    bool Visit(const std::string&, const std::string& value) override
+    {
+        values.push_back(value);
+        return true;
+    }
+    std::vector<std::string> values;
+};
+
+}  // namespace
+
+CScheduler::CScheduler(IScheduleHost& host, const Clock& clock) : host_(host), clock_(clock), recorded_(host) {}
+
+CScheduler::~CScheduler()
+{
+    if (store_)
+        SaveSchedule();
+}
+
+CSchedEvent* CScheduler::Insert(std::unique_ptr<CSchedEvent> event)
+{
+    // While an event runs it stays first, whatever else comes in.
+    return events_.Insert(std::move(event), running_);
+}
+
+bool CScheduler::AddEvent(std::unique_ptr<CSchedEvent> event)
+{
+    if (!event)
+        return false;
+    const std::int64_t now = clock_.now();
+    if (event->start > now) {
+        Insert(std::move(event));
+        return true;
+    }
+    const std::int64_t elapsed = (now - event->start) / 60;
+    if (elapsed < event->duration) {
+        CSchedEvent* added = Insert(std::move(event));
+        if (host_.IsConnected() && !running_ && added == events_.First())
+            StartCurrent(static_cast<int>(elapsed));
+        return true;
+    }
+    if (!event->Repeats())
+        return false;
+    event->start = event->NextOccurrence(now);
+    Insert(std::move(event));
+    return true;
+}
+
+bool CScheduler::Reinsert(std::unique_ptr<CSchedEvent> event)
+{
+    if (!event)
+        return false;
+    const std::int64_t now = clock_.now();
+    if (event->start <= now) {
+        if (!event->Repeats())
+            return false;
+        event->start = event->NextOccurrence(now);
+    }
+    Insert(std::move(event));
+    return true;
+}
+
+void CScheduler::RescheduleToNextRepeat(CSchedEvent* event)
+{
+    if (!events_.Contains(event) || !event->Repeats())
+        return;
+    if (event == GetRunningEvent()) {
+        StopCurrent();
+        return;
+    }
+    std::unique_ptr<CSchedEvent> owned = events_.Unlink(event);
+    owned->start = owned->NextOccurrence(owned->start + 60);
+    Insert(std::move(owned));
+}
+
+void CScheduler::DeleteEvent(CSchedEvent* event)
+{
+    if (!events_.Contains(event))
+        return;
+    if (event == GetRunningEvent()) {
+        const std::int32_t id = event->GetId();
+        StopCurrent();
+        event = events_.Find(id);  // a repeating event is back in the schedule
+        if (!event || event == GetRunningEvent())
+            return;
+    }
+    events_.Unlink(event).reset();
+}
+
+void CScheduler::EventChanged(CSchedEvent* event)
+{
+    if (!events_.Contains(event))
+        return;
+    if (event == GetRunningEvent()) {
+        if (event->start > clock_.now())
+            StopCurrent();
+        return;
+    }
+    Reinsert(events_.Unlink(event));
+}
+
+CSchedEvent* CScheduler::FindOverlap(const CSchedEvent& event) const
+{
+    for (CSchedEvent* other = events_.First(); other; other = CEventChain::Next(other)) {
+        if (other != &event && event.Overlaps(*other))
+            return other;
+    }
+    return nullptr;
+}
+
+std::int64_t CScheduler::SecondsUntilNext() const
+{
+    if (!events_.First())
+        return kNothingScheduled;
+    return events_.First()->start - clock_.now();
+}
+
+bool CScheduler::LoadSchedule(CUiState* store)
+{
+    store_ = store;
+    if (store_) {
+        // Collected first: starting an event in progress must not run
+        // inside the store's walk.
+        ValueCollector lines;
+        store_->Enumerate(kKey, lines);
+        for (const std::string& line : lines.values) {
+            auto event = std::make_unique<CSchedEvent>(clock_.now());
+            if (event->ParseLine(line, host_))
+                AddEvent(std::move(event));
+        }
+    }
+    recorded_.Load(store_);
+    return true;
+}
+
+HResult CScheduler::SaveSchedule()
+{
+    if (!store_)
+        return S_OK;
+    store_->RemoveAllEntries(kKey);
+    for (CSchedEvent* e = events_.First(); e; e = CEventChain::Next(e))
+        store_->AddRecordToStore(kKey, e->FormatLine(host_));
+    recorded_.WriteEntries();
+    return store_->Save();
+}
+
+}  // namespace korvo

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "app/notify/Subject.h"
+#include "platform/ResultCodes.h"
+#include "schedule/EventChain.h"
+#include "schedule/RecordedList.h"
+
+namespace korvo {
+
+class Clock;
+class CUiState;
+class IScheduleHost;
+
+// The schedule: events sorted by start, so that the first is the next to run
+// (or the one running); their persistence in Schedule.ini; and their
+// execution by the once-a-minute Tick. Announces "SchedulerEvent" 3001-3005
+// with the id of the event concerned (0 for 3003 and 3004). Owns the
+// recorded list. UI thread only. The store and the host must outlive it.
+class CScheduler : public CSubject {
+public:
+    static constexpr const char* kKey = "SchedEvent";
+    static constexpr std::int64_t kNothingScheduled = 2147483647;
+
+    CScheduler(IScheduleHost& host, const Clock& clock);
+    // Saves the schedule when a store is set, then drops the events.
+    ~CScheduler() override;
+
+    // Takes a new event and places it. An event that is already in progress
+    // is started at once when the radio is connected, nothing else runs and
+    // it is the first event; otherwise Tick starts it. A non-repeating event
+    // that is over is refused (false) and destroyed; a repeating one moves
+    // to its next repeat.
+    bool AddEvent(std::unique_ptr<CSchedEvent> event);
+    // Places an unlinked event; a repeating event whose start has passed
+    // moves to its next repeat, a non-repeating one is refused and destroyed.
+    bool Reinsert(std::unique_ptr<CSchedEvent> event);
+    // Moves a repeating event to the repeat after start plus one minute. The
+    // running event is stopped instead, which moves it past the present.
+    void RescheduleToNextRepeat(CSchedEvent* event);
+    // Unlinks and destroys an event; the running event is stopped first.
+    void DeleteEvent(CSchedEvent* event);
+    // Re-sorts an event the drawer changed in place. The running event is
+    // stopped when its start now lies in the future and otherwise stays
+    // where it is, running.
+    void EventChanged(CSchedEvent* event);
+    // The first event of the schedule, other than `event`, that it overlaps.
+    CSchedEvent* FindOverlap(const CSchedEvent& event) const;
+    CSchedEvent* GetFirstEvent() const { return events_.First(); }
+    CSchedEvent* GetNextEvent(const CSchedEvent* event) const { return CEventChain::Next(event); }
+    CSchedEvent* FindEvent(std::int32_t id) const { return events_.Find(id); }
+    std::size_t GetEventCount() const { return events_.Size(); }
+    // Start of the first event minus now; kNothingScheduled when empty.
+    std::int64_t SecondsUntilNext() const;
+
+    // Reads the SchedEvent lines of the store through AddEvent, then loads
+    // the recorded list from the same store. Always true.
+    bool LoadSchedule(CUiState* store);
+    // Rewrites the SchedEvent and RecordedEvent lines and saves the store;
+    // the save's result. S_OK (nothing done) before LoadSchedule.
+    HResult SaveSchedule();
+
+    // Called about one second after every full minute: starts the first
+    // event when it is due within 5 seconds, counts the minutes of the
+    // running one and stops it when its duration is reached.
+    void Tick();
+    // Starts the first event with `elapsed` minutes already past.
+    void StartCurrent(int elapsed);
+    // Stops the running event: ends recording, files the recording, moves
+    // or destroys the event, restores the radio and starts what is due.
+    void StopCurrent();
+
+    bool IsRunning() const { return running_; }
+    CSchedEvent* GetRunningEvent() const { return running_ ? events_.First() : nullptr; }
+    int GetElapsedMinutes() const { return elapsed_; }
+    CRecordedList& GetRecordedList() { return recorded_; }
+    // The record the scheduler added last, if it is still in the list.
+    CSchedEvent* GetLastRecorded() const { return recorded_.FindRecord(lastRecorded_); }
+
+private:
+    CSchedEvent* Insert(std::unique_ptr<CSchedEvent> event);
+    void TickOnce();
+    void NotifyEvent(std::uint16_t code, const CSchedEvent* event);
+
+    IScheduleHost& host_;
+    const Clock& clock_;
+    CUiState* store_ = nullptr;
+    CEventChain events_;
+    CRecordedList recorded_;
+    bool running_ = false;
+    int elapsed_ = -1;
+    std::int32_t lastRecorded_ = 0;
+    bool ticking_ = false;
+    bool tickAgain_ = false;
+};
+
+}  // namespace korvo

@@ -1,0 +1,129 @@
+#include <climits>
+
+#include "app/notify/Notification.h"
+#include "schedule/ScheduleHost.h"
+#include "schedule/Scheduler.h"
+
+namespace korvo {
+
+namespace {
+
+// An event due within this many seconds starts at the tick before it.
+constexpr std::int64_t kStartAhead = 5;
+
+}  // namespace
+
+void CScheduler::NotifyEvent(std::uint16_t code, const CSchedEvent* event)
+{
+    Notify(new CSchedulerNotification(code, event ? event->GetId() : 0));
+}
+
+void CScheduler::Tick()
+{
+    // StopCurrent ends with a tick of its own; when that happens inside a
+    // tick it runs as one more round of this loop instead of nesting, so a
+    // long row of events missed while the computer slept does not deepen
+    // the stack.
+    if (ticking_) {
+        tickAgain_ = true;
+        return;
+    }
+    ticking_ = true;
+    do {
+        tickAgain_ = false;
+        TickOnce();
+    } while (tickAgain_);
+    ticking_ = false;
+}
+
+void CScheduler::TickOnce()
+{
+    if (running_) {
+        ++elapsed_;
+        if (elapsed_ >= events_.First()->duration)
+            StopCurrent();
+        return;
+    }
+    const std::int64_t s = SecondsUntilNext();
+    if (s >= kStartAhead)
+        return;
+    const std::int64_t late = s >= 0 ? 0 : -s / 60;
+    StartCurrent(late > INT_MAX ? INT_MAX : static_cast<int>(late));
+}
+
+void CScheduler::StartCurrent(int elapsed)
+{
+    CSchedEvent* ev = events_.First();
+    if (!ev || running_)
+        return;
+    elapsed_ = elapsed;
+    running_ = true;
+    NotifyEvent(NotifyCode::EventStarting, ev);
+    host_.SaveRadioState();
+
+    if (elapsed_ >= ev->duration) {  // its whole time passed unseen
+        StopCurrent();
+        return;
+    }
+
+    host_.SetBand(ev->band);
+    host_.SetFrequency(ev->frequency);
+    if (!host_.IsConnected())
+        host_.Open();
+    host_.Tune();
+
+    // Scheduled recordings take the live audio.
+    if (host_.GetRecordFromTimeShift())
+        host_.SetRecordFromTimeShift(false);
+
+    const CodecFormat* format = ev->format ? ev->format : host_.GetDefaultFormat();
+    if (ev->record || ev->broadcast) {
+        host_.SetAttribute("Author", "Korvo");
+        host_.SetAttribute("Title", ev->name + " " + host_.FormatStationLabel(ev->frequency, ev->band));
+        host_.SetAttribute("Description", ev->Describe(host_));
+    }
+
+    HResult result = S_OK;
+    if (ev->record)
+        result = host_.StartRecording(ev->GetRecordingPath(host_), format, ev->broadcast);
+    else if (ev->broadcast)
+        result = host_.StartBroadcast(format);
+
+    if (Failed(result)) {
+        NotifyEvent(NotifyCode::EventFailed, ev);
+        StopCurrent();
+        return;
+    }
+    host_.SetMute(ev->mute);
+    NotifyEvent(NotifyCode::EventStarted, ev);
+}
+
+void CScheduler::StopCurrent()
+{
+    if (!running_)
+        return;
+    CSchedEvent* ev = events_.First();
+    running_ = false;
+    const bool cutShort = elapsed_ < ev->duration;
+
+    if (ev->record || ev->broadcast)
+        host_.EndRecording(cutShort);
+    if (ev->record) {
+        auto copy = std::make_unique<CSchedEvent>(*ev);
+        if (cutShort)
+            copy->duration = elapsed_;
+        lastRecorded_ = recorded_.Add(std::move(copy))->GetId();
+    }
+    elapsed_ = -1;
+
+    EventChanged(ev);  // nothing runs now: moved to its next repeat, or destroyed
+    ev = nullptr;
+
+    host_.RestoreRadioState();
+    if (cutShort)
+        NotifyEvent(NotifyCode::EventCutShort, nullptr);
+    NotifyEvent(NotifyCode::EventEnded, nullptr);
+    Tick();
+}
+
+}  // namespace korvo

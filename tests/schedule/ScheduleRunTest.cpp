@@ -1,0 +1,377 @@
+// Running events on the fake clock against a fake controller: tuning,
+// recording paths, the minute count, the recorded list and the radio put
+// back afterwards; plus the recorded list's own load and removal.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/Clock.h"
+#include "schedule/Scheduler.h"
+#include "settings/UiState.h"
+#include "tests/schedule/FakeScheduleHost.h"
+#include "tests/support/TempDir.h"
+
+namespace korvo {
+namespace {
+
+using test::FakeScheduleHost;
+using test::LocalTime;
+using test::NotificationLog;
+using test::ReadFile;
+using test::ScopedTimeZone;
+using test::TempDir;
+using test::WriteFile;
+using Codes = std::vector<std::uint16_t>;
+
+class ScheduleRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host.musicFolder = music.path();
+        host.band = kBandFM;
+        host.frequency = 98700;
+        host.muted = true;
+        scheduler.Attach(&events);
+        scheduler.GetRecordedList().Attach(&records);
+    }
+    void TearDown() override
+    {
+        scheduler.GetRecordedList().Detach(&records);
+        scheduler.Detach(&events);
+    }
+    // Jazz on AM 1008 kHz, Friday 7 January 2022, 18:30, recorded as WMA.
+    CSchedEvent* AddJazz(int duration = 3, std::int64_t start = LocalTime(2022, 1, 7, 18, 30))
+    {
+        auto e = std::make_unique<CSchedEvent>(start);
+        e->name = "Jazz";
+        e->duration = duration;
+        e->band = kBandAM;
+        e->frequency = 1008;
+        e->format = &host.wma;
+        CSchedEvent* raw = e.get();
+        EXPECT_TRUE(scheduler.AddEvent(std::move(e)));
+        return raw;
+    }
+    // Ticks one second after each full minute, as the main window's timer does.
+    void TickAt(std::int64_t t)
+    {
+        clock.set(t);
+        scheduler.Tick();
+    }
+    std::string JazzPath() const { return music / "Jazz_Fri_01_07_18_30.wma"; }
+
+    ScopedTimeZone tz{"Europe/Berlin"};
+    TempDir music;
+    FakeClock clock{LocalTime(2022, 1, 7, 18, 0)};
+    FakeScheduleHost host;
+    CScheduler scheduler{host, clock};
+    NotificationLog events;
+    NotificationLog records;
+};
+
+TEST_F(ScheduleRunTest, AnEventDueNowTunesRecordsAndPutsTheRadioBack)
+{
+    const std::int64_t start = LocalTime(2022, 1, 7, 18, 30);
+    CSchedEvent* jazz = AddJazz(3);
+    const std::int32_t id = jazz->GetId();
+
+    TickAt(start - 59);  // 18:29:01, not yet due
+    EXPECT_FALSE(scheduler.IsRunning());
+
+    TickAt(start + 1);
+    ASSERT_TRUE(scheduler.IsRunning());
+    EXPECT_EQ(scheduler.GetElapsedMinutes(), 0);
+    EXPECT_EQ(events.seen, (std::vector<std::pair<std::uint16_t, std::int32_t>>{{3001, id}, {3002, id}}));
+    EXPECT_EQ(events.names.front(), "SchedulerEvent");
+    EXPECT_EQ(host.log, (std::vector<std::string>{"SaveRadioState", "SetBand 4", "SetFrequency 1008", "Tune",
+                                                  "StartRecording " + JazzPath() +
+                                                      " | 96 kbps, 44 kHz, stereo CBR| 0",
+                                                  "SetMute 0"}));
+    EXPECT_EQ(host.attributes["Author"], "Korvo");
+    EXPECT_EQ(host.attributes["Title"], "Jazz  (1008 AM)");
+    EXPECT_EQ(host.attributes["Description"], "Event: Jazz,  (1008 AM),   Fri, 01/07 @ 06:30 PM");
+    EXPECT_EQ(host.tuned, std::make_pair(kBandAM, 1008));
+
+    TickAt(start + 61);
+    TickAt(start + 121);
+    EXPECT_TRUE(scheduler.IsRunning());
+    EXPECT_EQ(scheduler.GetElapsedMinutes(), 2);
+    TickAt(start + 181);  // the third tick after the start ends a 3-minute event
+    EXPECT_FALSE(scheduler.IsRunning());
+    EXPECT_EQ(scheduler.GetElapsedMinutes(), -1);
+    EXPECT_EQ(events.Codes(), (Codes{3001, 3002, 3003}));
+    EXPECT_EQ(events.seen.back().second, 0);
+    EXPECT_TRUE(host.Logged("EndRecording 0"));
+
+    // The one-off event is gone; its recording is in the list.
+    EXPECT_EQ(scheduler.GetFirstEvent(), nullptr);
+    CSchedEvent* record = scheduler.GetRecordedList().GetFirstRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(records.seen, (std::vector<std::pair<std::uint16_t, std::int32_t>>{{4001, record->GetId()}}));
+    EXPECT_EQ(scheduler.GetLastRecorded(), record);
+    EXPECT_EQ(record->location, JazzPath());
+    EXPECT_EQ(record->duration, 3);
+    EXPECT_EQ(record->name, "Jazz");
+
+    // Band, frequency and mute as before the event.
+    EXPECT_EQ(host.band, kBandFM);
+    EXPECT_EQ(host.frequency, 98700);
+    EXPECT_EQ(host.tuned, std::make_pair(kBandFM, 98700));
+    EXPECT_TRUE(host.muted);
+}
+
+TEST_F(ScheduleRunTest, AnEventFoundLateStartsWithItsElapsedMinutesAndStopsOnTime)
+{
+    const std::int64_t start = LocalTime(2022, 1, 7, 18, 30);
+    AddJazz(3);
+    TickAt(start + 90);
+    ASSERT_TRUE(scheduler.IsRunning());
+    EXPECT_EQ(scheduler.GetElapsedMinutes(), 1);
+    TickAt(start + 150);
+    EXPECT_TRUE(scheduler.IsRunning());
+    TickAt(start + 210);
+    EXPECT_FALSE(scheduler.IsRunning());
+    EXPECT_EQ(events.Codes(), (Codes{3001, 3002, 3003}));
+}
+
+TEST_F(ScheduleRunTest, AnEventWhoseTimeHasPassedIsStoppedAtOnceWithoutTuning)
+{
+    host.connected = false;  // found in progress but not started
+    clock.set(LocalTime(2022, 1, 7, 18, 31));
+    AddJazz(3);
+    TickAt(LocalTime(2022, 1, 7, 19, 0, 1));  // woke from sleep
+    EXPECT_FALSE(scheduler.IsRunning());
+    EXPECT_EQ(events.Codes(), (Codes{3001, 3003}));
+    EXPECT_FALSE(host.Logged("SetBand 4"));
+    EXPECT_FALSE(host.Logged("Open"));
+    ASSERT_NE(scheduler.GetRecordedList().GetFirstRecord(), nullptr);
+    EXPECT_EQ(scheduler.GetRecordedList().GetFirstRecord()->duration, 3);
+}
+
+TEST_F(ScheduleRunTest, BackToBackEventsChangeOverInOneTick)
+{
+    const std::int64_t start = LocalTime(2022, 1, 7, 18, 30);
+    AddJazz(2);
+    auto next = std::make_unique<CSchedEvent>(start + 120);
+    next->name = "News";
+    next->frequency = 90500;
+    next->record = false;
+    scheduler.AddEvent(std::move(next));
+
+    TickAt(start + 1);
+    TickAt(start + 61);
+    events.seen.clear();
+    TickAt(start + 121);
+    ASSERT_TRUE(scheduler.IsRunning());
+    EXPECT_EQ(scheduler.GetRunningEvent()->name, "News");
+    EXPECT_EQ(scheduler.GetElapsedMinutes(), 0);
+    EXPECT_EQ(events.Codes(), (Codes{3003, 3001, 3002}));
+    EXPECT_EQ(host.tuned, std::make_pair(kBandFM, 90500));
+    // The second event remembers the radio as the first left it.
+    EXPECT_EQ(host.saved.frequency, 98700);
+}
+
+TEST_F(ScheduleRunTest, AFailedRecordingStartStopsTheEventAndStillFilesARecord)
+{
+    host.startResult = E_FAIL;
+    AddJazz(3);
+    TickAt(LocalTime(2022, 1, 7, 18, 30, 1));
+    EXPECT_FALSE(scheduler.IsRunning());
+    EXPECT_EQ(events.Codes(), (Codes{3001, 3005, 3004, 3003}));
+    EXPECT_FALSE(host.Logged("SetMute 0"));
+    EXPECT_TRUE(host.Logged("RestoreRadioState"));
+    ASSERT_EQ(records.Codes(), (Codes{4001}));
+    EXPECT_EQ(scheduler.GetRecordedList().GetFirstRecord()->duration, 0);
+}
+
+TEST_F(ScheduleRunTest, CancellingARepeatingEventFilesThePartAndMovesItToTheNextDay)
+{
+    const std::int64_t start = LocalTime(2022, 1, 7, 18, 30);
+    CSchedEvent* jazz = AddJazz(30);
+    jazz->recurrence = kDaily;
+    TickAt(start + 1);
+    TickAt(start + 61);
+    TickAt(start + 121);
+    scheduler.StopCurrent();
+    EXPECT_EQ(events.Codes(), (Codes{3001, 3002, 3004, 3003}));
+    EXPECT_TRUE(host.Logged("EndRecording 1"));
+    EXPECT_EQ(scheduler.GetRecordedList().GetFirstRecord()->duration, 2);
+    ASSERT_EQ(scheduler.GetFirstEvent(), jazz);
+    EXPECT_EQ(jazz->start, LocalTime(2022, 1, 8, 18, 30));
+}
+
+TEST_F(ScheduleRunTest, RecordsLiveAudioOpensTheRadioAndBroadcasts)
+{
+    host.connected = false;
+    host.recordFromTimeShift = true;
+    const std::int64_t start = LocalTime(2022, 1, 7, 18, 30);
+    auto e = std::make_unique<CSchedEvent>(start);
+    e->name = "Live";
+    e->record = false;
+    e->broadcast = true;
+    e->mute = true;
+    e->duration = 1;
+    scheduler.AddEvent(std::move(e));
+    host.muted = false;
+
+    TickAt(start + 1);
+    EXPECT_LT(host.Position("Open"), host.Position("Tune"));
+    EXPECT_TRUE(host.Logged("SetRecordFromTimeShift 0"));
+    EXPECT_TRUE(host.Logged("StartBroadcast | 96 kbps, 44 kHz, stereo CBR|"));
+    EXPECT_TRUE(host.muted);
+    TickAt(start + 61);
+    EXPECT_FALSE(scheduler.IsRunning());
+    EXPECT_TRUE(host.recordFromTimeShift);  // put back
+    EXPECT_FALSE(host.muted);
+    EXPECT_EQ(scheduler.GetRecordedList().GetFirstRecord(), nullptr);  // nothing was recorded
+}
+
+TEST_F(ScheduleRunTest, ANameCannotSendTheRecordingElsewhere)
+{
+    const std::int64_t start = LocalTime(2022, 1, 7, 18, 30);
+    struct Case {
+        std::string name;
+        std::string file;
+    } cases[] = {
+        {"../../etc/x", ".._.._etc_x_Fri_01_07_18_30.wma"},
+        {"..", "___Fri_01_07_18_30.wma"},
+        {".", "__Fri_01_07_18_30.wma"},
+        {std::string("a\0b", 3), "a_b_Fri_01_07_18_30.wma"},
+    };
+    for (const Case& c : cases) {
+        CSchedEvent e(start);
+        e.name = c.name;
+        e.format = &host.wma;
+        EXPECT_EQ(e.GetRecordingPath(host), music / c.file) << c.name;
+        EXPECT_EQ(e.name, c.name);
+    }
+    CSchedEvent nul(start);
+    nul.name = std::string("a/\0b", 4);
+    nul.format = &host.wav;
+    EXPECT_EQ(nul.GetRecordingPath(host), music / "a__b_Fri_01_07_18_30.wav");
+}
+
+TEST_F(ScheduleRunTest, RecordingPathFollowsTheLocation)
+{
+    const std::int64_t start = LocalTime(2022, 1, 7, 18, 30);
+    TempDir other;
+    const std::string existing = other / "existing.wma";
+    WriteFile(existing, "x");
+    const std::string readOnly = other / "locked";
+    std::filesystem::create_directory(readOnly);
+    ::chmod(readOnly.c_str(), 0555);
+    const bool root = ::access(readOnly.c_str(), W_OK) == 0;
+
+    struct Case {
+        const char* what;
+        int index;
+        std::string location;
+        std::string expected;
+    } cases[] = {
+        {"music folder", 0, "", music / "Jazz_Fri_01_07_18_30.wma"},
+        {"missing desktop folder", 1, "", "./Jazz_Fri_01_07_18_30.wma"},
+        {"chosen file ending in the extension", 3, other / "show.wma", other / "show.wma"},
+        {"chosen file without it", 3, other / "show", other / "show.wma"},
+        {"chosen folder", 3, other.path(), other / "Jazz_Fri_01_07_18_30.wma"},
+        {"existing writable file", 0, existing, existing},
+        {"read-only folder", 3, readOnly, root ? readOnly + "/Jazz_Fri_01_07_18_30.wma"
+                                               : "./Jazz_Fri_01_07_18_30.wma"},
+        {"unknown index", 7, "", "./Jazz_Fri_01_07_18_30.wma"},
+    };
+    for (const Case& c : cases) {
+        CSchedEvent e(start);
+        e.name = "Jazz";
+        e.format = &host.wma;
+        e.locationIndex = c.index;
+        e.location = c.location;
+        EXPECT_EQ(e.GetRecordingPath(host), c.expected) << c.what;
+        EXPECT_EQ(e.recordingPath, c.expected) << c.what;
+    }
+    CSchedEvent noFormat(start);
+    noFormat.name = "Jazz";
+    EXPECT_EQ(noFormat.GetRecordingPath(host), music / "Jazz_Fri_01_07_18_30");
+}
+
+class RecordedListTest : public ScheduleRunTest {
+protected:
+    std::string RecordLine(const std::string& name, const std::string& location)
+    {
+        return "RecordedEvent: (\"" + name + "\", 1641576600, -1, 30, -1, 0, FM, 98700, 0, 1, \"WAV Format\", 0, 3, \"" +
+               location + "\")\r\n";
+    }
+    TempDir data;
+    std::string path = data / "Schedule.ini";
+};
+
+TEST_F(RecordedListTest, ARecordWhoseFileVanishedIsDroppedAtTheNextLoad)
+{
+    WriteFile(music / "kept.wav", "RIFF");
+    WriteFile(music / "gone.wav", "RIFF");
+    WriteFile(path, RecordLine("kept", music / "kept.wav") + RecordLine("gone", music / "gone.wav"));
+    std::filesystem::remove(music / "gone.wav");
+
+    CUiState store;
+    ASSERT_EQ(store.Load(path), S_OK);
+    {
+        CScheduler loaded(host, clock);
+        loaded.LoadSchedule(&store);
+        CSchedEvent* r = loaded.GetRecordedList().GetFirstRecord();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->name, "kept");
+        EXPECT_EQ(r->location, music / "kept.wav");
+        EXPECT_EQ(loaded.GetRecordedList().GetNextRecord(r), nullptr);
+        ASSERT_EQ(loaded.SaveSchedule(), S_OK);
+    }
+    const std::string text = ReadFile(path);
+    EXPECT_NE(text.find("kept.wav"), std::string::npos);
+    EXPECT_EQ(text.find("gone.wav"), std::string::npos);
+}
+
+TEST_F(RecordedListTest, RemoveDeletesTheFileOnlyWhenAsked)
+{
+    WriteFile(music / "a.wav", "RIFF");
+    WriteFile(music / "b.wav", "RIFF");
+    WriteFile(path, RecordLine("a", music / "a.wav") + RecordLine("b", music / "b.wav"));
+    CUiState store;
+    ASSERT_EQ(store.Load(path), S_OK);
+    CScheduler loaded(host, clock);
+    loaded.LoadSchedule(&store);
+    CRecordedList& list = loaded.GetRecordedList();
+    ASSERT_EQ(list.GetCount(), 2u);
+
+    // Observers can still read the record while hearing of its removal.
+    struct Reader : CObserver {
+        CRecordedList* list = nullptr;
+        std::string name;
+        void Update(CNotification* n) override
+        {
+            if (const CSchedEvent* r = list->FindRecord(static_cast<CRecordedNotification*>(n)->value))
+                name = r->name;
+        }
+    } reader;
+    reader.list = &list;
+    list.Attach(&reader);
+
+    CSchedEvent* a = list.GetFirstRecord();
+    const std::string aName = a->name;
+    const std::string aPath = a->location;
+    list.Remove(a, true);
+    EXPECT_EQ(reader.name, aName);
+    EXPECT_FALSE(std::filesystem::exists(aPath));
+
+    CSchedEvent* b = list.GetFirstRecord();
+    const std::string bPath = b->location;
+    list.Remove(b, false);
+    EXPECT_TRUE(std::filesystem::exists(bPath));
+    EXPECT_EQ(list.GetCount(), 0u);
+    list.Detach(&reader);
+
+    ASSERT_EQ(list.Save(), S_OK);
+    EXPECT_EQ(ReadFile(path).find("RecordedEvent"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvo
