@@ -1,0 +1,670 @@
+#include "circbuf/CircBuf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gst/audio/audio.h>
+
+#include "circbuf/CircBufFactory.h"
+#include "circbuf/CircBufStore.h"
+
+GST_DEBUG_CATEGORY_STATIC(circbuf_debug);
+#define GST_CAT_DEFAULT circbuf_debug
+
+using korvo::circbuf::CircBufStore;
+namespace names = korvo::circbuf;
+
+namespace {
+
+constexpr size_t kMaxLiveEntries = 64;
+constexpr guint64 kMaxChunk = 64 * 1024;
+
+// An incoming buffer waiting to go out unchanged while play out is live.
+struct LiveEntry {
+    GstBuffer* buffer;
+    guint64 offset;  // its position in the store
+    guint64 size;
+    GstClockTime runningTime;
+};
+
+// What the task pushes in one round, worked out under the lock.
+struct Work {
+    std::vector<GstEvent*> events;
+    GstBuffer* buffer = nullptr;
+    bool eos = false;
+    std::string error;
+    bool Empty() const { return events.empty() && !buffer && !eos; }
+};
+
+// Everything the streaming threads and the property setters share; `mutex`
+// guards it all. The store's file I/O also runs under the mutex, so a reader
+// never sees a region the writer is overwriting.
+struct State {
+    std::mutex mutex;
+    std::condition_variable wake;
+    CircBufStore store;
+
+    guint bufferSize = names::kDefaultBufferSize;
+    guint quality = names::kDefaultQuality;
+    bool paused = false;
+
+    bool storeReady = false;  // the ring has its capacity for this run
+    gint rate = 0;
+    gint bpf = 0;  // bytes per frame; 0 until caps arrive
+    GstSegment inSegment{};
+
+    guint64 readPos = 0;            // next stored byte to play out
+    GstClockTime inNow = 0;         // running time at the end of the newest input
+    GstClockTime outNext = 0;       // running time of the next output
+    guint64 chunk = 0;              // bytes per buffer read from the store
+    bool discont = true;
+    bool needSegment = true;
+    bool flushing = true;
+    bool eos = false;
+    bool eosSent = false;
+    GstFlowReturn srcResult = GST_FLOW_OK;
+
+    std::deque<LiveEntry> live;
+    std::deque<GstEvent*> pending;  // serialized events for the task to forward
+};
+
+}  // namespace
+
+struct _KorvoCircBuf {
+    GstElement parent;
+    GstPad* sinkpad;
+    GstPad* srcpad;
+    State* state;
+};
+
+G_DEFINE_TYPE(KorvoCircBuf, korvo_circ_buf, GST_TYPE_ELEMENT)
+
+enum { PROP_0, PROP_BUFFER_SIZE, PROP_QUALITY, PROP_PAUSED, PROP_POSITION_PERCENT };
+
+#define CIRCBUF_CAPS "audio/x-raw, format=S16LE, rate=[1, 2147483647], channels=[1, 64], layout=interleaved"
+
+static GstStaticPadTemplate sink_template =
+    GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS(CIRCBUF_CAPS));
+static GstStaticPadTemplate src_template =
+    GST_STATIC_PAD_TEMPLATE("src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS(CIRCBUF_CAPS));
+
+namespace {
+
+GstClockTime BytesToTime(const State& s, guint64 bytes)
+{
+    if (s.bpf <= 0 || s.rate <= 0)
+        return 0;
+    return gst_util_uint64_scale(bytes / static_cast<guint64>(s.bpf), GST_SECOND, static_cast<guint64>(s.rate));
+}
+
+void ClearLive(State& s)
+{
+    for (LiveEntry& e : s.live)
+        gst_buffer_unref(e.buffer);
+    s.live.clear();
+}
+
+// Drops pending events; sticky ones (stream start, caps, tags) are kept when
+// asked, because upstream will not send them again after a flush.
+void ClearPending(State& s, bool keepSticky)
+{
+    std::deque<GstEvent*> kept;
+    for (GstEvent* ev : s.pending) {
+        if (keepSticky && GST_EVENT_IS_STICKY(ev) && GST_EVENT_TYPE(ev) != GST_EVENT_SEGMENT &&
+            GST_EVENT_TYPE(ev) != GST_EVENT_EOS)
+            kept.push_back(ev);
+        else
+            gst_event_unref(ev);
+    }
+    s.pending.swap(kept);
+}
+
+// Forgets all stored audio; play out starts again from live.
+void ResetRun(State& s)
+{
+    ClearLive(s);
+    s.storeReady = false;
+    s.readPos = 0;
+    s.discont = true;
+}
+
+bool ConfigureStore(State& s, std::string* error)
+{
+    guint64 capacity = std::max<guint64>(s.bufferSize, names::kMinBufferSize);
+    capacity -= capacity % static_cast<guint64>(s.bpf);
+    if (!s.store.Reset(capacity, error))
+        return false;
+    ClearLive(s);
+    s.readPos = 0;
+    s.discont = true;
+    s.storeReady = true;
+    return true;
+}
+
+double PositionPercent(const State& s)
+{
+    if (!s.storeReady)
+        return 100.0;
+    const guint64 oldest = s.store.Oldest(), newest = s.store.Newest();
+    if (newest <= oldest || s.readPos >= newest)
+        return 100.0;
+    if (s.readPos <= oldest)
+        return 0.0;
+    return 100.0 * static_cast<double>(s.readPos - oldest) / static_cast<double>(newest - oldest);
+}
+
+void SetPositionPercent(State& s, double percent)
+{
+    if (std::isnan(percent) || !s.storeReady)
+        return;
+    percent = std::clamp(percent, 0.0, 100.0);
+    const guint64 oldest = s.store.Oldest(), newest = s.store.Newest();
+    guint64 target = newest;
+    if (percent < 100.0 && newest > oldest) {
+        target = oldest + static_cast<guint64>(percent / 100.0 * static_cast<double>(newest - oldest));
+        target -= target % static_cast<guint64>(s.bpf);
+        target = std::clamp(target, oldest, newest);
+    }
+    if (target != s.readPos) {
+        s.readPos = target;
+        s.discont = true;
+    }
+}
+
+// True when the read position is the start of a waiting incoming buffer,
+// which holds its own copy of the audio even once the ring has overwritten it.
+bool AtLiveEntry(State& s)
+{
+    while (!s.live.empty() && s.live.front().offset < s.readPos) {
+        gst_buffer_unref(s.live.front().buffer);
+        s.live.pop_front();
+    }
+    return !s.live.empty() && s.live.front().offset == s.readPos;
+}
+
+// Moves a read position whose audio has been overwritten to the oldest audio
+// that survives.
+void ClampReadPos(State& s)
+{
+    if (s.readPos >= s.store.Oldest() || AtLiveEntry(s))
+        return;
+    s.readPos = s.store.Oldest();
+    s.discont = true;
+    AtLiveEntry(s);
+}
+
+// Reads the next stored chunk at the read position, ending before `limit`.
+GstBuffer* ReadChunk(State& s, guint64 limit, std::string* error)
+{
+    const guint64 size = std::min(s.chunk, limit - s.readPos);
+    GstBuffer* buf = gst_buffer_new_allocate(nullptr, size, nullptr);
+    GstMapInfo map;
+    gst_buffer_map(buf, &map, GST_MAP_WRITE);
+    const bool ok = s.store.Read(s.readPos, map.data, size, error);
+    gst_buffer_unmap(buf, &map);
+    if (!ok) {
+        gst_buffer_unref(buf);
+        return nullptr;
+    }
+    s.readPos += size;
+    const GstClockTime duration = BytesToTime(s, size);
+    GST_BUFFER_PTS(buf) = s.outNext;
+    GST_BUFFER_DURATION(buf) = duration;
+    s.outNext += duration;
+    return buf;
+}
+
+// The next audio to play out, or none while the output has to wait.
+GstBuffer* NextAudio(State& s, std::string* error)
+{
+    const guint64 newest = s.store.Newest();
+    ClampReadPos(s);
+    if (s.readPos >= newest)
+        return nullptr;
+    GstBuffer* buf = nullptr;
+    if (AtLiveEntry(s)) {
+        // Live: the incoming buffer itself goes out, without waiting.
+        LiveEntry e = s.live.front();
+        s.live.pop_front();
+        buf = gst_buffer_make_writable(e.buffer);
+        GstClockTime ts = GST_CLOCK_TIME_IS_VALID(e.runningTime) ? e.runningTime : s.outNext;
+        ts = std::max(ts, s.outNext);
+        const GstClockTime duration = BytesToTime(s, e.size);
+        GST_BUFFER_PTS(buf) = ts;
+        GST_BUFFER_DTS(buf) = GST_CLOCK_TIME_NONE;
+        GST_BUFFER_DURATION(buf) = duration;
+        s.readPos += e.size;
+        s.outNext = ts + duration;
+    } else if (s.outNext < s.inNow) {
+        // Time-shifted: paced by the input, so the delay stays what the user chose.
+        const guint64 limit = s.live.empty() ? newest : s.live.front().offset;
+        buf = ReadChunk(s, limit, error);
+    }
+    if (buf && s.discont) {
+        GST_BUFFER_FLAG_SET(buf, GST_BUFFER_FLAG_DISCONT);
+        s.discont = false;
+    }
+    return buf;
+}
+
+// Works out the task's next round: pending events, then end of stream, or a
+// gap while paused, or audio.
+Work NextWork(State& s)
+{
+    Work w;
+    w.events.assign(s.pending.begin(), s.pending.end());
+    s.pending.clear();
+    if (s.eos) {
+        w.eos = !s.eosSent;
+        s.eosSent = true;
+        return w;
+    }
+    if (!s.storeReady)
+        return w;
+    GstEvent* gap = nullptr;
+    if (s.paused) {
+        // Nothing is heard; downstream learns that time goes on.
+        if (s.inNow > s.outNext) {
+            gap = gst_event_new_gap(s.outNext, s.inNow - s.outNext);
+            s.outNext = s.inNow;
+        }
+    } else {
+        w.buffer = NextAudio(s, &w.error);
+    }
+    if ((gap || w.buffer) && s.needSegment) {
+        GstSegment seg;
+        gst_segment_init(&seg, GST_FORMAT_TIME);
+        w.events.push_back(gst_event_new_segment(&seg));
+        s.needSegment = false;
+    }
+    if (gap)
+        w.events.push_back(gap);
+    return w;
+}
+
+void Loop(gpointer data)
+{
+    KorvoCircBuf* self = KORVO_CIRC_BUF(data);
+    State& s = *self->state;
+    Work w;
+    {
+        std::unique_lock lock(s.mutex);
+        for (;;) {
+            if (s.flushing) {
+                lock.unlock();
+                gst_pad_pause_task(self->srcpad);
+                return;
+            }
+            w = NextWork(s);
+            if (!w.Empty() || !w.error.empty())
+                break;
+            s.wake.wait(lock);
+        }
+    }
+    if (!w.error.empty()) {
+        GST_ELEMENT_ERROR(self, RESOURCE, READ, ("%s", w.error.c_str()), (nullptr));
+        for (GstEvent* ev : w.events)
+            gst_event_unref(ev);
+        std::lock_guard lock(s.mutex);
+        s.srcResult = GST_FLOW_ERROR;
+        gst_pad_pause_task(self->srcpad);
+        return;
+    }
+    for (GstEvent* ev : w.events)
+        gst_pad_push_event(self->srcpad, ev);
+    GstFlowReturn ret = GST_FLOW_OK;
+    if (w.buffer)
+        ret = gst_pad_push(self->srcpad, w.buffer);
+    else if (w.eos)
+        gst_pad_push_event(self->srcpad, gst_event_new_eos());
+    if (ret != GST_FLOW_OK) {
+        GST_DEBUG_OBJECT(self, "pausing task: %s", gst_flow_get_name(ret));
+        {
+            std::lock_guard lock(s.mutex);
+            s.srcResult = ret;
+        }
+        if (ret == GST_FLOW_NOT_NEGOTIATED || ret == GST_FLOW_ERROR)
+            GST_ELEMENT_FLOW_ERROR(self, ret);
+        gst_pad_pause_task(self->srcpad);
+    }
+}
+
+GstClockTime InputRunningTime(const State& s, GstBuffer* buf)
+{
+    const GstClockTime pts = GST_BUFFER_PTS(buf);
+    if (!GST_CLOCK_TIME_IS_VALID(pts) || s.inSegment.format != GST_FORMAT_TIME)
+        return GST_CLOCK_TIME_NONE;
+    return gst_segment_to_running_time(&s.inSegment, GST_FORMAT_TIME, pts);
+}
+
+GstFlowReturn Chain(GstPad*, GstObject* parent, GstBuffer* buf)
+{
+    KorvoCircBuf* self = KORVO_CIRC_BUF(parent);
+    State& s = *self->state;
+    std::string error;
+    {
+        std::lock_guard lock(s.mutex);
+        GstFlowReturn refuse = s.flushing ? GST_FLOW_FLUSHING
+                               : s.eos    ? GST_FLOW_EOS
+                               : s.bpf == 0 ? GST_FLOW_NOT_NEGOTIATED
+                                          : s.srcResult;
+        if (refuse != GST_FLOW_OK) {
+            gst_buffer_unref(buf);
+            return refuse;
+        }
+        if (s.storeReady || ConfigureStore(s, &error)) {
+            const guint64 offset = s.store.Newest();
+            const bool live = !s.paused && (s.readPos == offset ||
+                                            (!s.live.empty() && s.live.back().offset + s.live.back().size == offset));
+            GstMapInfo map;
+            gst_buffer_map(buf, &map, GST_MAP_READ);
+            const guint64 size = map.size;
+            const bool ok = s.store.Write(map.data, map.size, &error);
+            gst_buffer_unmap(buf, &map);
+            if (ok) {
+                GstClockTime start = InputRunningTime(s, buf);
+                const GstClockTime runningTime = start;
+                if (!GST_CLOCK_TIME_IS_VALID(start))
+                    start = s.inNow;
+                s.inNow = std::max(s.inNow, start + BytesToTime(s, size));
+                const guint64 aligned = size - size % static_cast<guint64>(s.bpf);
+                s.chunk = std::clamp<guint64>(aligned, static_cast<guint64>(s.bpf), kMaxChunk);
+                if (live && size > 0) {
+                    s.live.push_back({buf, offset, size, runningTime});
+                    buf = nullptr;
+                    if (s.live.size() > kMaxLiveEntries) {
+                        gst_buffer_unref(s.live.front().buffer);
+                        s.live.pop_front();
+                    }
+                }
+                ClampReadPos(s);
+                s.wake.notify_all();
+            }
+        }
+    }
+    if (buf)
+        gst_buffer_unref(buf);
+    if (!error.empty()) {
+        GST_ELEMENT_ERROR(self, RESOURCE, WRITE, ("%s", error.c_str()), (nullptr));
+        return GST_FLOW_ERROR;
+    }
+    return GST_FLOW_OK;
+}
+
+gboolean SinkEvent(GstPad* pad, GstObject* parent, GstEvent* event)
+{
+    KorvoCircBuf* self = KORVO_CIRC_BUF(parent);
+    State& s = *self->state;
+    switch (GST_EVENT_TYPE(event)) {
+    case GST_EVENT_FLUSH_START: {
+        {
+            std::lock_guard lock(s.mutex);
+            s.flushing = true;
+            s.wake.notify_all();
+        }
+        gst_pad_push_event(self->srcpad, event);
+        gst_pad_pause_task(self->srcpad);
+        return TRUE;
+    }
+    case GST_EVENT_FLUSH_STOP: {
+        gst_pad_push_event(self->srcpad, event);
+        std::lock_guard lock(s.mutex);
+        s.flushing = false;
+        s.eos = s.eosSent = false;
+        s.srcResult = GST_FLOW_OK;
+        ClearPending(s, true);
+        ClearLive(s);
+        s.readPos = s.store.Newest();
+        s.inNow = s.outNext = 0;
+        s.needSegment = true;
+        s.discont = true;
+        gst_segment_init(&s.inSegment, GST_FORMAT_TIME);
+        return gst_pad_start_task(self->srcpad, Loop, self, nullptr);
+    }
+    case GST_EVENT_SEGMENT: {
+        std::lock_guard lock(s.mutex);
+        gst_event_copy_segment(event, &s.inSegment);
+        gst_event_unref(event);
+        return TRUE;
+    }
+    case GST_EVENT_GAP:
+        // Our own timeline replaces the input's; gaps in the input show as
+        // nothing stored.
+        gst_event_unref(event);
+        return TRUE;
+    case GST_EVENT_EOS: {
+        std::lock_guard lock(s.mutex);
+        s.eos = true;
+        s.wake.notify_all();
+        gst_event_unref(event);
+        return TRUE;
+    }
+    case GST_EVENT_CAPS: {
+        GstCaps* caps = nullptr;
+        gst_event_parse_caps(event, &caps);
+        GstAudioInfo info;
+        if (!gst_audio_info_from_caps(&info, caps) || GST_AUDIO_INFO_BPF(&info) <= 0) {
+            gst_event_unref(event);
+            return FALSE;
+        }
+        std::lock_guard lock(s.mutex);
+        if (s.bpf != GST_AUDIO_INFO_BPF(&info) || s.rate != GST_AUDIO_INFO_RATE(&info))
+            ResetRun(s);  // stored audio of another format cannot be played out
+        s.bpf = GST_AUDIO_INFO_BPF(&info);
+        s.rate = GST_AUDIO_INFO_RATE(&info);
+        s.pending.push_back(event);
+        s.wake.notify_all();
+        return TRUE;
+    }
+    default:
+        break;
+    }
+    if (GST_EVENT_IS_SERIALIZED(event)) {
+        std::lock_guard lock(s.mutex);
+        if (s.flushing) {
+            gst_event_unref(event);
+            return FALSE;
+        }
+        s.pending.push_back(event);
+        s.wake.notify_all();
+        return TRUE;
+    }
+    return gst_pad_event_default(pad, parent, event);
+}
+
+gboolean SrcActivateMode(GstPad* pad, GstObject* parent, GstPadMode mode, gboolean active)
+{
+    KorvoCircBuf* self = KORVO_CIRC_BUF(parent);
+    State& s = *self->state;
+    if (mode != GST_PAD_MODE_PUSH)
+        return FALSE;
+    if (active) {
+        std::lock_guard lock(s.mutex);
+        s.flushing = false;
+        s.srcResult = GST_FLOW_OK;
+        s.needSegment = true;
+        return gst_pad_start_task(pad, Loop, self, nullptr);
+    }
+    {
+        std::lock_guard lock(s.mutex);
+        s.flushing = true;
+        s.wake.notify_all();
+    }
+    // The task wakes from its wait on `flushing`; stopping joins it.
+    return gst_pad_stop_task(pad);
+}
+
+}  // namespace
+
+static void korvo_circ_buf_set_property(GObject* object, guint id, const GValue* value, GParamSpec* pspec)
+{
+    State& s = *KORVO_CIRC_BUF(object)->state;
+    std::lock_guard lock(s.mutex);
+    switch (id) {
+    case PROP_BUFFER_SIZE: {
+        const guint size = g_value_get_uint(value);
+        if (size != s.bufferSize && s.storeReady)
+            ResetRun(s);
+        s.bufferSize = size;
+        break;
+    }
+    case PROP_QUALITY:
+        s.quality = g_value_get_uint(value);
+        break;
+    case PROP_PAUSED:
+        s.paused = g_value_get_boolean(value);
+        break;
+    case PROP_POSITION_PERCENT:
+        SetPositionPercent(s, g_value_get_double(value));
+        break;
+    default:
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+        return;
+    }
+    s.wake.notify_all();
+}
+
+static void korvo_circ_buf_get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec)
+{
+    State& s = *KORVO_CIRC_BUF(object)->state;
+    std::lock_guard lock(s.mutex);
+    switch (id) {
+    case PROP_BUFFER_SIZE:
+        g_value_set_uint(value, s.bufferSize);
+        break;
+    case PROP_QUALITY:
+        g_value_set_uint(value, s.quality);
+        break;
+    case PROP_PAUSED:
+        g_value_set_boolean(value, s.paused);
+        break;
+    case PROP_POSITION_PERCENT:
+        g_value_set_double(value, PositionPercent(s));
+        break;
+    default:
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+        break;
+    }
+}
+
+static GstStateChangeReturn korvo_circ_buf_change_state(GstElement* element, GstStateChange transition)
+{
+    KorvoCircBuf* self = KORVO_CIRC_BUF(element);
+    State& s = *self->state;
+    switch (transition) {
+    case GST_STATE_CHANGE_NULL_TO_READY: {
+        const std::string folder = korvo::circbuf::CacheFolder();
+        std::string error;
+        std::lock_guard lock(s.mutex);
+        if (!s.store.Open(folder, &error)) {
+            GST_ELEMENT_ERROR(self, RESOURCE, OPEN_READ_WRITE,
+                              ("Cannot create the time-shift buffer file: %s", error.c_str()), (nullptr));
+            return GST_STATE_CHANGE_FAILURE;
+        }
+        break;
+    }
+    case GST_STATE_CHANGE_READY_TO_PAUSED: {
+        std::lock_guard lock(s.mutex);
+        ResetRun(s);
+        ClearPending(s, false);
+        s.bpf = s.rate = 0;
+        s.inNow = s.outNext = 0;
+        s.chunk = 0;
+        s.eos = s.eosSent = false;
+        s.needSegment = true;
+        gst_segment_init(&s.inSegment, GST_FORMAT_TIME);
+        break;
+    }
+    default:
+        break;
+    }
+
+    const GstStateChangeReturn ret = GST_ELEMENT_CLASS(korvo_circ_buf_parent_class)->change_state(element, transition);
+    if (ret == GST_STATE_CHANGE_FAILURE)
+        return ret;
+
+    switch (transition) {
+    case GST_STATE_CHANGE_PAUSED_TO_READY: {
+        std::lock_guard lock(s.mutex);
+        ResetRun(s);
+        ClearPending(s, false);
+        std::string ignored;
+        s.store.Reset(0, &ignored);  // give the disk space back
+        break;
+    }
+    case GST_STATE_CHANGE_READY_TO_NULL: {
+        std::lock_guard lock(s.mutex);
+        s.store.Close();
+        break;
+    }
+    default:
+        break;
+    }
+    return ret;
+}
+
+static void korvo_circ_buf_finalize(GObject* object)
+{
+    KorvoCircBuf* self = KORVO_CIRC_BUF(object);
+    ClearLive(*self->state);
+    ClearPending(*self->state, false);
+    delete self->state;
+    G_OBJECT_CLASS(korvo_circ_buf_parent_class)->finalize(object);
+}
+
+static void korvo_circ_buf_class_init(KorvoCircBufClass* klass)
+{
+    GObjectClass* object_class = G_OBJECT_CLASS(klass);
+    GstElementClass* element_class = GST_ELEMENT_CLASS(klass);
+    GST_DEBUG_CATEGORY_INIT(circbuf_debug, "korvocircbuf", 0, "Korvo time-shift buffer");
+
+    object_class->set_property = korvo_circ_buf_set_property;
+    object_class->get_property = korvo_circ_buf_get_property;
+    object_class->finalize = korvo_circ_buf_finalize;
+    element_class->change_state = korvo_circ_buf_change_state;
+
+    const auto flags = static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS);
+    g_object_class_install_property(
+        object_class, PROP_BUFFER_SIZE,
+        g_param_spec_uint(names::kPropBufferSize, "Buffer size", "Bytes of audio the ring file holds", 0,
+                          G_MAXUINT, names::kDefaultBufferSize, flags));
+    g_object_class_install_property(object_class, PROP_QUALITY,
+                                    g_param_spec_uint(names::kPropQuality, "Quality", "Storage quality (0-100)", 0,
+                                                      names::kMaxQuality, names::kDefaultQuality, flags));
+    g_object_class_install_property(
+        object_class, PROP_PAUSED,
+        g_param_spec_boolean(names::kPropPaused, "Paused", "Stop play out while input keeps being stored", FALSE,
+                             flags));
+    g_object_class_install_property(
+        object_class, PROP_POSITION_PERCENT,
+        g_param_spec_double(names::kPropPositionPercent, "Position percent",
+                            "Play position in the stored span: 0 the oldest, 100 live (clamped)", -G_MAXDOUBLE,
+                            G_MAXDOUBLE, 100.0, flags));
+
+    gst_element_class_add_static_pad_template(element_class, &sink_template);
+    gst_element_class_add_static_pad_template(element_class, &src_template);
+    gst_element_class_set_static_metadata(element_class, names::kElementLongName, "Filter/Audio",
+                                          "Time-shift circular buffer kept in a file", "Korvo");
+}
+
+static void korvo_circ_buf_init(KorvoCircBuf* self)
+{
+    self->state = new State();
+    gst_segment_init(&self->state->inSegment, GST_FORMAT_TIME);
+
+    self->sinkpad = gst_pad_new_from_static_template(&sink_template, "sink");
+    gst_pad_set_chain_function(self->sinkpad, Chain);
+    gst_pad_set_event_function(self->sinkpad, SinkEvent);
+    GST_PAD_SET_PROXY_CAPS(self->sinkpad);
+    gst_element_add_pad(GST_ELEMENT(self), self->sinkpad);
+
+    self->srcpad = gst_pad_new_from_static_template(&src_template, "src");
+    gst_pad_set_activatemode_function(self->srcpad, SrcActivateMode);
+    GST_PAD_SET_PROXY_CAPS(self->srcpad);
+    gst_element_add_pad(GST_ELEMENT(self), self->srcpad);
+}

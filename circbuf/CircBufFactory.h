@@ -1,0 +1,49 @@
+#pragma once
+
+// Names by which the audio engine finds and drives the time-shift plug-in.
+// The plug-in file is loaded with gst_plugin_load_file(); its init registers
+// one element factory, kFactoryName, whose element has the long name "CircBuf".
+//
+// The control interface is four GObject properties. ICircBufControl maps onto
+// them one to one (pass exactly the C types given to g_object_set/get):
+//
+//   SetBufferSize(bytes)    -> "buffer-size"      guint, bytes of stored audio
+//                              (values below kMinBufferSize are raised to it).
+//   SetQuality(value)       -> "quality"          guint 0..100 (0, 5, 40, 100).
+//                              Every quality keeps 16-bit PCM, so the span
+//                              held is buffer-size / (rate x channels x 2)
+//                              seconds whatever the quality.
+//   SetPaused(flag)         -> "paused"           gboolean. TRUE: nothing is
+//                              played out (downstream gets GAP events only)
+//                              while the input keeps being stored; FALSE: play
+//                              out resumes from the sample where it stopped.
+//   GetPositionPercent(&p)  -> "position-percent" gdouble, read: where the play
+//                              position lies in the stored span, 0 the oldest
+//                              stored audio, 100 the newest (live; also 100
+//                              while nothing is stored).
+//   SetPositionPercent(p)   -> "position-percent" gdouble, write: move play out
+//                              to that place of the stored span. Values below 0
+//                              count as 0, above 100 as 100, NaN is ignored;
+//                              100 returns to live. Pausing is not changed.
+//
+// "buffer-size" may be set at any time; a new value set while audio is stored
+// empties the buffer (play out starts again from live). All four properties
+// are safe to use from any thread while the pipeline runs.
+
+namespace korvo::circbuf {
+
+inline constexpr char kPluginFileName[] = "libgstcircbuf.so";
+inline constexpr char kFactoryName[] = "korvocircbuf";
+inline constexpr char kElementLongName[] = "CircBuf";
+
+inline constexpr char kPropBufferSize[] = "buffer-size";
+inline constexpr char kPropQuality[] = "quality";
+inline constexpr char kPropPaused[] = "paused";
+inline constexpr char kPropPositionPercent[] = "position-percent";
+
+inline constexpr unsigned kDefaultBufferSize = 10240000;
+inline constexpr unsigned kMinBufferSize = 16384;
+inline constexpr unsigned kDefaultQuality = 5;
+inline constexpr unsigned kMaxQuality = 100;
+
+}  // namespace korvo::circbuf

@@ -1,0 +1,432 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gst/app/gstappsrc.h>
+#include <gst/gst.h>
+
+#include "circbuf/CircBufFactory.h"
+#include "tests/support/TempDir.h"
+
+namespace korvo::circbuf {
+namespace {
+
+using test::ScopedEnv;
+using test::TempDir;
+
+constexpr guint kFrames = 2205;  // 50 ms at 44100 Hz
+constexpr guint kBufferBytes = kFrames * 4;
+constexpr GstClockTime kBufferTime = 50 * GST_MSECOND;
+constexpr auto kWait = std::chrono::seconds(10);
+
+// One buffer that reached the listener: the tags of its samples (each fed
+// buffer carries one tag in every sample), its time stamp and flags.
+struct Heard {
+    std::vector<int16_t> tags;  // distinct consecutive sample values
+    GstClockTime pts;
+    bool discont;
+};
+
+// Keeps everything that reaches the appsink's pad: buffers, gaps, EOS.
+class Listener {
+public:
+    void Attach(GstElement* sink)
+    {
+        GstPad* pad = gst_element_get_static_pad(sink, "sink");
+        gst_pad_add_probe(pad,
+                          static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER |
+                                                       GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                          &Listener::Probe, this, nullptr);
+        gst_object_unref(pad);
+    }
+
+    // Waits (bounded) until pred holds; pred runs under the lock.
+    bool WaitUntil(const std::function<bool()>& pred)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, kWait, pred);
+    }
+    bool WaitForBuffers(size_t n)
+    {
+        return WaitUntil([&] { return heard_.size() >= n; });
+    }
+    // Waits until buffers and gaps together cover the stream up to `end`.
+    bool WaitForTime(GstClockTime end)
+    {
+        return WaitUntil([&] { return covered_ >= end; });
+    }
+    std::vector<Heard> Buffers()
+    {
+        std::lock_guard lock(mutex_);
+        return heard_;
+    }
+    // The first tag of each buffer heard from index `from` on.
+    std::vector<int> Tags(size_t from = 0)
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<int> tags;
+        for (size_t i = from; i < heard_.size(); ++i)
+            tags.push_back(heard_[i].tags.empty() ? -1 : heard_[i].tags.front());
+        return tags;
+    }
+    bool WaitForEos()
+    {
+        return WaitUntil([&] { return eos_; });
+    }
+    size_t Gaps()
+    {
+        std::lock_guard lock(mutex_);
+        return gaps_;
+    }
+private:
+    static GstPadProbeReturn Probe(GstPad*, GstPadProbeInfo* info, gpointer data)
+    {
+        auto* self = static_cast<Listener*>(data);
+        std::lock_guard lock(self->mutex_);
+        if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+            GstBuffer* buf = GST_PAD_PROBE_INFO_BUFFER(info);
+            Heard h{{}, GST_BUFFER_PTS(buf), GST_BUFFER_FLAG_IS_SET(buf, GST_BUFFER_FLAG_DISCONT)};
+            GstMapInfo map;
+            gst_buffer_map(buf, &map, GST_MAP_READ);
+            const auto* samples = reinterpret_cast<const int16_t*>(map.data);
+            for (size_t i = 0; i < map.size / 2; ++i)
+                if (h.tags.empty() || h.tags.back() != samples[i])
+                    h.tags.push_back(samples[i]);
+            gst_buffer_unmap(buf, &map);
+            self->covered_ = std::max(self->covered_, h.pts + GST_BUFFER_DURATION(buf));
+            self->heard_.push_back(std::move(h));
+        } else if (GstEvent* ev = GST_PAD_PROBE_INFO_EVENT(info)) {
+            if (GST_EVENT_TYPE(ev) == GST_EVENT_GAP) {
+                GstClockTime ts, dur;
+                gst_event_parse_gap(ev, &ts, &dur);
+                self->covered_ = std::max(self->covered_, ts + dur);
+                ++self->gaps_;
+            } else if (GST_EVENT_TYPE(ev) == GST_EVENT_EOS) {
+                self->eos_ = true;
+            }
+        }
+        self->changed_.notify_all();
+        return GST_PAD_PROBE_OK;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Heard> heard_;
+    GstClockTime covered_ = 0;
+    size_t gaps_ = 0;
+    bool eos_ = false;
+};
+
+// appsrc ! CircBuf ! appsink (sync=false): tagged 50 ms buffers go in, the
+// listener keeps what comes out, so nothing waits for real time.
+class CircBufTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        gst_init(nullptr, nullptr);
+        GError* error = nullptr;
+        GstPlugin* plugin = gst_plugin_load_file(KORVO_PLUGIN_DIR "/libgstcircbuf.so", &error);
+        ASSERT_NE(plugin, nullptr) << (error ? error->message : "");
+        gst_object_unref(plugin);
+    }
+
+    void TearDown() override
+    {
+        if (pipeline_) {
+            EXPECT_EQ(gst_element_set_state(pipeline_, GST_STATE_NULL), GST_STATE_CHANGE_SUCCESS);
+            gst_object_unref(pipeline_);
+        }
+    }
+
+    void Build(guint bufferSize = kDefaultBufferSize)
+    {
+        pipeline_ = gst_pipeline_new("test");
+        src_ = gst_element_factory_make("appsrc", "src");
+        circbuf_ = gst_element_factory_make(kFactoryName, "CircBuf");
+        GstElement* sink = gst_element_factory_make("appsink", "sink");
+        ASSERT_TRUE(src_ && circbuf_ && sink);
+        GstCaps* caps = gst_caps_from_string(
+            "audio/x-raw, format=S16LE, channels=2, rate=44100, layout=interleaved");
+        g_object_set(src_, "caps", caps, "format", GST_FORMAT_TIME, nullptr);
+        gst_caps_unref(caps);
+        g_object_set(sink, "sync", FALSE, "wait-on-eos", FALSE, "drop", TRUE, "max-buffers", 1u, nullptr);
+        g_object_set(circbuf_, kPropBufferSize, bufferSize, kPropQuality, 100u, nullptr);
+        gst_bin_add_many(GST_BIN(pipeline_), src_, circbuf_, sink, nullptr);
+        ASSERT_TRUE(gst_element_link_many(src_, circbuf_, sink, nullptr));
+        listener_.Attach(sink);
+    }
+
+    void Start()
+    {
+        ASSERT_NE(gst_element_set_state(pipeline_, GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
+    }
+
+    // Feeds `count` buffers tagged first, first+1, ...
+    void Feed(int first, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            GstBuffer* buf = gst_buffer_new_allocate(nullptr, kBufferBytes, nullptr);
+            GstMapInfo map;
+            gst_buffer_map(buf, &map, GST_MAP_WRITE);
+            auto* samples = reinterpret_cast<int16_t*>(map.data);
+            for (guint k = 0; k < kFrames * 2; ++k)
+                samples[k] = static_cast<int16_t>(first + i);
+            gst_buffer_unmap(buf, &map);
+            GST_BUFFER_PTS(buf) = fed_ * kBufferTime;
+            GST_BUFFER_DURATION(buf) = kBufferTime;
+            ++fed_;
+            ASSERT_EQ(gst_app_src_push_buffer(GST_APP_SRC(src_), buf), GST_FLOW_OK);
+        }
+    }
+    // Feeds and waits until the element has taken all of it in.
+    void FeedAndSettle(int first, int count)
+    {
+        Feed(first, count);
+        ASSERT_TRUE(listener_.WaitForTime(fed_ * kBufferTime));
+    }
+
+    // Feeds one buffer at a time, each once the one before has been heard:
+    // replay paced by the input then reads before the next write.
+    void FeedOneByOne(int first, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const size_t heard = listener_.Buffers().size();
+            Feed(first + i, 1);
+            ASSERT_TRUE(listener_.WaitForBuffers(heard + 1));
+        }
+    }
+
+    void SetPosition(double percent) { g_object_set(circbuf_, kPropPositionPercent, percent, nullptr); }
+    double Position()
+    {
+        double p = -1;
+        g_object_get(circbuf_, kPropPositionPercent, &p, nullptr);
+        return p;
+    }
+    void SetPaused(bool paused) { g_object_set(circbuf_, kPropPaused, gboolean(paused), nullptr); }
+
+    static std::vector<int> Range(int first, int count)
+    {
+        std::vector<int> v;
+        for (int i = 0; i < count; ++i)
+            v.push_back(first + i);
+        return v;
+    }
+
+    TempDir cacheHome_;
+    ScopedEnv cacheEnv_{"XDG_CACHE_HOME", cacheHome_.path()};
+    GstElement* pipeline_ = nullptr;
+    GstElement* src_ = nullptr;
+    GstElement* circbuf_ = nullptr;
+    Listener listener_;
+    guint64 fed_ = 0;
+};
+
+TEST_F(CircBufTest, LivePassesEveryBufferUnchangedAndInOrder)
+{
+    Build();
+    Start();
+    EXPECT_DOUBLE_EQ(Position(), 100.0);
+    Feed(1000, 100);
+    ASSERT_TRUE(listener_.WaitForBuffers(100));
+    const auto heard = listener_.Buffers();
+    ASSERT_EQ(heard.size(), 100u);
+    for (size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_EQ(heard[i].tags, std::vector<int16_t>{int16_t(1000 + i)}) << i;
+        EXPECT_EQ(heard[i].pts, i * kBufferTime) << i;
+    }
+    EXPECT_DOUBLE_EQ(Position(), 100.0);
+}
+
+TEST_F(CircBufTest, PauseStopsOutputWhileStoringAndResumeContinuesWhereItStopped)
+{
+    Build();
+    Start();
+    FeedAndSettle(1000, 10);
+    SetPaused(true);
+    FeedAndSettle(2000, 10);  // only gaps reach the listener
+    EXPECT_EQ(listener_.Tags(), Range(1000, 10));
+    EXPECT_GT(listener_.Gaps(), 0u);
+    EXPECT_NEAR(Position(), 50.0, 0.01);  // the paused point: the first B
+
+    SetPaused(false);
+    Feed(3000, 6);
+    ASSERT_TRUE(listener_.WaitForBuffers(16));
+    EXPECT_EQ(listener_.Tags(10), Range(2000, 6));  // time shifted by the pause
+    const auto heard = listener_.Buffers();
+    EXPECT_GE(heard[10].pts, 20 * kBufferTime);  // after the pause on the output's timeline
+    for (size_t i = 1; i < heard.size(); ++i)
+        EXPECT_GT(heard[i].pts, heard[i - 1].pts) << i;
+    EXPECT_LT(Position(), 100.0);
+}
+
+TEST_F(CircBufTest, PositionZeroReplaysTheOldestAudioAndHundredReturnsToLive)
+{
+    Build();
+    Start();
+    FeedAndSettle(1000, 10);
+    FeedAndSettle(2000, 10);
+    SetPosition(0.0);
+    EXPECT_DOUBLE_EQ(Position(), 0.0);
+
+    Feed(3000, 10);
+    ASSERT_TRUE(listener_.WaitForBuffers(30));
+    EXPECT_EQ(listener_.Tags(20), Range(1000, 10));
+    EXPECT_TRUE(listener_.Buffers()[20].discont);
+    EXPECT_LT(Position(), 100.0);
+
+    SetPosition(100.0);
+    EXPECT_DOUBLE_EQ(Position(), 100.0);
+    Feed(4000, 3);
+    ASSERT_TRUE(listener_.WaitForBuffers(33));
+    EXPECT_EQ(listener_.Tags(30), Range(4000, 3));
+}
+
+TEST_F(CircBufTest, PositionIsClampedToTheStoredSpan)
+{
+    Build();
+    Start();
+    EXPECT_DOUBLE_EQ(Position(), 100.0);  // nothing stored yet
+    FeedAndSettle(1000, 20);
+    struct Case {
+        double requested;
+        double expected;
+    };
+    const Case cases[] = {{-5.0, 0.0}, {150.0, 100.0}, {50.0, 50.0}, {102.0, 100.0}, {-2.0, 0.0}, {25.0, 25.0}};
+    for (const Case& c : cases) {
+        SetPosition(c.requested);
+        EXPECT_NEAR(Position(), c.expected, 0.01) << c.requested;
+    }
+    SetPosition(40.0);
+    SetPosition(std::nan(""));
+    EXPECT_NEAR(Position(), 40.0, 0.01);
+}
+
+TEST_F(CircBufTest, MoreInputThanTheBufferOverwritesTheOldest)
+{
+    Build(10 * kBufferBytes);
+    Start();
+    FeedAndSettle(100, 25);
+    EXPECT_EQ(listener_.Tags(), Range(100, 25));  // live output keeps even what the ring lost
+    SetPosition(0.0);
+    FeedOneByOne(200, 5);
+    // 115 was the oldest that survived; the next input overwrites it before
+    // the replay (paced by that input) starts, so the replay begins at 116.
+    EXPECT_EQ(listener_.Tags(25), Range(116, 5));
+}
+
+TEST_F(CircBufTest, PausedLongerThanTheBufferResumesAtTheOldestSurvivingAudio)
+{
+    Build(10 * kBufferBytes);
+    Start();
+    FeedAndSettle(100, 5);
+    SetPaused(true);
+    FeedAndSettle(200, 25);  // the paused point (200) is overwritten
+    EXPECT_DOUBLE_EQ(Position(), 0.0);
+    SetPaused(false);
+    FeedOneByOne(300, 3);
+    // 10 buffers kept of 5 + 25 + 1 fed: the oldest surviving is 216 when
+    // the first input after the resume has been stored.
+    EXPECT_EQ(listener_.Tags(5), Range(216, 3));
+    EXPECT_TRUE(listener_.Buffers()[5].discont);
+}
+
+TEST_F(CircBufTest, EndOfStreamIsForwardedAtOnceWhileTimeShifted)
+{
+    Build();
+    Start();
+    FeedAndSettle(1000, 10);
+    SetPosition(0.0);  // replay waits for more input that never comes
+    ASSERT_EQ(gst_app_src_end_of_stream(GST_APP_SRC(src_)), GST_FLOW_OK);
+    ASSERT_TRUE(listener_.WaitForEos());
+    EXPECT_EQ(listener_.Buffers().size(), 10u);  // what was not yet replayed is dropped
+}
+
+// Flushing and stopping wake the task even while it waits for input.
+TEST_F(CircBufTest, FlushAndStopWakeTheWaitingTask)
+{
+    Build();
+    Start();
+    FeedAndSettle(1000, 10);
+    SetPosition(0.0);  // the task now waits for input to pace the replay
+    GstPad* sinkpad = gst_element_get_static_pad(circbuf_, "sink");
+    ASSERT_TRUE(gst_pad_send_event(sinkpad, gst_event_new_flush_start()));
+    ASSERT_TRUE(gst_pad_send_event(sinkpad, gst_event_new_flush_stop(TRUE)));
+    GstSegment segment;
+    gst_segment_init(&segment, GST_FORMAT_TIME);
+    ASSERT_TRUE(gst_pad_send_event(sinkpad, gst_event_new_segment(&segment)));
+    gst_object_unref(sinkpad);
+
+    EXPECT_DOUBLE_EQ(Position(), 100.0);  // a flush returns to live
+    fed_ = 0;
+    Feed(5000, 3);
+    ASSERT_TRUE(listener_.WaitForBuffers(13));
+    EXPECT_EQ(listener_.Tags(10), Range(5000, 3));
+
+    SetPaused(true);
+    Feed(6000, 3);
+    ASSERT_EQ(gst_element_set_state(pipeline_, GST_STATE_READY), GST_STATE_CHANGE_SUCCESS);
+    ASSERT_EQ(gst_element_set_state(pipeline_, GST_STATE_NULL), GST_STATE_CHANGE_SUCCESS);
+}
+
+// Paths of this process's open files that lie in `folder`.
+std::vector<std::string> OpenFilesIn(const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+        if (!ec && target.rfind(folder + "/", 0) == 0)
+            found.push_back(target);
+    }
+    return found;
+}
+
+TEST_F(CircBufTest, CacheFileLivesOnlyWhileTheElementRuns)
+{
+    const std::string folder = cacheHome_ / "korvo";
+    Build();
+    Start();
+    FeedAndSettle(1000, 10);
+    EXPECT_EQ(OpenFilesIn(folder).size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));  // unnamed: nothing to leave behind
+
+    ASSERT_EQ(gst_element_set_state(pipeline_, GST_STATE_NULL), GST_STATE_CHANGE_SUCCESS);
+    gst_object_unref(pipeline_);
+    pipeline_ = nullptr;
+    EXPECT_TRUE(OpenFilesIn(folder).empty());
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+TEST_F(CircBufTest, UnusableCacheFolderFailsTheStartWithAnError)
+{
+    const std::string notAFolder = cacheHome_ / "plain-file";
+    test::WriteFile(notAFolder, "x");
+    ScopedEnv env("XDG_CACHE_HOME", notAFolder);
+    Build();
+    EXPECT_EQ(gst_element_set_state(pipeline_, GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
+
+    GstBus* bus = gst_element_get_bus(pipeline_);
+    GstMessage* msg = gst_bus_timed_pop_filtered(bus, 0, GST_MESSAGE_ERROR);
+    gst_object_unref(bus);
+    ASSERT_NE(msg, nullptr);
+    EXPECT_EQ(GST_MESSAGE_SRC(msg), GST_OBJECT(circbuf_));
+    GError* error = nullptr;
+    gst_message_parse_error(msg, &error, nullptr);
+    EXPECT_EQ(error->domain, GST_RESOURCE_ERROR);
+    EXPECT_NE(std::string(error->message).find(notAFolder), std::string::npos) << error->message;
+    g_error_free(error);
+    gst_message_unref(msg);
+}
+
+}  // namespace
+}  // namespace korvo::circbuf
