@@ -22,9 +22,16 @@ void PutU32(ByteBlock& out, std::uint32_t v)
     PutU16(out, v >> 16);
 }
 
+// Byte by byte: GCC 12 at -O3 reports a bogus overflow for range inserts here.
+void PutBytes(ByteBlock& out, const std::uint8_t* bytes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        out.push_back(bytes[i]);
+}
+
 void PutTag(ByteBlock& out, const char (&tag)[5])
 {
-    out.insert(out.end(), tag, tag + 4);
+    PutBytes(out, reinterpret_cast<const std::uint8_t*>(tag), 4);
 }
 
 // Speaker bits of the wave format, in the order the channels must appear.
@@ -78,7 +85,7 @@ void PutSubFormat(ByteBlock& out, std::uint16_t tag)
     static constexpr std::array<std::uint8_t, 14> kTail{0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                                         0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     PutU16(out, tag);
-    out.insert(out.end(), kTail.begin(), kTail.end());
+    PutBytes(out, kTail.data(), kTail.size());
 }
 
 } // namespace
@@ -140,7 +147,7 @@ ByteBlock BuildWaveHeader(const ByteBlock& formatBlock, std::uint32_t dataLength
     PutTag(out, "WAVE");
     PutTag(out, "fmt ");
     PutU32(out, static_cast<std::uint32_t>(formatBlock.size()));
-    out.insert(out.end(), formatBlock.begin(), formatBlock.end());
+    PutBytes(out, formatBlock.data(), formatBlock.size());
     PutTag(out, "data");
     PutU32(out, dataLength);
     return out;

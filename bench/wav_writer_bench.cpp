@@ -1,0 +1,97 @@
+// Writing an hour of capture-format PCM into filesink: the pcmdest WAV writer
+// against GStreamer's wavenc, measured in the same run. Prints the ratio of
+// their times (target: at most 1.1).
+//
+// Usage: wav_writer_bench [seconds of audio, default 3600] [output folder, default $TMPDIR or /tmp]
+#include "wavwriter/PcmDestFactory.h"
+
+#include <gst/gst.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#ifndef KORVO_PLUGIN_DIR
+#error "KORVO_PLUGIN_DIR must name the folder that holds libgstpcmdest.so"
+#endif
+
+namespace {
+
+constexpr int kBufferBytes = 8820; // 50 ms of S16LE stereo 44100
+constexpr char kCaps[] = "audio/x-raw,format=S16LE,layout=interleaved,channels=2,rate=44100";
+
+// Runs one pipeline to its end; returns its wall time in seconds, or a
+// negative value when it failed.
+double TimePipeline(const std::string& description)
+{
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
+    if (!pipeline || error) {
+        std::fprintf(stderr, "pipeline: %s\n", error ? error->message : "?");
+        g_clear_error(&error);
+        return -1;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* message = gst_bus_timed_pop_filtered(
+        bus, GST_CLOCK_TIME_NONE, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const bool failed = GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR;
+    gst_message_unref(message);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return failed ? -1 : seconds;
+}
+
+std::string Pipeline(const char* writer, long buffers, const std::string& file)
+{
+    return "fakesrc num-buffers=" + std::to_string(buffers) + " sizetype=fixed sizemax=" +
+           std::to_string(kBufferBytes) + " filltype=zero ! " + kCaps + " ! " + writer +
+           " ! filesink location=" + file;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    gst_init(&argc, &argv);
+    const long seconds = argc > 1 ? std::atol(argv[1]) : 3600;
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string folder = argc > 2 ? argv[2] : (tmp && *tmp ? tmp : "/tmp");
+    const long buffers = seconds * 20;
+
+    GError* error = nullptr;
+    GstPlugin* plugin = gst_plugin_load_file(KORVO_PLUGIN_DIR "/libgstpcmdest.so", &error);
+    if (!plugin) {
+        std::fprintf(stderr, "cannot load pcmdest: %s\n", error ? error->message : "?");
+        return 1;
+    }
+    gst_object_unref(plugin);
+
+    const std::string ours = folder + "/korvo-bench-pcmdest.wav";
+    const std::string theirs = folder + "/korvo-bench-wavenc.wav";
+    double best[2] = {1e30, 1e30};
+    // Alternate the two so that disk and cache effects fall on both alike.
+    for (int round = 0; round < 3; ++round) {
+        const double a = TimePipeline(Pipeline(korvo::kWavWriterFactoryName, buffers, ours));
+        const double b = TimePipeline(Pipeline("wavenc", buffers, theirs));
+        if (a < 0 || b < 0) {
+            std::fprintf(stderr, "a pipeline failed\n");
+            return 1;
+        }
+        best[0] = std::min(best[0], a);
+        best[1] = std::min(best[1], b);
+    }
+    std::remove(ours.c_str());
+    std::remove(theirs.c_str());
+
+    const double ratio = best[0] / best[1];
+    std::printf("wav writing, %ld s of PCM into filesink: pcmdest %.3f s, wavenc %.3f s\n", seconds, best[0],
+                best[1]);
+    std::printf("pcmdest/wavenc time ratio: %.3f (target <= 1.1) %s\n", ratio, ratio <= 1.1 ? "OK" : "OVER");
+    return ratio <= 1.1 ? 0 : 2;
+}
