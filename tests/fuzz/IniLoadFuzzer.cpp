@@ -1,0 +1,54 @@
+// Feeds any byte sequence to CIniFile::Load as a settings file. Besides the
+// sanitizers' checks: a file that loads cleanly must survive a save and a
+// second load with its entries intact (in reverse order, as the store keeps
+// them), unless a saved line would exceed the reader's line limit.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "settings/IniFile.h"
+#include "tests/fuzz/FuzzScratch.h"
+
+namespace {
+
+bool FitsOnOneLine(const korvo::CIniFile& ini)
+{
+    for (const korvo::IniEntry& e : ini.GetEntries())
+        if (e.key.size() + 2 + e.value.size() > korvo::CIniFile::kMaxLineLength)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace korvo;
+    const std::string path = fuzz::ScratchFolder() + "/Load.ini";
+    fuzz::WriteBytes(path, data, size);
+
+    CIniFile ini;
+    const HResult first = ini.Load(path);
+    if (first != S_OK && first != E_FAIL)
+        std::abort();
+    if (first != S_OK || !FitsOnOneLine(ini))
+        return 0;
+
+    const std::deque<IniEntry> loaded = ini.GetEntries();
+    if (ini.Save() != S_OK)
+        std::abort();
+    if (ini.Load(path) != S_OK)
+        std::abort();
+    const std::deque<IniEntry>& again = ini.GetEntries();
+    if (again.size() != loaded.size())
+        std::abort();
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+        const IniEntry& a = loaded[i];
+        const IniEntry& b = again[again.size() - 1 - i];
+        if (a.key != b.key || a.value != b.value)
+            std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,74 @@
+// Uses any byte sequence as Preferences.ini and as Schedule.ini and runs the
+// program's start-up reads over it: every getter (the self-repairing ones
+// save), the presets, the formats, the window state, then a save of each.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "settings/Preferences.h"
+#include "settings/UiState.h"
+#include "tests/fuzz/FuzzScratch.h"
+
+namespace {
+
+const std::string& DataFolder()
+{
+    static const std::string folder = [] {
+        const std::string base = korvo::fuzz::ScratchFolder();
+        ::setenv("HOME", base.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
+        std::filesystem::create_directories(base + "/config/Belmarc/Korvo");
+        return base + "/config/Belmarc/Korvo";
+    }();
+    return folder;
+}
+
+void ReadPreferences(const std::uint8_t* data, std::size_t size)
+{
+    using namespace korvo;
+    fuzz::WriteBytes(DataFolder() + "/Preferences.ini", data, size);
+    CPreferences prefs;
+    (void)prefs.LoadPreferences();
+    int freq = 0, index = -1;
+    prefs.GetLastFreq(prefs.GetLastBand(), freq, index);
+    prefs.GetLastFreq(kBandAM, freq, index);
+    volatile int sink = prefs.GetLastVol() + prefs.GetLastBal() + prefs.GetBroadcastPort() +
+                        prefs.GetLastSearchThresh() + prefs.GetFineTune() + prefs.GetTimeShiftBufferSize() +
+                        prefs.GetTimeShiftCompressionQuality() + prefs.GetFMFreqPref() + prefs.GetInstRecSrc() +
+                        prefs.GetInstRecordLoc() + prefs.GetBkColor();
+    (void)sink;
+    (void)prefs.GetFormatDescription(prefs.GetInstRecordFmt());
+    (void)prefs.GetMyMusicDir();
+    for (int i = -1; i <= CPreferences::kPresetCount; ++i) {
+        const Preset* p = prefs.GetPreset(i);
+        if (p && (i < 0 || i >= CPreferences::kPresetCount))
+            std::abort();
+    }
+    (void)prefs.Save();
+}
+
+void ReadWindowState(const std::uint8_t* data, std::size_t size)
+{
+    using namespace korvo;
+    fuzz::WriteBytes(DataFolder() + "/Schedule.ini", data, size);
+    CUiState state;
+    (void)state.LoadUiState();
+    volatile int sink = state.GetWindowPosition().left + state.GetRecWindowPosition().bottom +
+                        state.GetLargeGUI() + state.GetDrawerOpen() + state.GetTimeShiftRecord();
+    for (int i = 0; i < CUiState::kColumnCount; ++i)
+        sink = sink + state.GetColumnWidth(i);
+    (void)state.Save();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    ReadPreferences(data, size);
+    ReadWindowState(data, size);
+    return 0;
+}

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "settings/Preferences.h"
+#include "tests/settings/SettingsFixture.h"
+
+namespace korvo {
+namespace {
+
+class PreferencesTest : public test::SettingsHome {
+protected:
+    HResult LoadFile(const std::string& text)
+    {
+        WriteSettings("Preferences.ini", text);
+        return prefs.LoadPreferences();
+    }
+    std::string File() const { return test::ReadFile(file); }
+
+    // Slot: "band frequency mnemonic", or "-" when empty.
+    std::string Slot(int index) const
+    {
+        const Preset* p = prefs.GetPreset(index);
+        return p ? std::string(GetBandName(p->band)) + " " + std::to_string(p->frequency) + " " + p->mnemonic
+                 : "-";
+    }
+
+    const std::string file = folder + "/Preferences.ini";
+    CPreferences prefs;
+};
+
+TEST_F(PreferencesTest, NewFileHoldsTheDefaults)
+{
+    ASSERT_EQ(prefs.LoadPreferences(), S_OK);
+    EXPECT_EQ(prefs.GetLastBand(), kBandFM);
+    int freq = 1, index = 1;
+    prefs.GetLastFreq(kBandFM, freq, index);
+    EXPECT_EQ(freq, 90500);
+    EXPECT_EQ(index, -1);
+    prefs.GetLastFreq(kBandAM, freq, index);
+    EXPECT_EQ(freq, 580);
+    EXPECT_EQ(prefs.GetLastVol(), -10);
+    EXPECT_EQ(prefs.GetBroadcastPort(), 1703);
+    EXPECT_EQ(prefs.GetLastSearchThresh(), 1);
+    EXPECT_EQ(prefs.GetTimeShiftCompressionQuality(), 3) << "a new file gets 3, not the repair value 1";
+    EXPECT_EQ(prefs.GetInstRecordFmt(), "Better (WMA 96 kbps)");
+    EXPECT_EQ(prefs.GetMyMusicDir(), music);
+    EXPECT_EQ(prefs.GetRecordDir(), music + "/Radio.wma");
+    EXPECT_EQ(prefs.GetDouble("ScanDetentPeriod"), 3.0);
+    EXPECT_EQ(prefs.GetFormats().size(), 4u);
+    EXPECT_EQ(prefs.GetFormatDescription("WAV (Uncompressed)"), "WAV Format");
+    for (int i = 0; i < CPreferences::kPresetCount; ++i)
+        EXPECT_EQ(prefs.GetPreset(i), nullptr);
+}
+
+// Each self-repairing getter, on a file that lacks its key: the value it
+// returns, and the line the whole file gains at once.
+struct RepairCase {
+    const char* key;
+    std::function<std::string(CPreferences&)> get;
+    std::string expected;  // "<music>" stands for the music folder
+};
+
+TEST_F(PreferencesTest, SelfRepairingGettersStoreTheirDefaultAndSave)
+{
+    auto num = [](int (CPreferences::*getter)()) {
+        return [getter](CPreferences& p) { return std::to_string((p.*getter)()); };
+    };
+    const RepairCase cases[] = {
+        {"FineTune", num(&CPreferences::GetFineTune), "50"},
+        {"TimeShiftBufferSize", num(&CPreferences::GetTimeShiftBufferSize), "10240"},
+        {"TimeShiftCompressionQuality", num(&CPreferences::GetTimeShiftCompressionQuality), "1"},
+        {"MyMusicDir", [](CPreferences& p) { return p.GetMyMusicDir(); }, "<music>"},
+        {"FMFreqPref", num(&CPreferences::GetFMFreqPref), "2"},
+        {"InstRecSrc", num(&CPreferences::GetInstRecSrc), "0"},
+        {"InstRecordFmt", [](CPreferences& p) { return p.GetInstRecordFmt(); }, "High"},
+        {"InstRecordLoc", num(&CPreferences::GetInstRecordLoc), "0"},
+        {"BkColor", num(&CPreferences::GetBkColor), "0"},
+    };
+    for (const RepairCase& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::string expected = c.expected == "<music>" ? music : c.expected;
+        CPreferences p;
+        WriteSettings("Preferences.ini", "LastBand: AM\r\n");
+        ASSERT_EQ(p.LoadPreferences(), S_OK);
+        EXPECT_EQ(c.get(p), expected);
+        EXPECT_NE(File().find(std::string(c.key) + ": " + expected + "\r\n"), std::string::npos) << File();
+
+        // Present: returned as stored, nothing written.
+        WriteSettings("Preferences.ini", std::string(c.key) + ": 7\r\n");
+        ASSERT_EQ(p.LoadPreferences(), S_OK);
+        EXPECT_EQ(c.get(p), "7");
+        EXPECT_EQ(File(), std::string(c.key) + ": 7\r\n");
+    }
+}
+
+TEST_F(PreferencesTest, PlainGettersReadMissingKeysAsZeroWithoutWriting)
+{
+    ASSERT_EQ(LoadFile("Other: 1\n"), S_OK);
+    EXPECT_EQ(prefs.GetLastBand(), kBandFM);
+    EXPECT_EQ(prefs.GetLastVol(), 0);
+    EXPECT_EQ(prefs.GetLastBal(), 0);
+    EXPECT_EQ(prefs.GetBroadcastPort(), 0);
+    EXPECT_EQ(prefs.GetLastSearchThresh(), 0);
+    EXPECT_EQ(prefs.GetRecordDir(), "");
+    int freq = 5, index = 9;
+    prefs.GetLastFreq(kBandAM, freq, index);
+    EXPECT_EQ(freq, 0);
+    EXPECT_EQ(index, 9) << "the preset index is left as it was";
+    EXPECT_EQ(File(), "Other: 1\n");
+}
+
+TEST_F(PreferencesTest, LastFrequencyPairs)
+{
+    ASSERT_EQ(LoadFile("LastAMFreq: 580\nLastFMFreq: (101100, 4)\nLastBand: am\n"), S_OK);
+    int freq = 5, index = 9;
+    prefs.GetLastFreq(kBandAM, freq, index);
+    EXPECT_EQ(freq, 0) << "a bare number is no list";
+    EXPECT_EQ(index, 9);
+    prefs.GetLastFreq(kBandFM, freq, index);
+    EXPECT_EQ(freq, 101100);
+    EXPECT_EQ(index, 4);
+    EXPECT_EQ(prefs.GetLastBand(), kBandAM) << "band names compare without regard to case";
+
+    prefs.SetLastFreq(kBandAM, 1010, -1);
+    prefs.SetLastBand(kBandAM);
+    EXPECT_EQ(prefs.GetString("LastAMFreq"), "(1010, -1)");
+    EXPECT_EQ(prefs.GetString("LastBand"), "AM");
+}
+
+TEST_F(PreferencesTest, BandNames)
+{
+    const std::pair<const char*, Band> names[] = {{"FM", kBandFM}, {"mw", kBandMW}, {"Lw", kBandLW},
+                                                  {"sW", kBandSW}, {"AM", kBandAM}, {"", kBandFM},
+                                                  {"XM", kBandFM}, {"AM ", kBandFM}};
+    for (const auto& [name, band] : names)
+        EXPECT_EQ(ParseBandName(name), band) << name;
+    EXPECT_STREQ(GetBandName(kBandAM), "AM");
+    EXPECT_STREQ(GetBandName(5), "");
+    EXPECT_STREQ(GetBandName(-1), "");
+}
+
+TEST_F(PreferencesTest, PresetsReadFromTheirSlots)
+{
+    ASSERT_EQ(LoadFile("Presets: ((0, 90500, FM, \"News, (live)\") (3, 580, am, \"Talk\") (4, 1000, AM) "
+                       "(16, 1, FM, \"too high\") (-1, 2, FM, \"negative\") (5, 99100, XX, \"odd band\") "
+                       "(0, 100000, FM, \"replaces\") )\n"),
+              S_OK);
+    EXPECT_EQ(Slot(0), "FM 100000 replaces");
+    EXPECT_EQ(Slot(3), "AM 580 Talk");
+    EXPECT_EQ(Slot(4), "-") << "a group of three items is skipped";
+    EXPECT_EQ(Slot(5), "FM 99100 odd band");
+    int used = 0;
+    for (int i = 0; i < CPreferences::kPresetCount; ++i)
+        used += prefs.GetPreset(i) != nullptr;
+    EXPECT_EQ(used, 3) << "indexes outside 0-15 touch no slot";
+    EXPECT_EQ(prefs.GetPreset(16), nullptr);
+    EXPECT_EQ(prefs.GetPreset(-1), nullptr);
+}
+
+TEST_F(PreferencesTest, PresetsSaveAndLoadBack)
+{
+    ASSERT_EQ(prefs.LoadPreferences(), S_OK);
+    prefs.SetPreset(2, kBandAM, 1010, "Talk, (live)");
+    prefs.SetPreset(0, kBandFM, 90500, "News");
+    prefs.SetPreset(0, kBandFM, 91300, "News 2");
+    prefs.SetPreset(16, kBandFM, 1, "ignored");
+    ASSERT_EQ(prefs.Save(), S_OK);
+    EXPECT_NE(File().find("Presets: ((0, 91300, FM, \"News 2\") (2, 1010, AM, \"Talk, (live)\") )\r\n"),
+              std::string::npos)
+        << File();
+
+    CPreferences again;
+    ASSERT_EQ(again.LoadPreferences(), S_OK);
+    ASSERT_NE(again.GetPreset(2), nullptr);
+    EXPECT_EQ(again.GetPreset(2)->mnemonic, "Talk, (live)");
+    EXPECT_EQ(again.GetPreset(2)->band, kBandAM);
+    EXPECT_EQ(again.GetPreset(0)->frequency, 91300);
+    EXPECT_EQ(again.GetPreset(1), nullptr);
+}
+
+TEST_F(PreferencesTest, OlderPresetListsMoveIntoTheSlots)
+{
+    ASSERT_EQ(LoadFile("FM_Presets: ((0, 90500, \"News\") (2, 99100, \"Jazz\") (40, 88100, \"Far\") (1, 2) )\n"
+                       "AM_Presets: ((0, 580, \"Talk\") )\n"
+                       "LastBand: FM\n"),
+              S_OK);
+    EXPECT_EQ(Slot(0), "FM 90500 News");
+    EXPECT_EQ(Slot(2), "FM 99100 Jazz");
+    EXPECT_EQ(Slot(1), "FM 88100 Far") << "an index that is no slot takes the lowest free one";
+    EXPECT_EQ(Slot(3), "AM 580 Talk") << "a taken slot sends the preset to the lowest free one";
+    EXPECT_EQ(Slot(4), "-") << "a group of two items is skipped";
+    EXPECT_FALSE(prefs.HasKey("FM_Presets"));
+    EXPECT_FALSE(prefs.HasKey("AM_Presets"));
+    EXPECT_NE(File().find("FM_Presets"), std::string::npos) << "removed in memory only";
+
+    ASSERT_EQ(prefs.Save(), S_OK);
+    const std::string saved = File();
+    EXPECT_EQ(saved.find("FM_Presets"), std::string::npos);
+    EXPECT_EQ(saved.find("AM_Presets"), std::string::npos);
+    EXPECT_NE(saved.find("Presets: ((0, 90500, FM, \"News\") (1, 88100, FM, \"Far\") (2, 99100, FM, \"Jazz\") "
+                         "(3, 580, AM, \"Talk\") )\r\n"),
+              std::string::npos)
+        << saved;
+}
+
+TEST_F(PreferencesTest, OlderListDropsPresetsWhenEverySlotIsTaken)
+{
+    std::string list = "(";
+    for (int i = 0; i < 18; ++i)
+        list += "(" + std::to_string(i % 3) + ", " + std::to_string(88000 + i * 100) + ", \"S" + std::to_string(i) +
+                "\") ";
+    ASSERT_EQ(LoadFile("FM_Presets: " + list + ")\n"), S_OK);
+    EXPECT_EQ(Slot(0), "FM 88000 S0");
+    EXPECT_EQ(Slot(3), "FM 88300 S3");
+    EXPECT_EQ(Slot(15), "FM 89500 S15");
+    EXPECT_EQ(prefs.GetPreset(16), nullptr);
+}
+
+TEST_F(PreferencesTest, MissingCustomFormatsGivesTheBuiltInOnes)
+{
+    ASSERT_EQ(LoadFile("LastBand: FM\n"), S_OK);
+    ASSERT_EQ(prefs.GetFormats().size(), 4u);
+    EXPECT_EQ(prefs.GetFormats()[0].mnemonic, "Good (WMA 64 kbps)");
+    EXPECT_EQ(prefs.GetFormats()[2].description, "128 kbps, 48 kHz, stereo CBR");
+    ASSERT_EQ(prefs.Save(), S_OK);
+    EXPECT_NE(File().find("CustomFormats: ((\"Good (WMA 64 kbps)\", \" 64 kbps, 44 kHz, stereo CBR\") "),
+              std::string::npos);
+}
+
+TEST_F(PreferencesTest, CustomFormatsWithOnlyAUserFormatReplaceTheBuiltIns)
+{
+    ASSERT_EQ(LoadFile("CustomFormats: ((\"Mine\", \"WAV Format\") (\"Half\") )\n"), S_OK);
+    ASSERT_EQ(prefs.GetFormats().size(), 1u) << "groups with fewer than two items are skipped";
+    EXPECT_EQ(prefs.GetFormatDescription("Mine"), "WAV Format");
+    EXPECT_EQ(prefs.GetFormatDescription("Good (WMA 64 kbps)"), "");
+}
+
+TEST_F(PreferencesTest, FormatListOperations)
+{
+    prefs.AddFormat("A", "one");
+    prefs.AddFormat("B", "two");
+    prefs.AddFormat("A", "three");
+    prefs.AddFormat("a", "four");
+    EXPECT_EQ(prefs.GetFormatDescription("A"), "one");
+    prefs.RemoveFormat("A");
+    ASSERT_EQ(prefs.GetFormats().size(), 2u);
+    EXPECT_EQ(prefs.GetFormats()[0].mnemonic, "B");
+    EXPECT_EQ(prefs.GetFormats()[1].mnemonic, "a") << "names compare case-sensitively";
+    EXPECT_EQ(prefs.FormatFormats(), "((\"B\", \"two\") (\"a\", \"four\") )");
+}
+
+TEST_F(PreferencesTest, FailedLoadKeepsWhatWasReadAndStillReadsFormats)
+{
+    EXPECT_EQ(LoadFile("CustomFormats: ((\"Mine\", \"WAV Format\") )\n"
+                       "Presets: ((0, 90500, FM, \"News\") )\n"
+                       "no colon here\n"
+                       "LastVol: 5\n"),
+              E_FAIL);
+    EXPECT_EQ(prefs.GetPreset(0), nullptr) << "presets are read only after a good load";
+    ASSERT_EQ(prefs.GetFormats().size(), 1u);
+    EXPECT_EQ(prefs.GetFormats()[0].mnemonic, "Mine");
+    EXPECT_EQ(prefs.GetLastVol(), 0);
+    EXPECT_NE(File().find("no colon here"), std::string::npos) << "a failed load rewrites nothing";
+}
+
+TEST_F(PreferencesTest, ClearDropsPresetsAndFormats)
+{
+    ASSERT_EQ(prefs.LoadPreferences(), S_OK);
+    prefs.SetPreset(1, kBandFM, 90500, "x");
+    prefs.Clear();
+    EXPECT_EQ(prefs.GetPreset(1), nullptr);
+    EXPECT_TRUE(prefs.GetFormats().empty());
+    EXPECT_TRUE(prefs.GetEntries().empty());
+}
+
+TEST_F(PreferencesTest, UnusableDataFolderFallsBackToTheCurrentFolder)
+{
+    test::WriteFile(home / "config", "not a folder");
+    test::TempDir cwd;
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(cwd.path());
+    const HResult result = prefs.LoadPreferences();
+    std::filesystem::current_path(old);
+    EXPECT_EQ(result, S_OK);
+    EXPECT_EQ(prefs.GetPath(), "Preferences.ini");
+    EXPECT_NE(test::ReadFile(cwd / "Preferences.ini").find("LastBand: FM\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvo
