@@ -252,29 +252,32 @@ GstBuffer* NextAudio(State& s, std::string* error)
     return buf;
 }
 
-// Works out the task's next round: pending events, then end of stream, or a
-// gap while paused, or audio.
+// Works out the task's next round: pending events, then a gap while paused
+// or audio, or the end of the stream. At the end of the stream, incoming
+// buffers still waiting go out first; time-shifted audio not yet played is
+// dropped, so stopping never waits for the whole delay to play out.
 Work NextWork(State& s)
 {
     Work w;
     w.events.assign(s.pending.begin(), s.pending.end());
     s.pending.clear();
-    if (s.eos) {
-        w.eos = !s.eosSent;
-        s.eosSent = true;
-        return w;
-    }
-    if (!s.storeReady)
+    if (s.eosSent)
         return w;
     GstEvent* gap = nullptr;
-    if (s.paused) {
+    if (!s.storeReady) {
+        // nothing stored yet
+    } else if (s.paused) {
         // Nothing is heard; downstream learns that time goes on.
-        if (s.inNow > s.outNext) {
+        if (!s.eos && s.inNow > s.outNext) {
             gap = gst_event_new_gap(s.outNext, s.inNow - s.outNext);
             s.outNext = s.inNow;
         }
-    } else {
+    } else if (!s.eos || AtLiveEntry(s)) {
         w.buffer = NextAudio(s, &w.error);
+    }
+    if (s.eos && !w.buffer) {
+        w.eos = true;
+        s.eosSent = true;
     }
     if ((gap || w.buffer) && s.needSegment) {
         GstSegment seg;

@@ -32,6 +32,11 @@
 
 namespace korvo::circbuf {
 
+// The filter class and control interface identifiers the engine knows the
+// time-shift buffer by.
+inline constexpr char kClassId[] = "{994A610D-12F9-4491-87BB-E117A2AE915A}";
+inline constexpr char kControlInterfaceId[] = "{8D1D7F64-A355-4CFB-8665-1393132E889B}";
+
 inline constexpr char kPluginFileName[] = "libgstcircbuf.so";
 inline constexpr char kFactoryName[] = "korvocircbuf";
 inline constexpr char kElementLongName[] = "CircBuf";

@@ -82,6 +82,11 @@ public:
     {
         return WaitUntil([&] { return eos_; });
     }
+    size_t BuffersAtEos()
+    {
+        std::lock_guard lock(mutex_);
+        return buffersAtEos_;
+    }
     size_t Gaps()
     {
         std::lock_guard lock(mutex_);
@@ -112,6 +117,7 @@ private:
                 ++self->gaps_;
             } else if (GST_EVENT_TYPE(ev) == GST_EVENT_EOS) {
                 self->eos_ = true;
+                self->buffersAtEos_ = self->heard_.size();
             }
         }
         self->changed_.notify_all();
@@ -124,6 +130,7 @@ private:
     GstClockTime covered_ = 0;
     size_t gaps_ = 0;
     bool eos_ = false;
+    size_t buffersAtEos_ = 0;
 };
 
 // appsrc ! CircBuf ! appsink (sync=false): tagged 50 ms buffers go in, the
@@ -340,6 +347,17 @@ TEST_F(CircBufTest, PausedLongerThanTheBufferResumesAtTheOldestSurvivingAudio)
     EXPECT_TRUE(listener_.Buffers()[5].discont);
 }
 
+TEST_F(CircBufTest, EndOfStreamFollowsTheLiveAudio)
+{
+    Build();
+    Start();
+    Feed(1000, 30);
+    ASSERT_EQ(gst_app_src_end_of_stream(GST_APP_SRC(src_)), GST_FLOW_OK);
+    ASSERT_TRUE(listener_.WaitForEos());
+    EXPECT_EQ(listener_.BuffersAtEos(), 30u);
+    EXPECT_EQ(listener_.Tags(), Range(1000, 30));
+}
+
 TEST_F(CircBufTest, EndOfStreamIsForwardedAtOnceWhileTimeShifted)
 {
     Build();
@@ -348,7 +366,7 @@ TEST_F(CircBufTest, EndOfStreamIsForwardedAtOnceWhileTimeShifted)
     SetPosition(0.0);  // replay waits for more input that never comes
     ASSERT_EQ(gst_app_src_end_of_stream(GST_APP_SRC(src_)), GST_FLOW_OK);
     ASSERT_TRUE(listener_.WaitForEos());
-    EXPECT_EQ(listener_.Buffers().size(), 10u);  // what was not yet replayed is dropped
+    EXPECT_EQ(listener_.BuffersAtEos(), 10u);  // what was not yet replayed is dropped
 }
 
 // Flushing and stopping wake the task even while it waits for input.
