@@ -21,7 +21,10 @@ namespace names = korvo::circbuf;
 
 namespace {
 
+// Incoming buffers kept for live play out; older ones are read back from the
+// ring instead, so memory stays small whatever the buffer size.
 constexpr size_t kMaxLiveEntries = 64;
+constexpr guint64 kMaxLiveBytes = 1024 * 1024;
 constexpr guint64 kMaxChunk = 64 * 1024;
 
 // An incoming buffer waiting to go out unchanged while play out is live.
@@ -380,7 +383,10 @@ GstFlowReturn Chain(GstPad*, GstObject* parent, GstBuffer* buf)
                 if (live && size > 0) {
                     s.live.push_back({buf, offset, size, runningTime});
                     buf = nullptr;
-                    if (s.live.size() > kMaxLiveEntries) {
+                    while (s.live.size() > 1 && (s.live.size() > kMaxLiveEntries ||
+                                                 s.live.back().offset + s.live.back().size -
+                                                         s.live.front().offset >
+                                                     kMaxLiveBytes)) {
                         gst_buffer_unref(s.live.front().buffer);
                         s.live.pop_front();
                     }
