@@ -5,12 +5,11 @@
 // Usage: wav_writer_bench [seconds of audio, default 3600] [output folder, default $TMPDIR or /tmp]
 #include "wavwriter/PcmDestFactory.h"
 
-#include <gst/gst.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <gst/gst.h>
 #include <string>
 
 #ifndef KORVO_PLUGIN_DIR
@@ -49,9 +48,9 @@ double TimePipeline(const std::string& description)
 
 std::string Pipeline(const char* writer, long buffers, const std::string& file)
 {
-    return "fakesrc num-buffers=" + std::to_string(buffers) + " sizetype=fixed sizemax=" +
-           std::to_string(kBufferBytes) + " filltype=zero ! " + kCaps + " ! " + writer +
-           " ! filesink location=" + file;
+    return "fakesrc num-buffers=" + std::to_string(buffers) +
+           " sizetype=fixed sizemax=" + std::to_string(kBufferBytes) + " filltype=zero ! " + kCaps + " ! " +
+           writer + " ! filesink location=" + file;
 }
 
 } // namespace

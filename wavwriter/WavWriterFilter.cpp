@@ -13,13 +13,13 @@ namespace {
 // must fit, so a file holds at most 4 GiB less one byte.
 constexpr guint64 kLastFilePosition = G_MAXUINT32;
 
-GstStaticPadTemplate sinkTemplate = GST_STATIC_PAD_TEMPLATE(
-    "sink", GST_PAD_SINK, GST_PAD_ALWAYS,
-    GST_STATIC_CAPS("audio/x-raw, "
-                    "format = (string) { U8, S16LE, S24LE, S32LE, F32LE, F64LE }, "
-                    "layout = (string) interleaved, "
-                    "rate = (int) [ 1, MAX ], "
-                    "channels = (int) [ 1, 65535 ]"));
+GstStaticPadTemplate sinkTemplate =
+    GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS,
+                            GST_STATIC_CAPS("audio/x-raw, "
+                                            "format = (string) { U8, S16LE, S24LE, S32LE, F32LE, F64LE }, "
+                                            "layout = (string) interleaved, "
+                                            "rate = (int) [ 1, MAX ], "
+                                            "channels = (int) [ 1, 65535 ]"));
 
 GstStaticPadTemplate srcTemplate =
     GST_STATIC_PAD_TEMPLATE("src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS("audio/x-wav"));
@@ -94,10 +94,9 @@ GstFlowReturn Chain(GstPad*, GstObject* parent, GstBuffer* buffer)
         gst_buffer_unref(buffer);
         if (!self->limitReported) {
             self->limitReported = TRUE;
-            GST_ELEMENT_ERROR(self, RESOURCE, WRITE,
-                              ("The recording has reached the 4 GiB size limit of a WAV file."),
-                              ("%" G_GUINT64_FORMAT " more bytes at position %" G_GUINT64_FORMAT, size,
-                               position));
+            GST_ELEMENT_ERROR(
+                self, RESOURCE, WRITE, ("The recording has reached the 4 GiB size limit of a WAV file."),
+                ("%" G_GUINT64_FORMAT " more bytes at position %" G_GUINT64_FORMAT, size, position));
         }
         return GST_FLOW_ERROR;
     }
@@ -171,7 +170,9 @@ gboolean SinkEvent(GstPad* pad, GstObject* parent, GstEvent* event)
         return ok;
     }
     case GST_EVENT_SEGMENT:
-        // Time segments mean nothing to a byte stream; ours place the samples.
+    case GST_EVENT_GAP:
+        // Time segments and gaps mean nothing to a byte stream; our own
+        // segments place the samples.
         gst_event_unref(event);
         return TRUE;
     case GST_EVENT_EOS:
@@ -226,8 +227,7 @@ static void c_wav_writer_filter_class_init(CWavWriterFilterClass* klass)
     gst_element_class_add_static_pad_template(element, &srcTemplate);
     gst_element_class_set_static_metadata(
         element, korvo::kWavWriterLongName, "Codec/Muxer/Audio",
-        "Writes raw audio as a RIFF WAVE byte stream and completes its header when the stream ends",
-        "Korvo");
+        "Writes raw audio as a RIFF WAVE byte stream and completes its header when the stream ends", "Korvo");
 }
 
 static void c_wav_writer_filter_init(CWavWriterFilter* self)

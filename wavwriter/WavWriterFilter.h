@@ -2,9 +2,8 @@
 
 #include "wavwriter/WaveHeader.h"
 
-#include <gst/gst.h>
-
 #include <cstdint>
+#include <gst/gst.h>
 
 G_BEGIN_DECLS
 

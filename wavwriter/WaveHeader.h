@@ -1,8 +1,7 @@
 #pragma once
 
-#include <gst/audio/audio.h>
-
 #include <cstdint>
+#include <gst/audio/audio.h>
 #include <vector>
 
 namespace korvo {

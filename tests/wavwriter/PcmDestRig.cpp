@@ -82,6 +82,11 @@ GstFlowReturn PcmDestRig::Push(GstBuffer* buffer)
     return gst_pad_push(feed_, buffer);
 }
 
+bool PcmDestRig::SendEvent(GstEvent* event)
+{
+    return gst_pad_push_event(feed_, event);
+}
+
 void PcmDestRig::Finish()
 {
     gst_pad_push_event(feed_, gst_event_new_eos());

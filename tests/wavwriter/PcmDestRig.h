@@ -1,8 +1,7 @@
 #pragma once
 
-#include <gst/gst.h>
-
 #include <cstdint>
+#include <gst/gst.h>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,8 +13,8 @@ struct Placement {
     std::uint64_t offset = 0;
     std::uint64_t offsetEnd = 0;
     std::uint64_t size = 0;
-    bool failed = false;  // the rig made its push fail
-    std::string bytes;    // kept for header buffers (offset 0) only
+    bool failed = false; // the rig made its push fail
+    std::string bytes;   // kept for header buffers (offset 0) only
 };
 
 // A WAV writer in a pipeline in front of a sink, fed directly by the test
@@ -36,6 +35,7 @@ public:
     bool SendCaps(const std::string& caps);
     GstFlowReturn Push(const std::string& bytes);
     GstFlowReturn Push(GstBuffer* buffer);
+    bool SendEvent(GstEvent* event);
     // Ends the stream and waits (bounded) until the sink has it or an error
     // shows; then stops the pipeline.
     void Finish();

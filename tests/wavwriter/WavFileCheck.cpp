@@ -11,12 +11,14 @@ namespace {
 std::uint32_t U32(const std::string& b, std::size_t at)
 {
     return static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8 |
-           static_cast<std::uint8_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24;
+           static_cast<std::uint8_t>(b[at + 2]) << 16 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24;
 }
 
 std::uint16_t U16(const std::string& b, std::size_t at)
 {
-    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8);
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1])
+                                                                             << 8);
 }
 
 std::string Trim(const std::string& s)
@@ -107,12 +109,12 @@ std::map<std::string, std::string> Soxi(const std::string& path)
 std::map<std::string, std::string> Ffprobe(const std::string& path)
 {
     int code = 0;
-    const std::string out = RunCommand(
-        "ffprobe -v error -select_streams a:0 -show_entries "
-        "stream=codec_name,sample_rate,channels,bits_per_sample,duration_ts,channel_layout "
-        "-of default=noprint_wrappers=1 " +
-            Quote(path),
-        &code);
+    const std::string out =
+        RunCommand("ffprobe -v error -select_streams a:0 -show_entries "
+                   "stream=codec_name,sample_rate,channels,bits_per_sample,duration_ts,channel_layout "
+                   "-of default=noprint_wrappers=1 " +
+                       Quote(path),
+                   &code);
     std::map<std::string, std::string> fields;
     if (code != 0)
         return fields;

@@ -18,10 +18,10 @@ struct WavHeader {
     std::uint32_t bytesPerSecond = 0;
     std::uint16_t blockAlign = 0;
     std::uint16_t bitsPerSample = 0;
-    std::uint16_t extraSize = 0;          // cbSize
-    std::uint32_t channelMask = 0;        // extensible blocks only
-    std::uint16_t subFormat = 0;          // extensible blocks only: the tag in the GUID
-    std::uint32_t headerLength = 0;       // where the samples start
+    std::uint16_t extraSize = 0;    // cbSize
+    std::uint32_t channelMask = 0;  // extensible blocks only
+    std::uint16_t subFormat = 0;    // extensible blocks only: the tag in the GUID
+    std::uint32_t headerLength = 0; // where the samples start
     std::uint32_t dataLength = 0;
 };
 

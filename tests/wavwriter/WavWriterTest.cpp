@@ -5,11 +5,10 @@
 #include "tests/wavwriter/WavFileCheck.h"
 #include "wavwriter/PcmDestFactory.h"
 
-#include <gst/gst.h>
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <cstdint>
+#include <gst/gst.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 
@@ -148,6 +147,8 @@ TEST_F(WavWriterTest, ConsecutiveSamplesAreContiguousBehindTheHeader)
         const std::string chunk = Ramp(frames, static_cast<std::uint16_t>(ramp.size() / 2));
         ASSERT_EQ(rig.Push(chunk), GST_FLOW_OK);
         ramp += chunk;
+        // A gap in time is no gap in the file.
+        rig.SendEvent(gst_event_new_gap(GST_SECOND, GST_SECOND));
     }
     rig.Finish();
 
@@ -287,20 +288,22 @@ TEST_P(WavWriterFormatTest, HeaderDescribesTheFormatAsToolsReadIt)
 INSTANTIATE_TEST_SUITE_P(
     Formats, WavWriterFormatTest,
     ::testing::Values(
-        FormatCase{"FloatMono", "audio/x-raw,format=F32LE,layout=interleaved,channels=1,rate=22050", 2205,
-                   18, 3, 0, 0, 1, 22050, 32, "32-bit Floating Point PCM", "pcm_f32le", ""},
+        FormatCase{"FloatMono", "audio/x-raw,format=F32LE,layout=interleaved,channels=1,rate=22050", 2205, 18,
+                   3, 0, 0, 1, 22050, 32, "32-bit Floating Point PCM", "pcm_f32le", ""},
         FormatCase{"DoubleStereo", "audio/x-raw,format=F64LE,layout=interleaved,channels=2,rate=44100", 4410,
                    18, 3, 0, 0, 2, 44100, 64, "64-bit Floating Point PCM", "pcm_f64le", ""},
         // An odd number of bytes: the data chunk ends the file without a pad byte.
-        FormatCase{"UnsignedByteMonoOddLength", "audio/x-raw,format=U8,layout=interleaved,channels=1,rate=8000",
-                   8001, 18, 1, 0, 0, 1, 8000, 8, "8-bit Unsigned Integer PCM", "pcm_u8", ""},
-        FormatCase{"Packed24Stereo", "audio/x-raw,format=S24LE,layout=interleaved,channels=2,rate=48000", 4800,
-                   18, 1, 0, 0, 2, 48000, 24, "24-bit Signed Integer PCM", "pcm_s24le", ""},
+        FormatCase{"UnsignedByteMonoOddLength",
+                   "audio/x-raw,format=U8,layout=interleaved,channels=1,rate=8000", 8001, 18, 1, 0, 0, 1,
+                   8000, 8, "8-bit Unsigned Integer PCM", "pcm_u8", ""},
+        FormatCase{"Packed24Stereo", "audio/x-raw,format=S24LE,layout=interleaved,channels=2,rate=48000",
+                   4800, 18, 1, 0, 0, 2, 48000, 24, "24-bit Signed Integer PCM", "pcm_s24le", ""},
         FormatCase{"Int32Stereo", "audio/x-raw,format=S32LE,layout=interleaved,channels=2,rate=96000", 9600,
                    18, 1, 0, 0, 2, 96000, 32, "32-bit Signed Integer PCM", "pcm_s32le", ""},
-        FormatCase{"Surround51",
-                   "audio/x-raw,format=S16LE,layout=interleaved,channels=6,rate=48000,channel-mask=(bitmask)0x3f",
-                   4800, 40, 0xFFFE, 1, 0x3F, 6, 48000, 16, "16-bit Signed Integer PCM", "pcm_s16le", "5.1"}),
+        FormatCase{
+            "Surround51",
+            "audio/x-raw,format=S16LE,layout=interleaved,channels=6,rate=48000,channel-mask=(bitmask)0x3f",
+            4800, 40, 0xFFFE, 1, 0x3F, 6, 48000, 16, "16-bit Signed Integer PCM", "pcm_s16le", "5.1"}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WavWriterTest, RefusesAudioNoWaveFormatDescribes)
@@ -396,7 +399,8 @@ TEST_F(WavWriterTest, FullDiskIsAnErrorOnTheBusAndStopStillCompletes)
     EXPECT_EQ(ret, GST_FLOW_ERROR);
     const auto errors = rig.Errors();
     ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors[0], std::make_pair(GST_RESOURCE_ERROR, static_cast<int>(GST_RESOURCE_ERROR_NO_SPACE_LEFT)));
+    EXPECT_EQ(errors[0],
+              std::make_pair(GST_RESOURCE_ERROR, static_cast<int>(GST_RESOURCE_ERROR_NO_SPACE_LEFT)));
     rig.Finish(); // writes the header as best it can; nothing more to see on /dev/full
 }
 
