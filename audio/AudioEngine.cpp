@@ -191,11 +191,15 @@ HResult CAudioEngine::Rebuild()
         return S_OK;
     TearDownMainGraph();
     HResult hr = BuildMainGraph();
-    // A graph without its tee (the build stopped before it) has nothing to run.
     if (ran && tee_) {
         const HResult run = RunMainGraph();
         if (Succeeded(hr))
             hr = run;
+    } else if (ran) {
+        // The build stopped before the tee: a source that feeds nothing is
+        // not started, but the graph stays meant to run, so the next rebuild
+        // starts it again.
+        mainRunning_ = true;
     }
     SetVolume(volume_);
     return hr;

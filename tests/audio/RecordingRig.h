@@ -1,0 +1,55 @@
+#pragma once
+
+#include <gst/gst.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korvo::test {
+
+// A small stand-in for the main graph: audiotestsrc in the capture format
+// (S16LE, stereo, 44.1 kHz, 50 ms buffers) into a tee, with a count of the
+// bytes that entered the tee. Finite rigs (buffers > 0) run faster than
+// real time and end with EOS; live rigs run until stopped.
+class FeedRig {
+public:
+    explicit FeedRig(int buffers, bool live = false, double hz = 440.0);
+    ~FeedRig();
+    FeedRig(const FeedRig&) = delete;
+    FeedRig& operator=(const FeedRig&) = delete;
+
+    GstElement* Pipeline() const { return pipeline_; }
+    GstElement* Tee() const { return tee_; }
+    // A new tee output (a new reference); released by the rig.
+    GstPad* RequestTeePad();
+
+    void Play();
+    // Waits (bounded) for the end of a finite rig.
+    bool WaitForEos(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Waits until at least `bytes` entered the tee.
+    bool WaitForBytes(std::uint64_t bytes, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    void Stop();
+    std::uint64_t BytesIntoTee() const { return bytes_.load(); }
+
+    static constexpr int kBytesPerBuffer = 8820;
+
+private:
+    GstElement* pipeline_ = nullptr;
+    GstElement* tee_ = nullptr;
+    std::vector<GstPad*> pads_;
+    std::atomic<std::uint64_t> bytes_{0};
+};
+
+// key=value lines of ffprobe for a file or URL: streams as "stream.N.key",
+// format tags as "tag.<lowercase name>", "streams" their count, plus
+// "format.duration". Empty when ffprobe fails.
+std::map<std::string, std::string> ProbeMedia(const std::string& pathOrUrl, int timeoutSeconds = 20);
+
+// Loads the pcmdest plug-in of the build tree once.
+bool LoadWavWriterPlugin();
+
+}  // namespace korvo::test
