@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr long kBufferBytes = 8820;  // 50 ms of S16LE stereo 44100
+constexpr long kBufferBytes = 8820; // 50 ms of S16LE stereo 44100
 constexpr double kTargetMiB = 16.0;
 
 double ResidentMiB()
@@ -44,8 +44,8 @@ double ResidentMiB()
 double PeakGrowth(unsigned long long ringBytes, long buffers, bool paused)
 {
     const std::string description =
-        "audiotestsrc num-buffers=" + std::to_string(buffers) + " samplesperbuffer=" +
-        std::to_string(kBufferBytes / 4) +
+        "audiotestsrc num-buffers=" + std::to_string(buffers) +
+        " samplesperbuffer=" + std::to_string(kBufferBytes / 4) +
         " ! audio/x-raw,format=S16LE,layout=interleaved,channels=2,rate=44100 ! " +
         korvo::circbuf::kFactoryName + " name=circbuf " + korvo::circbuf::kPropBufferSize + "=" +
         std::to_string(ringBytes) + " " + korvo::circbuf::kPropPaused + "=" + (paused ? "true" : "false") +
@@ -78,7 +78,7 @@ double PeakGrowth(unsigned long long ringBytes, long buffers, bool paused)
     return failed ? -1 : peak - before;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -94,7 +94,7 @@ int main(int argc, char** argv)
 
     // A quarter more audio than the ring holds, so it wraps.
     const long buffers = static_cast<long>(ring / kBufferBytes + ring / kBufferBytes / 4 + 1);
-    PeakGrowth(korvo::circbuf::kMinBufferSize, 100, false);  // warm up one-time allocations
+    PeakGrowth(korvo::circbuf::kMinBufferSize, 100, false); // warm up one-time allocations
     const double reference = PeakGrowth(korvo::circbuf::kMinBufferSize, buffers, false);
     const double live = PeakGrowth(ring, buffers, false);
     const double paused = PeakGrowth(ring, buffers, true);

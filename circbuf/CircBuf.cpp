@@ -1,17 +1,16 @@
 #include "circbuf/CircBuf.h"
 
+#include "circbuf/CircBufFactory.h"
+#include "circbuf/CircBufStore.h"
+
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <gst/audio/audio.h>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <gst/audio/audio.h>
-
-#include "circbuf/CircBufFactory.h"
-#include "circbuf/CircBufStore.h"
 
 GST_DEBUG_CATEGORY_STATIC(circbuf_debug);
 #define GST_CAT_DEFAULT circbuf_debug
@@ -30,7 +29,7 @@ constexpr guint64 kMaxChunk = 64 * 1024;
 // An incoming buffer waiting to go out unchanged while play out is live.
 struct LiveEntry {
     GstBuffer* buffer;
-    guint64 offset;  // its position in the store
+    guint64 offset; // its position in the store
     guint64 size;
     GstClockTime runningTime;
 };
@@ -56,15 +55,15 @@ struct State {
     guint quality = names::kDefaultQuality;
     bool paused = false;
 
-    bool storeReady = false;  // the ring has its capacity for this run
+    bool storeReady = false; // the ring has its capacity for this run
     gint rate = 0;
-    gint bpf = 0;  // bytes per frame; 0 until caps arrive
+    gint bpf = 0; // bytes per frame; 0 until caps arrive
     GstSegment inSegment{};
 
-    guint64 readPos = 0;            // next stored byte to play out
-    GstClockTime inNow = 0;         // running time at the end of the newest input
-    GstClockTime outNext = 0;       // running time of the next output
-    guint64 chunk = 0;              // bytes per buffer read from the store
+    guint64 readPos = 0;      // next stored byte to play out
+    GstClockTime inNow = 0;   // running time at the end of the newest input
+    GstClockTime outNext = 0; // running time of the next output
+    guint64 chunk = 0;        // bytes per buffer read from the store
     bool discont = true;
     bool needSegment = true;
     bool flushing = true;
@@ -73,10 +72,10 @@ struct State {
     GstFlowReturn srcResult = GST_FLOW_OK;
 
     std::deque<LiveEntry> live;
-    std::deque<GstEvent*> pending;  // serialized events for the task to forward
+    std::deque<GstEvent*> pending; // serialized events for the task to forward
 };
 
-}  // namespace
+} // namespace
 
 struct _KorvoCircBuf {
     GstElement parent;
@@ -102,7 +101,8 @@ GstClockTime BytesToTime(const State& s, guint64 bytes)
 {
     if (s.bpf <= 0 || s.rate <= 0)
         return 0;
-    return gst_util_uint64_scale(bytes / static_cast<guint64>(s.bpf), GST_SECOND, static_cast<guint64>(s.rate));
+    return gst_util_uint64_scale(bytes / static_cast<guint64>(s.bpf), GST_SECOND,
+                                 static_cast<guint64>(s.rate));
 }
 
 void ClearLive(State& s)
@@ -355,18 +355,19 @@ GstFlowReturn Chain(GstPad*, GstObject* parent, GstBuffer* buf)
     std::string error;
     {
         std::lock_guard lock(s.mutex);
-        GstFlowReturn refuse = s.flushing ? GST_FLOW_FLUSHING
-                               : s.eos    ? GST_FLOW_EOS
+        GstFlowReturn refuse = s.flushing   ? GST_FLOW_FLUSHING
+                               : s.eos      ? GST_FLOW_EOS
                                : s.bpf == 0 ? GST_FLOW_NOT_NEGOTIATED
-                                          : s.srcResult;
+                                            : s.srcResult;
         if (refuse != GST_FLOW_OK) {
             gst_buffer_unref(buf);
             return refuse;
         }
         if (s.storeReady || ConfigureStore(s, &error)) {
             const guint64 offset = s.store.Newest();
-            const bool live = !s.paused && (s.readPos == offset ||
-                                            (!s.live.empty() && s.live.back().offset + s.live.back().size == offset));
+            const bool live =
+                !s.paused && (s.readPos == offset ||
+                              (!s.live.empty() && s.live.back().offset + s.live.back().size == offset));
             GstMapInfo map;
             gst_buffer_map(buf, &map, GST_MAP_READ);
             const guint64 size = map.size;
@@ -383,10 +384,10 @@ GstFlowReturn Chain(GstPad*, GstObject* parent, GstBuffer* buf)
                 if (live && size > 0) {
                     s.live.push_back({buf, offset, size, runningTime});
                     buf = nullptr;
-                    while (s.live.size() > 1 && (s.live.size() > kMaxLiveEntries ||
-                                                 s.live.back().offset + s.live.back().size -
-                                                         s.live.front().offset >
-                                                     kMaxLiveBytes)) {
+                    while (
+                        s.live.size() > 1 &&
+                        (s.live.size() > kMaxLiveEntries ||
+                         s.live.back().offset + s.live.back().size - s.live.front().offset > kMaxLiveBytes)) {
                         gst_buffer_unref(s.live.front().buffer);
                         s.live.pop_front();
                     }
@@ -463,7 +464,7 @@ gboolean SinkEvent(GstPad* pad, GstObject* parent, GstEvent* event)
         }
         std::lock_guard lock(s.mutex);
         if (s.bpf != GST_AUDIO_INFO_BPF(&info) || s.rate != GST_AUDIO_INFO_RATE(&info))
-            ResetRun(s);  // stored audio of another format cannot be played out
+            ResetRun(s); // stored audio of another format cannot be played out
         s.bpf = GST_AUDIO_INFO_BPF(&info);
         s.rate = GST_AUDIO_INFO_RATE(&info);
         s.pending.push_back(event);
@@ -508,7 +509,7 @@ gboolean SrcActivateMode(GstPad* pad, GstObject* parent, GstPadMode mode, gboole
     return gst_pad_stop_task(pad);
 }
 
-}  // namespace
+} // namespace
 
 static void korvo_circ_buf_set_property(GObject* object, guint id, const GValue* value, GParamSpec* pspec)
 {
@@ -593,7 +594,8 @@ static GstStateChangeReturn korvo_circ_buf_change_state(GstElement* element, Gst
         break;
     }
 
-    const GstStateChangeReturn ret = GST_ELEMENT_CLASS(korvo_circ_buf_parent_class)->change_state(element, transition);
+    const GstStateChangeReturn ret =
+        GST_ELEMENT_CLASS(korvo_circ_buf_parent_class)->change_state(element, transition);
     if (ret == GST_STATE_CHANGE_FAILURE)
         return ret;
 
@@ -603,7 +605,7 @@ static GstStateChangeReturn korvo_circ_buf_change_state(GstElement* element, Gst
         ResetRun(s);
         ClearPending(s, false);
         std::string ignored;
-        s.store.Reset(0, &ignored);  // give the disk space back
+        s.store.Reset(0, &ignored); // give the disk space back
         break;
     }
     case GST_STATE_CHANGE_READY_TO_NULL: {
@@ -638,22 +640,23 @@ static void korvo_circ_buf_class_init(KorvoCircBufClass* klass)
     element_class->change_state = korvo_circ_buf_change_state;
 
     const auto flags = static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS);
-    g_object_class_install_property(
-        object_class, PROP_BUFFER_SIZE,
-        g_param_spec_uint(names::kPropBufferSize, "Buffer size", "Bytes of audio the ring file holds", 0,
-                          G_MAXUINT, names::kDefaultBufferSize, flags));
+    g_object_class_install_property(object_class, PROP_BUFFER_SIZE,
+                                    g_param_spec_uint(names::kPropBufferSize, "Buffer size",
+                                                      "Bytes of audio the ring file holds", 0, G_MAXUINT,
+                                                      names::kDefaultBufferSize, flags));
     g_object_class_install_property(object_class, PROP_QUALITY,
-                                    g_param_spec_uint(names::kPropQuality, "Quality", "Storage quality (0-100)", 0,
-                                                      names::kMaxQuality, names::kDefaultQuality, flags));
-    g_object_class_install_property(
-        object_class, PROP_PAUSED,
-        g_param_spec_boolean(names::kPropPaused, "Paused", "Stop play out while input keeps being stored", FALSE,
-                             flags));
+                                    g_param_spec_uint(names::kPropQuality, "Quality",
+                                                      "Storage quality (0-100)", 0, names::kMaxQuality,
+                                                      names::kDefaultQuality, flags));
+    g_object_class_install_property(object_class, PROP_PAUSED,
+                                    g_param_spec_boolean(names::kPropPaused, "Paused",
+                                                         "Stop play out while input keeps being stored",
+                                                         FALSE, flags));
     g_object_class_install_property(
         object_class, PROP_POSITION_PERCENT,
         g_param_spec_double(names::kPropPositionPercent, "Position percent",
-                            "Play position in the stored span: 0 the oldest, 100 live (clamped)", -G_MAXDOUBLE,
-                            G_MAXDOUBLE, 100.0, flags));
+                            "Play position in the stored span: 0 the oldest, 100 live (clamped)",
+                            -G_MAXDOUBLE, G_MAXDOUBLE, 100.0, flags));
 
     gst_element_class_add_static_pad_template(element_class, &sink_template);
     gst_element_class_add_static_pad_template(element_class, &src_template);

@@ -51,4 +51,4 @@ inline constexpr unsigned kMinBufferSize = 16384;
 inline constexpr unsigned kDefaultQuality = 5;
 inline constexpr unsigned kMaxQuality = 100;
 
-}  // namespace korvo::circbuf
+} // namespace korvo::circbuf

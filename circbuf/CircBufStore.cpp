@@ -54,7 +54,7 @@ int OpenUnnamed(const std::string& folder, int* err)
     return fd;
 }
 
-}  // namespace
+} // namespace
 
 CircBufStore::~CircBufStore()
 {
@@ -162,4 +162,4 @@ std::string CacheFolder()
     return std::string(home) + "/.cache/korvo";
 }
 
-}  // namespace korvo::circbuf
+} // namespace korvo::circbuf

@@ -48,4 +48,4 @@ private:
 // absolute path, else ~/.cache/korvo.
 std::string CacheFolder();
 
-}  // namespace korvo::circbuf
+} // namespace korvo::circbuf

@@ -1,4 +1,5 @@
-#include <gtest/gtest.h>
+#include "circbuf/CircBufFactory.h"
+#include "tests/support/TempDir.h"
 
 #include <chrono>
 #include <cmath>
@@ -6,16 +7,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <gst/app/gstappsrc.h>
+#include <gst/gst.h>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-#include <gst/app/gstappsrc.h>
-#include <gst/gst.h>
-
-#include "circbuf/CircBufFactory.h"
-#include "tests/support/TempDir.h"
 
 namespace korvo::circbuf {
 namespace {
@@ -23,7 +21,7 @@ namespace {
 using test::ScopedEnv;
 using test::TempDir;
 
-constexpr guint kFrames = 2205;  // 50 ms at 44100 Hz
+constexpr guint kFrames = 2205; // 50 ms at 44100 Hz
 constexpr guint kBufferBytes = kFrames * 4;
 constexpr GstClockTime kBufferTime = 50 * GST_MSECOND;
 constexpr auto kWait = std::chrono::seconds(10);
@@ -31,7 +29,7 @@ constexpr auto kWait = std::chrono::seconds(10);
 // One buffer that reached the listener: the tags of its samples (each fed
 // buffer carries one tag in every sample), its time stamp and flags.
 struct Heard {
-    std::vector<int16_t> tags;  // distinct consecutive sample values
+    std::vector<int16_t> tags; // distinct consecutive sample values
     GstClockTime pts;
     bool discont;
 };
@@ -42,10 +40,10 @@ public:
     void Attach(GstElement* sink)
     {
         GstPad* pad = gst_element_get_static_pad(sink, "sink");
-        gst_pad_add_probe(pad,
-                          static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER |
-                                                       GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
-                          &Listener::Probe, this, nullptr);
+        gst_pad_add_probe(
+            pad,
+            static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+            &Listener::Probe, this, nullptr);
         gst_object_unref(pad);
     }
 
@@ -92,6 +90,7 @@ public:
         std::lock_guard lock(mutex_);
         return gaps_;
     }
+
 private:
     static GstPadProbeReturn Probe(GstPad*, GstPadProbeInfo* info, gpointer data)
     {
@@ -161,8 +160,8 @@ protected:
         circbuf_ = gst_element_factory_make(kFactoryName, "CircBuf");
         GstElement* sink = gst_element_factory_make("appsink", "sink");
         ASSERT_TRUE(src_ && circbuf_ && sink);
-        GstCaps* caps = gst_caps_from_string(
-            "audio/x-raw, format=S16LE, channels=2, rate=44100, layout=interleaved");
+        GstCaps* caps =
+            gst_caps_from_string("audio/x-raw, format=S16LE, channels=2, rate=44100, layout=interleaved");
         g_object_set(src_, "caps", caps, "format", GST_FORMAT_TIME, nullptr);
         gst_caps_unref(caps);
         g_object_set(sink, "sync", FALSE, "wait-on-eos", FALSE, "drop", TRUE, "max-buffers", 1u, nullptr);
@@ -172,10 +171,7 @@ protected:
         listener_.Attach(sink);
     }
 
-    void Start()
-    {
-        ASSERT_NE(gst_element_set_state(pipeline_, GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
-    }
+    void Start() { ASSERT_NE(gst_element_set_state(pipeline_, GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE); }
 
     // Feeds `count` buffers tagged first, first+1, ...
     void Feed(int first, int count)
@@ -260,17 +256,17 @@ TEST_F(CircBufTest, PauseStopsOutputWhileStoringAndResumeContinuesWhereItStopped
     Start();
     FeedAndSettle(1000, 10);
     SetPaused(true);
-    FeedAndSettle(2000, 10);  // only gaps reach the listener
+    FeedAndSettle(2000, 10); // only gaps reach the listener
     EXPECT_EQ(listener_.Tags(), Range(1000, 10));
     EXPECT_GT(listener_.Gaps(), 0u);
-    EXPECT_NEAR(Position(), 50.0, 0.01);  // the paused point: the first B
+    EXPECT_NEAR(Position(), 50.0, 0.01); // the paused point: the first B
 
     SetPaused(false);
     Feed(3000, 6);
     ASSERT_TRUE(listener_.WaitForBuffers(16));
-    EXPECT_EQ(listener_.Tags(10), Range(2000, 6));  // time shifted by the pause
+    EXPECT_EQ(listener_.Tags(10), Range(2000, 6)); // time shifted by the pause
     const auto heard = listener_.Buffers();
-    EXPECT_GE(heard[10].pts, 20 * kBufferTime);  // after the pause on the output's timeline
+    EXPECT_GE(heard[10].pts, 20 * kBufferTime); // after the pause on the output's timeline
     for (size_t i = 1; i < heard.size(); ++i)
         EXPECT_GT(heard[i].pts, heard[i - 1].pts) << i;
     EXPECT_LT(Position(), 100.0);
@@ -302,13 +298,14 @@ TEST_F(CircBufTest, PositionIsClampedToTheStoredSpan)
 {
     Build();
     Start();
-    EXPECT_DOUBLE_EQ(Position(), 100.0);  // nothing stored yet
+    EXPECT_DOUBLE_EQ(Position(), 100.0); // nothing stored yet
     FeedAndSettle(1000, 20);
     struct Case {
         double requested;
         double expected;
     };
-    const Case cases[] = {{-5.0, 0.0}, {150.0, 100.0}, {50.0, 50.0}, {102.0, 100.0}, {-2.0, 0.0}, {25.0, 25.0}};
+    const Case cases[] = {{-5.0, 0.0},    {150.0, 100.0}, {50.0, 50.0},
+                          {102.0, 100.0}, {-2.0, 0.0},    {25.0, 25.0}};
     for (const Case& c : cases) {
         SetPosition(c.requested);
         EXPECT_NEAR(Position(), c.expected, 0.01) << c.requested;
@@ -323,7 +320,7 @@ TEST_F(CircBufTest, MoreInputThanTheBufferOverwritesTheOldest)
     Build(10 * kBufferBytes);
     Start();
     FeedAndSettle(100, 25);
-    EXPECT_EQ(listener_.Tags(), Range(100, 25));  // live output keeps even what the ring lost
+    EXPECT_EQ(listener_.Tags(), Range(100, 25)); // live output keeps even what the ring lost
     SetPosition(0.0);
     FeedOneByOne(200, 5);
     // 115 was the oldest that survived; the next input overwrites it before
@@ -337,7 +334,7 @@ TEST_F(CircBufTest, PausedLongerThanTheBufferResumesAtTheOldestSurvivingAudio)
     Start();
     FeedAndSettle(100, 5);
     SetPaused(true);
-    FeedAndSettle(200, 25);  // the paused point (200) is overwritten
+    FeedAndSettle(200, 25); // the paused point (200) is overwritten
     EXPECT_DOUBLE_EQ(Position(), 0.0);
     SetPaused(false);
     FeedOneByOne(300, 3);
@@ -363,10 +360,10 @@ TEST_F(CircBufTest, EndOfStreamIsForwardedAtOnceWhileTimeShifted)
     Build();
     Start();
     FeedAndSettle(1000, 10);
-    SetPosition(0.0);  // replay waits for more input that never comes
+    SetPosition(0.0); // replay waits for more input that never comes
     ASSERT_EQ(gst_app_src_end_of_stream(GST_APP_SRC(src_)), GST_FLOW_OK);
     ASSERT_TRUE(listener_.WaitForEos());
-    EXPECT_EQ(listener_.BuffersAtEos(), 10u);  // what was not yet replayed is dropped
+    EXPECT_EQ(listener_.BuffersAtEos(), 10u); // what was not yet replayed is dropped
 }
 
 // Flushing and stopping wake the task even while it waits for input.
@@ -375,7 +372,7 @@ TEST_F(CircBufTest, FlushAndStopWakeTheWaitingTask)
     Build();
     Start();
     FeedAndSettle(1000, 10);
-    SetPosition(0.0);  // the task now waits for input to pace the replay
+    SetPosition(0.0); // the task now waits for input to pace the replay
     GstPad* sinkpad = gst_element_get_static_pad(circbuf_, "sink");
     ASSERT_TRUE(gst_pad_send_event(sinkpad, gst_event_new_flush_start()));
     ASSERT_TRUE(gst_pad_send_event(sinkpad, gst_event_new_flush_stop(TRUE)));
@@ -384,7 +381,7 @@ TEST_F(CircBufTest, FlushAndStopWakeTheWaitingTask)
     ASSERT_TRUE(gst_pad_send_event(sinkpad, gst_event_new_segment(&segment)));
     gst_object_unref(sinkpad);
 
-    EXPECT_DOUBLE_EQ(Position(), 100.0);  // a flush returns to live
+    EXPECT_DOUBLE_EQ(Position(), 100.0); // a flush returns to live
     fed_ = 0;
     Feed(5000, 3);
     ASSERT_TRUE(listener_.WaitForBuffers(13));
@@ -416,7 +413,7 @@ TEST_F(CircBufTest, CacheFileLivesOnlyWhileTheElementRuns)
     Start();
     FeedAndSettle(1000, 10);
     EXPECT_EQ(OpenFilesIn(folder).size(), 1u);
-    EXPECT_TRUE(std::filesystem::is_empty(folder));  // unnamed: nothing to leave behind
+    EXPECT_TRUE(std::filesystem::is_empty(folder)); // unnamed: nothing to leave behind
 
     ASSERT_EQ(gst_element_set_state(pipeline_, GST_STATE_NULL), GST_STATE_CHANGE_SUCCESS);
     gst_object_unref(pipeline_);
@@ -446,5 +443,5 @@ TEST_F(CircBufTest, UnusableCacheFolderFailsTheStartWithAnError)
     gst_message_unref(msg);
 }
 
-}  // namespace
-}  // namespace korvo::circbuf
+} // namespace
+} // namespace korvo::circbuf
