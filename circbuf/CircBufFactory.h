@@ -29,6 +29,17 @@
 // "buffer-size" may be set at any time; a new value set while audio is stored
 // empties the buffer (play out starts again from live). All four properties
 // are safe to use from any thread while the pipeline runs.
+//
+// Stream behaviour: caps on both pads are audio/x-raw S16LE interleaved (any
+// rate and channel count). Output carries a TIME segment from 0, so time
+// stamps are running time. Live, each incoming buffer goes out unchanged as
+// soon as it arrives; time-shifted, stored audio goes out at the pace the
+// input arrives, so the chosen delay stays put. The file is created at
+// NULL->READY (an unusable cache folder fails that change with a RESOURCE
+// error naming the folder), emptied at PAUSED->READY and closed at
+// READY->NULL: every run starts empty. At EOS the buffers still waiting to go
+// out live are sent, then EOS at once; time-shifted audio not yet played is
+// dropped, so stopping never waits for the delay to play out.
 
 namespace korvo::circbuf {
 
