@@ -344,6 +344,19 @@ TEST_F(CircBufTest, PausedLongerThanTheBufferResumesAtTheOldestSurvivingAudio)
     EXPECT_TRUE(listener_.Buffers()[5].discont);
 }
 
+TEST_F(CircBufTest, ANewBufferSizeWhileRunningStartsTheStoreAfresh)
+{
+    Build();
+    Start();
+    FeedAndSettle(1000, 10);
+    g_object_set(circbuf_, kPropBufferSize, 20 * kBufferBytes, nullptr);
+    EXPECT_DOUBLE_EQ(Position(), 100.0);
+    FeedAndSettle(2000, 5);
+    SetPosition(0.0);
+    FeedOneByOne(3000, 3);
+    EXPECT_EQ(listener_.Tags(15), Range(2000, 3));  // the older audio is gone
+}
+
 TEST_F(CircBufTest, EndOfStreamFollowsTheLiveAudio)
 {
     Build();
