@@ -36,4 +36,7 @@ function(korvo_add_test name)
     "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABEL}\" ENVIRONMENT \"${env}\")\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${after}")
+  if("tsan" IN_LIST T_LABEL)
+    set_property(GLOBAL APPEND PROPERTY KORVO_TSAN_TEST_TARGETS ${name})
+  endif()
 endfunction()
