@@ -1,7 +1,10 @@
 #include "circbuf/CircBuf.h"
 
+#include "circbuf/AudioRing.h"
 #include "circbuf/CircBufFactory.h"
 #include "circbuf/CircBufStore.h"
+#include "circbuf/RecordEncoder.h"
+#include "circbuf/StorageFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +18,8 @@
 GST_DEBUG_CATEGORY_STATIC(circbuf_debug);
 #define GST_CAT_DEFAULT circbuf_debug
 
-using korvo::circbuf::CircBufStore;
+using korvo::circbuf::AudioRing;
+using korvo::circbuf::RecordEncoder;
 namespace names = korvo::circbuf;
 
 namespace {
@@ -44,12 +48,16 @@ struct Work {
 };
 
 // Everything the streaming threads and the property setters share; `mutex`
-// guards it all. The store's file I/O also runs under the mutex, so a reader
-// never sees a region the writer is overwriting.
+// guards it all but the encoder. The ring's file I/O and decoding also run
+// under the mutex, so a reader never sees a region the writer is overwriting.
 struct State {
     std::mutex mutex;
     std::condition_variable wake;
-    CircBufStore store;
+    AudioRing ring;
+    // Only the sink pad's streaming thread touches these, outside the lock,
+    // so compressing the input never holds up the live output.
+    RecordEncoder encoder;
+    std::vector<uint8_t> records;
 
     guint bufferSize = names::kDefaultBufferSize;
     guint quality = names::kDefaultQuality;
@@ -57,10 +65,11 @@ struct State {
 
     bool storeReady = false; // the ring has its capacity for this run
     gint rate = 0;
+    gint channels = 0;
     gint bpf = 0; // bytes per frame; 0 until caps arrive
     GstSegment inSegment{};
 
-    guint64 readPos = 0;      // next stored byte to play out
+    guint64 readPos = 0;      // next byte of input PCM to play out (AudioRing position)
     GstClockTime inNow = 0;   // running time at the end of the newest input
     GstClockTime outNext = 0; // running time of the next output
     guint64 chunk = 0;        // bytes per buffer read from the store
@@ -136,11 +145,15 @@ void ResetRun(State& s)
     s.discont = true;
 }
 
+// Runs on the sink pad's streaming thread only: it restarts the encoder.
 bool ConfigureStore(State& s, std::string* error)
 {
-    guint64 capacity = std::max<guint64>(s.bufferSize, names::kMinBufferSize);
-    capacity -= capacity % static_cast<guint64>(s.bpf);
-    if (!s.store.Reset(capacity, error))
+    const guint64 capacity = std::max<guint64>(s.bufferSize, names::kMinBufferSize);
+    const auto format = korvo::circbuf::ChooseStorageFormat(s.quality, s.rate, s.channels);
+    s.encoder.Close();
+    if (format.Compressed() && !s.encoder.Open(format, s.rate, s.channels, error))
+        return false;
+    if (!s.ring.Configure(capacity, format, s.rate, s.channels, error))
         return false;
     ClearLive(s);
     s.readPos = 0;
@@ -153,7 +166,7 @@ double PositionPercent(const State& s)
 {
     if (!s.storeReady)
         return 100.0;
-    const guint64 oldest = s.store.Oldest(), newest = s.store.Newest();
+    const guint64 oldest = s.ring.Oldest(), newest = s.ring.Newest();
     if (newest <= oldest || s.readPos >= newest)
         return 100.0;
     if (s.readPos <= oldest)
@@ -166,11 +179,12 @@ void SetPositionPercent(State& s, double percent)
     if (std::isnan(percent) || !s.storeReady)
         return;
     percent = std::clamp(percent, 0.0, 100.0);
-    const guint64 oldest = s.store.Oldest(), newest = s.store.Newest();
+    const guint64 oldest = s.ring.Oldest(), newest = s.ring.Newest();
     guint64 target = newest;
     if (percent < 100.0 && newest > oldest) {
+        // Lands on a frame, or on a record when the audio is compressed.
         target = oldest + static_cast<guint64>(percent / 100.0 * static_cast<double>(newest - oldest));
-        target -= target % static_cast<guint64>(s.bpf);
+        target -= target % s.ring.Granule();
         target = std::clamp(target, oldest, newest);
     }
     if (target != s.readPos) {
@@ -194,9 +208,9 @@ bool AtLiveEntry(State& s)
 // that survives.
 void ClampReadPos(State& s)
 {
-    if (s.readPos >= s.store.Oldest() || AtLiveEntry(s))
+    if (s.readPos >= s.ring.Oldest() || AtLiveEntry(s))
         return;
-    s.readPos = s.store.Oldest();
+    s.readPos = s.ring.Oldest();
     s.discont = true;
     AtLiveEntry(s);
 }
@@ -208,7 +222,7 @@ GstBuffer* ReadChunk(State& s, guint64 limit, std::string* error)
     GstBuffer* buf = gst_buffer_new_allocate(nullptr, size, nullptr);
     GstMapInfo map;
     gst_buffer_map(buf, &map, GST_MAP_WRITE);
-    const bool ok = s.store.Read(s.readPos, map.data, size, error);
+    const bool ok = s.ring.Read(s.readPos, map.data, size, error);
     gst_buffer_unmap(buf, &map);
     if (!ok) {
         gst_buffer_unref(buf);
@@ -225,7 +239,7 @@ GstBuffer* ReadChunk(State& s, guint64 limit, std::string* error)
 // The next audio to play out, or none while the output has to wait.
 GstBuffer* NextAudio(State& s, std::string* error)
 {
-    const guint64 newest = s.store.Newest();
+    const guint64 newest = s.ring.Newest();
     ClampReadPos(s);
     if (s.readPos >= newest)
         return nullptr;
@@ -244,9 +258,11 @@ GstBuffer* NextAudio(State& s, std::string* error)
         s.readPos += e.size;
         s.outNext = ts + duration;
     } else if (s.outNext < s.inNow) {
-        // Time-shifted: paced by the input, so the delay stays what the user chose.
-        const guint64 limit = s.live.empty() ? newest : s.live.front().offset;
-        buf = ReadChunk(s, limit, error);
+        // Time-shifted: paced by the input, so the delay stays what the user
+        // chose; reads stop where the incoming buffers still held take over.
+        const guint64 limit = std::min(s.live.empty() ? newest : s.live.front().offset, s.ring.ReadableEnd());
+        if (s.readPos < limit)
+            buf = ReadChunk(s, limit, error);
     }
     if (buf && s.discont) {
         GST_BUFFER_FLAG_SET(buf, GST_BUFFER_FLAG_DISCONT);
@@ -348,11 +364,26 @@ GstClockTime InputRunningTime(const State& s, GstBuffer* buf)
     return gst_segment_to_running_time(&s.inSegment, GST_FORMAT_TIME, pts);
 }
 
+void TrimLive(State& s)
+{
+    while (s.live.size() > 1 &&
+           (s.live.size() > kMaxLiveEntries ||
+            s.live.back().offset + s.live.back().size - s.live.front().offset > kMaxLiveBytes)) {
+        gst_buffer_unref(s.live.front().buffer);
+        s.live.pop_front();
+    }
+}
+
+// Takes one incoming buffer in two steps. Under the lock it counts as arrived
+// and, while play out is live, goes to the task at once. Then the encoder
+// compresses it outside the lock, so codec work never holds up the live
+// output, and under the lock again its records go into the ring.
 GstFlowReturn Chain(GstPad*, GstObject* parent, GstBuffer* buf)
 {
     KorvoCircBuf* self = KORVO_CIRC_BUF(parent);
     State& s = *self->state;
     std::string error;
+    bool compressed = false;
     {
         std::lock_guard lock(s.mutex);
         GstFlowReturn refuse = s.flushing   ? GST_FLOW_FLUSHING
@@ -363,43 +394,62 @@ GstFlowReturn Chain(GstPad*, GstObject* parent, GstBuffer* buf)
             gst_buffer_unref(buf);
             return refuse;
         }
-        if (s.storeReady || ConfigureStore(s, &error)) {
-            const guint64 offset = s.store.Newest();
-            const bool live =
-                !s.paused && (s.readPos == offset ||
-                              (!s.live.empty() && s.live.back().offset + s.live.back().size == offset));
-            GstMapInfo map;
-            gst_buffer_map(buf, &map, GST_MAP_READ);
-            const guint64 size = map.size;
-            const bool ok = s.store.Write(map.data, map.size, &error);
-            gst_buffer_unmap(buf, &map);
-            if (ok) {
-                GstClockTime start = InputRunningTime(s, buf);
-                const GstClockTime runningTime = start;
-                if (!GST_CLOCK_TIME_IS_VALID(start))
-                    start = s.inNow;
-                s.inNow = std::max(s.inNow, start + BytesToTime(s, size));
-                const guint64 aligned = size - size % static_cast<guint64>(s.bpf);
-                s.chunk = std::clamp<guint64>(aligned, static_cast<guint64>(s.bpf), kMaxChunk);
-                if (live && size > 0) {
-                    s.live.push_back({buf, offset, size, runningTime});
-                    buf = nullptr;
-                    while (
-                        s.live.size() > 1 &&
-                        (s.live.size() > kMaxLiveEntries ||
-                         s.live.back().offset + s.live.back().size - s.live.front().offset > kMaxLiveBytes)) {
-                        gst_buffer_unref(s.live.front().buffer);
-                        s.live.pop_front();
-                    }
-                }
-                ClampReadPos(s);
-                s.wake.notify_all();
-            }
+        if (!s.storeReady && !ConfigureStore(s, &error)) {
+            gst_buffer_unref(buf);
+            GST_ELEMENT_ERROR(self, RESOURCE, WRITE, ("%s", error.c_str()), (nullptr));
+            return GST_FLOW_ERROR;
+        }
+        const guint64 offset = s.ring.Newest();
+        const guint64 size = gst_buffer_get_size(buf);
+        const bool live =
+            !s.paused && (s.readPos == offset ||
+                          (!s.live.empty() && s.live.back().offset + s.live.back().size == offset));
+        s.ring.Accept(size);
+        compressed = s.ring.Format().Compressed();
+        if (live && size > 0) {
+            s.live.push_back({gst_buffer_ref(buf), offset, size, InputRunningTime(s, buf)});
+            TrimLive(s);
+            s.wake.notify_all();
         }
     }
-    if (buf)
-        gst_buffer_unref(buf);
-    if (!error.empty()) {
+
+    GstMapInfo map;
+    gst_buffer_map(buf, &map, GST_MAP_READ);
+    const guint64 size = map.size;
+    const uint8_t* data = map.data;
+    size_t n = map.size;
+    bool encoded = true;
+    if (compressed) {
+        s.records.clear();
+        encoded = s.encoder.Encode(map.data, map.size, &s.records, &error);
+        data = s.records.data();
+        n = s.records.size();
+    }
+    bool stored = encoded;
+    {
+        std::lock_guard lock(s.mutex);
+        // A new size or quality set meanwhile has emptied the ring: these
+        // records belong to the audio it dropped.
+        if (stored && s.storeReady)
+            stored = s.ring.Store(data, n, &error);
+        if (stored) {
+            GstClockTime start = InputRunningTime(s, buf);
+            if (!GST_CLOCK_TIME_IS_VALID(start))
+                start = s.inNow;
+            s.inNow = std::max(s.inNow, start + BytesToTime(s, size));
+            const guint64 aligned = size - size % static_cast<guint64>(s.bpf);
+            s.chunk = std::clamp<guint64>(aligned, static_cast<guint64>(s.bpf), kMaxChunk);
+            ClampReadPos(s);
+            s.wake.notify_all();
+        }
+    }
+    gst_buffer_unmap(buf, &map);
+    gst_buffer_unref(buf);
+    if (!encoded) {
+        GST_ELEMENT_ERROR(self, STREAM, ENCODE, ("%s", error.c_str()), (nullptr));
+        return GST_FLOW_ERROR;
+    }
+    if (!stored) {
         GST_ELEMENT_ERROR(self, RESOURCE, WRITE, ("%s", error.c_str()), (nullptr));
         return GST_FLOW_ERROR;
     }
@@ -429,7 +479,7 @@ gboolean SinkEvent(GstPad* pad, GstObject* parent, GstEvent* event)
         s.srcResult = GST_FLOW_OK;
         ClearPending(s, true);
         ClearLive(s);
-        s.readPos = s.store.Newest();
+        s.readPos = s.ring.Newest();
         s.inNow = s.outNext = 0;
         s.needSegment = true;
         s.discont = true;
@@ -463,10 +513,12 @@ gboolean SinkEvent(GstPad* pad, GstObject* parent, GstEvent* event)
             return FALSE;
         }
         std::lock_guard lock(s.mutex);
-        if (s.bpf != GST_AUDIO_INFO_BPF(&info) || s.rate != GST_AUDIO_INFO_RATE(&info))
+        if (s.bpf != GST_AUDIO_INFO_BPF(&info) || s.rate != GST_AUDIO_INFO_RATE(&info) ||
+            s.channels != GST_AUDIO_INFO_CHANNELS(&info))
             ResetRun(s); // stored audio of another format cannot be played out
         s.bpf = GST_AUDIO_INFO_BPF(&info);
         s.rate = GST_AUDIO_INFO_RATE(&info);
+        s.channels = GST_AUDIO_INFO_CHANNELS(&info);
         s.pending.push_back(event);
         s.wake.notify_all();
         return TRUE;
@@ -523,9 +575,14 @@ static void korvo_circ_buf_set_property(GObject* object, guint id, const GValue*
         s.bufferSize = size;
         break;
     }
-    case PROP_QUALITY:
-        s.quality = g_value_get_uint(value);
+    case PROP_QUALITY: {
+        // Stored audio is kept in the old quality's format: start afresh.
+        const guint quality = g_value_get_uint(value);
+        if (quality != s.quality && s.storeReady)
+            ResetRun(s);
+        s.quality = quality;
         break;
+    }
     case PROP_PAUSED:
         s.paused = g_value_get_boolean(value);
         break;
@@ -571,7 +628,7 @@ static GstStateChangeReturn korvo_circ_buf_change_state(GstElement* element, Gst
         const std::string folder = korvo::circbuf::CacheFolder();
         std::string error;
         std::lock_guard lock(s.mutex);
-        if (!s.store.Open(folder, &error)) {
+        if (!s.ring.Open(folder, &error)) {
             GST_ELEMENT_ERROR(self, RESOURCE, OPEN_READ_WRITE,
                               ("Cannot create the time-shift buffer file: %s", error.c_str()), (nullptr));
             return GST_STATE_CHANGE_FAILURE;
@@ -582,7 +639,7 @@ static GstStateChangeReturn korvo_circ_buf_change_state(GstElement* element, Gst
         std::lock_guard lock(s.mutex);
         ResetRun(s);
         ClearPending(s, false);
-        s.bpf = s.rate = 0;
+        s.bpf = s.rate = s.channels = 0;
         s.inNow = s.outNext = 0;
         s.chunk = 0;
         s.eos = s.eosSent = false;
@@ -604,13 +661,13 @@ static GstStateChangeReturn korvo_circ_buf_change_state(GstElement* element, Gst
         std::lock_guard lock(s.mutex);
         ResetRun(s);
         ClearPending(s, false);
-        std::string ignored;
-        s.store.Reset(0, &ignored); // give the disk space back
+        s.ring.Release(); // give the disk space back
         break;
     }
     case GST_STATE_CHANGE_READY_TO_NULL: {
         std::lock_guard lock(s.mutex);
-        s.store.Close();
+        s.ring.Close();
+        s.encoder.Close();
         break;
     }
     default:
