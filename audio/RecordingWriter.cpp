@@ -65,17 +65,23 @@ HResult CRecordingWriter::BuildWma()
     GstElement* convert = Add("audioconvert", nullptr);
     GstElement* resample = Add("audioresample", nullptr);
     capsfilter_ = Add("capsfilter", nullptr);
+    GstElement* split = Add("audiobuffersplit", nullptr);
+    GstElement* toFloat = Add("audioconvert", nullptr);
     GstElement* encoder = Add("avenc_wmav2", "WMA Encoder");
     GstElement* tee = Add("tee", "Encoded Tee");
-    if (!convert || !resample || !capsfilter_ || !encoder || !tee)
+    if (!convert || !resample || !capsfilter_ || !split || !toFloat || !encoder || !tee)
         return E_FAIL;
-    GstCaps* caps = gst_caps_new_simple("audio/x-raw", "rate", G_TYPE_INT, target_.config.rate, "channels",
-                                        G_TYPE_INT, target_.config.channels, nullptr);
+    GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "rate", G_TYPE_INT,
+                                        target_.config.rate, "channels", G_TYPE_INT, target_.config.channels,
+                                        nullptr);
     g_object_set(capsfilter_, "caps", caps, nullptr);
     gst_caps_unref(caps);
+    // The encoder reads mono input in place and needs it aligned: whole
+    // codec frames (2048 samples) in fresh buffers of the last converter.
+    g_object_set(split, "output-buffer-duration", 2048, target_.config.rate, nullptr);
     g_object_set(encoder, "bitrate", target_.config.bitrate, nullptr);
     g_object_set(tee, "allow-not-linked", TRUE, nullptr);
-    if (!gst_element_link_many(appsrc_, convert, resample, capsfilter_, encoder, tee, nullptr))
+    if (!gst_element_link_many(appsrc_, convert, resample, capsfilter_, split, toFloat, encoder, tee, nullptr))
         return E_FAIL;
 
     if (!target_.fileName.empty()) {

@@ -37,7 +37,8 @@ struct RecordingTarget {
 // playback) only pauses the feed: the file goes on where it stopped.
 //
 //   WAV: appsrc → audioconvert → audioresample → capsfilter → pcmdest → filesink
-//   WMA: appsrc → audioconvert → audioresample → capsfilter → avenc_wmav2 → tee
+//   WMA: appsrc → audioconvert → audioresample → capsfilter → audiobuffersplit
+//          → audioconvert → avenc_wmav2 → tee
 //          → queue → asfmux → filesink                    (the file)
 //          → queue → asfmux streamable → multifdsink      (the network)
 //

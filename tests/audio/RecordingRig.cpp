@@ -18,7 +18,7 @@ FeedRig::FeedRig(int buffers, bool live, double hz)
     GstElement* src = gst_element_factory_make("audiotestsrc", nullptr);
     GstElement* caps = gst_element_factory_make("capsfilter", nullptr);
     tee_ = gst_element_factory_make("tee", "Infinite Tee");
-    g_object_set(src, "is-live", live, "samplesperbuf", kBytesPerBuffer / 4, "freq", hz, "volume", 0.5,
+    g_object_set(src, "is-live", live, "samplesperbuffer", kBytesPerBuffer / 4, "freq", hz, "volume", 0.5,
                  "num-buffers", buffers, nullptr);
     GstCaps* c = gst_caps_from_string("audio/x-raw,format=S16LE,channels=2,rate=44100,layout=interleaved");
     g_object_set(caps, "caps", c, nullptr);
