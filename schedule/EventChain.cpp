@@ -5,11 +5,7 @@ namespace korvo {
 CSchedEvent* CEventChain::Insert(std::unique_ptr<CSchedEvent> owned, bool keepFirst)
 {
     CSchedEvent* event = owned.release();
-    // Walking back from the tail finds the same place as walking forward
-    // from the head, and costs nothing when events come in start order.
-    CSchedEvent* after = tail_;
-    while (after && after->start > event->start)
-        after = after->prev_;
+    CSchedEvent* after = FindInsertionPoint(event->start);
     if (!after && keepFirst)
         after = head_;
 
@@ -26,6 +22,25 @@ CSchedEvent* CEventChain::Insert(std::unique_ptr<CSchedEvent> owned, bool keepFi
         head_ = event;
     ++size_;
     return event;
+}
+
+// The last event whose start is earlier than or equal to `start`, or none.
+// Searched from both ends at once, so that events arriving in start order
+// or in reverse start order (as a file written either way gives them) are
+// placed without walking the chain.
+CSchedEvent* CEventChain::FindInsertionPoint(std::int64_t start) const
+{
+    CSchedEvent* back = tail_;   // moves toward the head while later than start
+    CSchedEvent* front = head_;  // moves toward the tail while not later than start
+    while (back && front) {
+        if (back->start <= start)
+            return back;
+        if (front->start > start)
+            return front->prev_;
+        back = back->prev_;
+        front = front->next_;
+    }
+    return nullptr;
 }
 
 std::unique_ptr<CSchedEvent> CEventChain::Unlink(CSchedEvent* event)

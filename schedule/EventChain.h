@@ -36,6 +36,8 @@ public:
     void Clear();
 
 private:
+    CSchedEvent* FindInsertionPoint(std::int64_t start) const;
+
     CSchedEvent* head_ = nullptr;
     CSchedEvent* tail_ = nullptr;
     std::size_t size_ = 0;

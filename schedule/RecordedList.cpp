@@ -38,8 +38,15 @@ void CRecordedList::Load(CUiState* store)
     store_->Enumerate(kKey, lines);
     for (const std::string& line : lines.values) {
         auto record = std::make_unique<CSchedEvent>();
-        if (record->ParseLine(line, host_) && GetFileStatus(record->GetRecordingPath(host_)) == kPathWritable)
-            Add(std::move(record));
+        if (!record->ParseLine(line, host_))
+            continue;
+        // A record's location is normally its existing file, which is then
+        // its recording path; only other records need the path built.
+        if (GetFileStatus(record->location) == kPathWritable)
+            record->recordingPath = record->location;
+        else if (GetFileStatus(record->GetRecordingPath(host_)) != kPathWritable)
+            continue;
+        Insert(std::move(record));
     }
 }
 
@@ -47,7 +54,13 @@ CSchedEvent* CRecordedList::Add(std::unique_ptr<CSchedEvent> record)
 {
     if (!record)
         return nullptr;
-    record->location = record->GetRecordingPath(host_);
+    record->GetRecordingPath(host_);
+    return Insert(std::move(record));
+}
+
+CSchedEvent* CRecordedList::Insert(std::unique_ptr<CSchedEvent> record)
+{
+    record->location = record->recordingPath;
     CSchedEvent* added = records_.Insert(std::move(record));
     Notify(new CRecordedNotification(NotifyCode::RecordedAdded, added->GetId()));
     return added;

@@ -44,6 +44,9 @@ public:
     std::size_t GetCount() const { return records_.Size(); }
 
 private:
+    // Files a record whose recording path is computed: the path becomes its location.
+    CSchedEvent* Insert(std::unique_ptr<CSchedEvent> record);
+
     IScheduleHost& host_;
     CUiState* store_ = nullptr;
     CEventChain records_;

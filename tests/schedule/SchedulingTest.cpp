@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 
 #include "platform/Clock.h"
 #include "schedule/Scheduler.h"
@@ -53,6 +55,35 @@ TEST_F(SchedulingTest, KeepsStartOrderAndInsertionOrderForEqualStarts)
     ASSERT_TRUE(scheduler.AddEvent(Event("third", t)));
     EXPECT_EQ(Names(), (std::vector<std::string>{"early", "first", "second", "third", "late"}));
     EXPECT_EQ(scheduler.GetEventCount(), 5u);
+}
+
+TEST(EventChainTest, OrderIsAStableSortByStartWhateverTheArrivalOrder)
+{
+    std::mt19937 random(7);
+    std::vector<std::int64_t> ascending(200), descending, shuffled;
+    for (std::size_t i = 0; i < ascending.size(); ++i)
+        ascending[i] = 1000 + static_cast<std::int64_t>(i / 3) * 60;  // runs of equal starts
+    descending.assign(ascending.rbegin(), ascending.rend());
+    shuffled = ascending;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+
+    for (const auto* starts : {&ascending, &descending, &shuffled}) {
+        CEventChain chain;
+        std::vector<std::pair<std::int64_t, std::int32_t>> expected;
+        for (std::int64_t start : *starts) {
+            auto e = std::make_unique<CSchedEvent>(start);
+            expected.emplace_back(start, e->GetId());
+            chain.Insert(std::move(e));
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::pair<std::int64_t, std::int32_t>> actual;
+        for (CSchedEvent* e = chain.First(); e; e = CEventChain::Next(e))
+            actual.emplace_back(e->start, e->GetId());
+        EXPECT_EQ(actual, expected);
+        EXPECT_EQ(chain.Last()->GetId(), expected.back().second);
+        EXPECT_EQ(chain.Size(), expected.size());
+    }
 }
 
 TEST(SchedEventTest, OverlapsComparesWholeMinutesOfTheTwoStarts)
