@@ -168,6 +168,9 @@ HResult CAudioEngine::AddRenderer(GstPad* pin)
     if (!renderer_)
         return E_FAIL;
     mainAudio_.Reset(volume, panorama);
+    // A new branch starts at the stored level, so nothing plays loud before
+    // the caller re-applies the volume.
+    mainAudio_.PutVolume(muted_ ? AudioControl::kSilent : volume_);
     return S_OK;
 }
 

@@ -126,8 +126,7 @@ TEST_F(ListeningTest, VolumeSetBeforeInitializeIsAppliedByTheBuild)
     EXPECT_EQ(engine_->SetVolume(-2000), S_OK);  // no graph yet: stored only
     EXPECT_EQ(engine_->GetVolume(volume), S_OK);
     EXPECT_EQ(volume, 7);
-    ASSERT_EQ(engine_->Initialize(), S_OK);
-    engine_->SetVolume(-2000);  // as the controller does after opening
+    ASSERT_EQ(engine_->Initialize(), S_OK);  // the new branch starts at the stored level
     ASSERT_TRUE(Hear(0.5));
     EXPECT_NEAR(LevelDb(0), 20.0 * std::log10(0.5 / std::sqrt(2.0)) - 20.0, 0.5);
 }
