@@ -4,8 +4,12 @@
 // ratio to the plain store (target: load and save each under 100 ms).
 //
 // Usage: schedule_bench [events, default 5000] [recordings, default 5000]
-#include <sys/stat.h>
-#include <unistd.h>
+#include "audio/CodecFormat.h"
+#include "platform/Clock.h"
+#include "schedule/ScheduleHost.h"
+#include "schedule/Scheduler.h"
+#include "settings/IniFile.h"
+#include "settings/UiState.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,13 +20,8 @@
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "audio/CodecFormat.h"
-#include "platform/Clock.h"
-#include "schedule/ScheduleHost.h"
-#include "schedule/Scheduler.h"
-#include "settings/IniFile.h"
-#include "settings/UiState.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvo {
 namespace {
@@ -59,7 +58,10 @@ public:
     }
     const CodecFormat* GetDefaultFormat() override { return &wma_; }
     std::string ResolveRecordLocation(int location) override { return location == 0 ? music_ : ""; }
-    std::string DefaultExtension(int kind) const override { return kind == 0 ? "wav" : kind == 1 ? "wma" : ""; }
+    std::string DefaultExtension(int kind) const override
+    {
+        return kind == 0 ? "wav" : kind == 1 ? "wma" : "";
+    }
 
 private:
     std::string music_;
@@ -74,7 +76,9 @@ double BestMs(const std::function<void()>& run)
     for (int i = 0; i < kRepeats; ++i) {
         const auto start = std::chrono::steady_clock::now();
         run();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(
+            best,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
 }
@@ -89,18 +93,20 @@ std::string WriteScheduleFile(const std::string& folder, int events, int recordi
     for (int i = recordings - 1; i >= 0; --i) {
         const std::string file = music + "/Show " + std::to_string(i) + ".wav";
         std::ofstream(file) << "RIFF";
-        std::snprintf(line, sizeof line,
-                      "RecordedEvent: (\"Show %d\", %lld, -1, 60, -1, 0, FM, 98700, 0, 1, \"WAV Format\", 0, 0, "
-                      "\"%s\")\r\n",
-                      i, static_cast<long long>(now - 86400LL * 30 + i * 300LL), file.c_str());
+        std::snprintf(
+            line, sizeof line,
+            "RecordedEvent: (\"Show %d\", %lld, -1, 60, -1, 0, FM, 98700, 0, 1, \"WAV Format\", 0, 0, "
+            "\"%s\")\r\n",
+            i, static_cast<long long>(now - 86400LL * 30 + i * 300LL), file.c_str());
         out << line;
     }
     for (int i = events - 1; i >= 0; --i) {
-        std::snprintf(line, sizeof line,
-                      "SchedEvent: (\"Event %d\", %lld, -1, 30, %d, %d, %s, %d, 0, 1, \" 96 kbps, 44 kHz, stereo "
-                      "CBR\", 0, 0, \"\")\r\n",
-                      i, static_cast<long long>(now + 3600 + i * 1800LL), i % 16, i % 4, i % 2 ? "AM" : "FM",
-                      i % 2 ? 1008 : 90500);
+        std::snprintf(
+            line, sizeof line,
+            "SchedEvent: (\"Event %d\", %lld, -1, 30, %d, %d, %s, %d, 0, 1, \" 96 kbps, 44 kHz, stereo "
+            "CBR\", 0, 0, \"\")\r\n",
+            i, static_cast<long long>(now + 3600 + i * 1800LL), i % 16, i % 4, i % 2 ? "AM" : "FM",
+            i % 2 ? 1008 : 90500);
         out << line;
     }
     out << "ColumnWidths: (200, 100, 65, 150, 48, 38, 60, 200)\r\nLargeGUI: 0\r\n";
@@ -137,7 +143,7 @@ int Run(int events, int recordings)
         scheduler.LoadSchedule(&store);
         loadedEvents = scheduler.GetEventCount();
         loadedRecords = scheduler.GetRecordedList().GetCount();
-        scheduler.LoadSchedule(nullptr);  // no save on destruction
+        scheduler.LoadSchedule(nullptr); // no save on destruction
     });
 
     CUiState store;
@@ -148,21 +154,21 @@ int Run(int events, int recordings)
     const double save = BestMs([&] { saved = scheduler.SaveSchedule(); });
     scheduler.LoadSchedule(nullptr);
 
-    std::printf("Schedule.ini: %d events, %d recordings (loaded %zu and %zu)\n", events, recordings, loadedEvents,
-                loadedRecords);
+    std::printf("Schedule.ini: %d events, %d recordings (loaded %zu and %zu)\n", events, recordings,
+                loadedEvents, loadedRecords);
     std::printf("load: %.2f ms (plain store %.2f ms, ratio %.2f) target < 100 ms: %s\n", load, plainLoad,
                 load / plainLoad, load < 100 ? "met" : "MISSED");
     std::printf("save: %.2f ms (plain store %.2f ms, ratio %.2f) target < 100 ms: %s%s\n", save, plainSave,
                 save / plainSave, save < 100 ? "met" : "MISSED", saved < 0 ? " (save FAILED)" : "");
     std::filesystem::remove_all(folder);
-    return loadedEvents == static_cast<std::size_t>(events) && loadedRecords == static_cast<std::size_t>(recordings) &&
-                   saved >= 0
+    return loadedEvents == static_cast<std::size_t>(events) &&
+                   loadedRecords == static_cast<std::size_t>(recordings) && saved >= 0
                ? 0
                : 1;
 }
 
-}  // namespace
-}  // namespace korvo
+} // namespace
+} // namespace korvo
 
 int main(int argc, char** argv)
 {

@@ -30,8 +30,8 @@ CSchedEvent* CEventChain::Insert(std::unique_ptr<CSchedEvent> owned, bool keepFi
 // placed without walking the chain.
 CSchedEvent* CEventChain::FindInsertionPoint(std::int64_t start) const
 {
-    CSchedEvent* back = tail_;   // moves toward the head while later than start
-    CSchedEvent* front = head_;  // moves toward the tail while not later than start
+    CSchedEvent* back = tail_;  // moves toward the head while later than start
+    CSchedEvent* front = head_; // moves toward the tail while not later than start
     while (back && front) {
         if (back->start <= start)
             return back;
@@ -76,4 +76,4 @@ void CEventChain::Clear()
         Unlink(head_).reset();
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "schedule/SchedEvent.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-
-#include "schedule/SchedEvent.h"
 
 namespace korvo {
 
@@ -43,4 +43,4 @@ private:
     std::size_t size_ = 0;
 };
 
-}  // namespace korvo
+} // namespace korvo

@@ -14,7 +14,7 @@ locale_t CLocale()
     return c;
 }
 
-}  // namespace
+} // namespace
 
 std::string FormatLocalTime(std::int64_t t, const char* format)
 {
@@ -32,7 +32,7 @@ std::int64_t AddOneMonth(std::int64_t t)
     const std::time_t tt = static_cast<std::time_t>(t);
     std::tm tm{};
     if (localtime_r(&tt, &tm)) {
-        tm.tm_mon += 1;  // mktime carries December into January and a missing day into the next month
+        tm.tm_mon += 1; // mktime carries December into January and a missing day into the next month
         tm.tm_isdst = -1;
         const std::time_t next = std::mktime(&tm);
         if (next != static_cast<std::time_t>(-1) && next > tt)
@@ -42,4 +42,4 @@ std::int64_t AddOneMonth(std::int64_t t)
     return t + 31 * 86400;
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -16,4 +16,4 @@ std::string FormatLocalTime(std::int64_t t, const char* format);
 // next month (31 January becomes 3 March in a common year).
 std::int64_t AddOneMonth(std::int64_t t);
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,14 +1,13 @@
 #include "schedule/RecordedList.h"
 
-#include <unistd.h>
-
-#include <string>
-#include <vector>
-
 #include "app/notify/Notification.h"
 #include "platform/PathStatus.h"
 #include "schedule/ScheduleHost.h"
 #include "settings/UiState.h"
+
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace korvo {
 
@@ -25,7 +24,7 @@ public:
     std::vector<std::string> values;
 };
 
-}  // namespace
+} // namespace
 
 CRecordedList::CRecordedList(IScheduleHost& host) : host_(host) {}
 
@@ -102,4 +101,4 @@ CSchedEvent* CRecordedList::FindRecord(std::int32_t id) const
     return records_.Find(id);
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
 #include "app/notify/Subject.h"
 #include "platform/ResultCodes.h"
 #include "schedule/EventChain.h"
+
+#include <cstdint>
+#include <memory>
 
 namespace korvo {
 
@@ -53,4 +53,4 @@ private:
     CSchedEvent* removing_ = nullptr;
 };
 
-}  // namespace korvo
+} // namespace korvo

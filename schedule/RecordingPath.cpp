@@ -1,10 +1,10 @@
-#include <string>
-
 #include "audio/CodecFormat.h"
 #include "platform/PathStatus.h"
 #include "schedule/LocalTime.h"
 #include "schedule/SchedEvent.h"
 #include "schedule/ScheduleHost.h"
+
+#include <string>
 
 namespace korvo {
 
@@ -41,7 +41,7 @@ bool EndsWith(const std::string& text, const std::string& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-}  // namespace
+} // namespace
 
 // The file name is the event name, the start as "_%a_%m_%d_%H_%M" in local
 // time and the format's extension. Where it goes:
@@ -72,11 +72,17 @@ const std::string& CSchedEvent::GetRecordingPath(IScheduleHost& host)
         return recordingPath;
     }
     switch (GetFolderStatus(location)) {
-    case kPathWritable: recordingPath = InFolder(location, fileName); break;
-    case kPathReadOnly: recordingPath = "./" + fileName; break;
-    default: recordingPath = EndsWith(location, extension) ? location : location + extension; break;
+    case kPathWritable:
+        recordingPath = InFolder(location, fileName);
+        break;
+    case kPathReadOnly:
+        recordingPath = "./" + fileName;
+        break;
+    default:
+        recordingPath = EndsWith(location, extension) ? location : location + extension;
+        break;
     }
     return recordingPath;
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,13 +1,13 @@
 #include "schedule/SchedEvent.h"
 
+#include "schedule/LocalTime.h"
+#include "schedule/ScheduleHost.h"
+
 #include <atomic>
 #include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
-
-#include "schedule/LocalTime.h"
-#include "schedule/ScheduleHost.h"
 
 namespace korvo {
 
@@ -20,7 +20,7 @@ std::int32_t NewEventId()
 {
     static std::atomic<std::int32_t> last{0};
     std::int32_t id = last.fetch_add(1) + 1;
-    while (id <= 0) {  // after 2^31 events: start again at 1
+    while (id <= 0) { // after 2^31 events: start again at 1
         last.store(0);
         id = last.fetch_add(1) + 1;
     }
@@ -35,15 +35,19 @@ std::int64_t NextFixedStep(std::int64_t start, std::int64_t reference, std::int6
     return start + ((reference - start) / step + 1) * step;
 }
 
-}  // namespace
+} // namespace
 
 const char* GetRecurrenceName(int recurrence)
 {
     switch (recurrence) {
-    case kDaily: return "Daily";
-    case kWeekly: return "Weekly";
-    case kMonthly: return "Monthly";
-    default: return "Non-Recurring";
+    case kDaily:
+        return "Daily";
+    case kWeekly:
+        return "Weekly";
+    case kMonthly:
+        return "Monthly";
+    default:
+        return "Non-Recurring";
     }
 }
 
@@ -52,43 +56,35 @@ CSchedEvent::CSchedEvent() : id_(NewEventId()) {}
 CSchedEvent::CSchedEvent(std::int64_t start) : start(start), id_(NewEventId()) {}
 
 CSchedEvent::CSchedEvent(const CSchedEvent& other)
-    : name(other.name),
-      start(other.start),
-      reserved(other.reserved),
-      duration(other.duration),
-      recurrence(other.recurrence),
-      band(other.band),
-      frequency(other.frequency),
-      presetIndex(other.presetIndex),
-      mute(other.mute),
-      record(other.record),
-      format(other.format),
-      broadcast(other.broadcast),
-      locationIndex(other.locationIndex),
-      location(other.location),
-      recordingPath(other.recordingPath),
-      id_(NewEventId())
+    : name(other.name), start(other.start), reserved(other.reserved), duration(other.duration),
+      recurrence(other.recurrence), band(other.band), frequency(other.frequency),
+      presetIndex(other.presetIndex), mute(other.mute), record(other.record), format(other.format),
+      broadcast(other.broadcast), locationIndex(other.locationIndex), location(other.location),
+      recordingPath(other.recordingPath), id_(NewEventId())
 {
 }
 
 std::int64_t CSchedEvent::NextOccurrence(std::int64_t reference) const
 {
     switch (recurrence) {
-    case kDaily: return NextFixedStep(start, reference, kDay);
-    case kWeekly: return NextFixedStep(start, reference, kWeek);
+    case kDaily:
+        return NextFixedStep(start, reference, kDay);
+    case kWeekly:
+        return NextFixedStep(start, reference, kWeek);
     case kMonthly: {
         std::int64_t t = AddOneMonth(start);
         while (t <= reference)
             t = AddOneMonth(t);
         return t;
     }
-    default: return reference;
+    default:
+        return reference;
     }
 }
 
 bool CSchedEvent::Overlaps(const CSchedEvent& other) const
 {
-    const std::int64_t d = (other.start - start) / 60;  // whole minutes, toward zero
+    const std::int64_t d = (other.start - start) / 60; // whole minutes, toward zero
     if (d == 0)
         return true;
     if (d > 0)
@@ -126,4 +122,4 @@ std::string CSchedEvent::Describe(IScheduleHost& host) const
            FormatLocalTime(start, "%a, %m/%d @ %I:%M %p");
 }
 
-}  // namespace korvo
+} // namespace korvo

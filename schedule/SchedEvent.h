@@ -1,9 +1,9 @@
 #pragma once
 
+#include "settings/Band.h"
+
 #include <cstdint>
 #include <string>
-
-#include "settings/Band.h"
 
 namespace korvo {
 
@@ -64,19 +64,19 @@ public:
 
     std::string name;
     std::int64_t start = 0;
-    std::int32_t reserved = -1;   // stored and read back, nothing else
-    std::int32_t duration = 30;   // minutes
+    std::int32_t reserved = -1; // stored and read back, nothing else
+    std::int32_t duration = 30; // minutes
     int recurrence = kNonRecurring;
     Band band = kBandFM;
-    std::int32_t frequency = -1;  // kHz
+    std::int32_t frequency = -1; // kHz
     std::int32_t presetIndex = -1;
     bool mute = false;
     bool record = true;
-    const CodecFormat* format = nullptr;  // none: the engine's default format
+    const CodecFormat* format = nullptr; // none: the engine's default format
     bool broadcast = false;
-    std::int32_t locationIndex = 0;       // 0 music, 1 desktop, 2 documents, 3 a chosen file
-    std::string location;                 // folder or file; a finished recording's full path
-    std::string recordingPath;            // last computed file path, not stored
+    std::int32_t locationIndex = 0; // 0 music, 1 desktop, 2 documents, 3 a chosen file
+    std::string location;           // folder or file; a finished recording's full path
+    std::string recordingPath;      // last computed file path, not stored
 
 private:
     friend class CEventChain;
@@ -87,4 +87,4 @@ private:
     CSchedEvent* prev_ = nullptr;
 };
 
-}  // namespace korvo
+} // namespace korvo

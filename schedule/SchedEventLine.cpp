@@ -1,12 +1,12 @@
-#include <cinttypes>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
 #include "audio/CodecFormat.h"
 #include "schedule/SchedEvent.h"
 #include "schedule/ScheduleHost.h"
 #include "settings/IniTuple.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace korvo {
 
@@ -24,7 +24,7 @@ std::string Quotable(std::string text)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 std::string CSchedEvent::FormatLine(IScheduleHost& host)
 {
@@ -92,4 +92,4 @@ bool CSchedEvent::ParseLine(const std::string& value, IScheduleHost& host)
     return tuple.GetStringAt(13, location);
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <string>
-
 #include "audio/CodecFormat.h"
 #include "platform/ResultCodes.h"
 #include "settings/Band.h"
 
-namespace korvo {
+#include <string>
 
+namespace korvo {
 
 // What the scheduler needs of the radio controller and its audio engine.
 // The controller implements it (directly or through a thin adapter); tests
@@ -53,4 +52,4 @@ public:
     virtual std::string DefaultExtension(int formatKind) const = 0;
 };
 
-}  // namespace korvo
+} // namespace korvo

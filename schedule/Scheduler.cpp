@@ -1,11 +1,11 @@
 #include "schedule/Scheduler.h"
 
-#include <string>
-#include <vector>
-
 #include "platform/Clock.h"
 #include "schedule/ScheduleHost.h"
 #include "settings/UiState.h"
+
+#include <string>
+#include <vector>
 
 namespace korvo {
 
@@ -21,9 +21,11 @@ public:
     std::vector<std::string> values;
 };
 
-}  // namespace
+} // namespace
 
-CScheduler::CScheduler(IScheduleHost& host, const Clock& clock) : host_(host), clock_(clock), recorded_(host) {}
+CScheduler::CScheduler(IScheduleHost& host, const Clock& clock) : host_(host), clock_(clock), recorded_(host)
+{
+}
 
 CScheduler::~CScheduler()
 {
@@ -94,7 +96,7 @@ void CScheduler::DeleteEvent(CSchedEvent* event)
     if (event == GetRunningEvent()) {
         const std::int32_t id = event->GetId();
         StopCurrent();
-        event = events_.Find(id);  // a repeating event is back in the schedule
+        event = events_.Find(id); // a repeating event is back in the schedule
         if (!event || event == GetRunningEvent())
             return;
     }
@@ -158,4 +160,4 @@ HResult CScheduler::SaveSchedule()
     return store_->Save();
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
 #include "app/notify/Subject.h"
 #include "platform/ResultCodes.h"
 #include "schedule/EventChain.h"
 #include "schedule/RecordedList.h"
+
+#include <cstdint>
+#include <memory>
 
 namespace korvo {
 
@@ -96,4 +96,4 @@ private:
     bool tickAgain_ = false;
 };
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,8 +1,8 @@
-#include <climits>
-
 #include "app/notify/Notification.h"
 #include "schedule/ScheduleHost.h"
 #include "schedule/Scheduler.h"
+
+#include <climits>
 
 namespace korvo {
 
@@ -11,7 +11,7 @@ namespace {
 // An event due within this many seconds starts at the tick before it.
 constexpr std::int64_t kStartAhead = 5;
 
-}  // namespace
+} // namespace
 
 void CScheduler::NotifyEvent(std::uint16_t code, const CSchedEvent* event)
 {
@@ -61,7 +61,7 @@ void CScheduler::StartCurrent(int elapsed)
     NotifyEvent(NotifyCode::EventStarting, ev);
     host_.SaveRadioState();
 
-    if (elapsed_ >= ev->duration) {  // its whole time passed unseen
+    if (elapsed_ >= ev->duration) { // its whole time passed unseen
         StopCurrent();
         return;
     }
@@ -116,7 +116,7 @@ void CScheduler::StopCurrent()
     }
     elapsed_ = -1;
 
-    EventChanged(ev);  // nothing runs now: moved to its next repeat, or destroyed
+    EventChanged(ev); // nothing runs now: moved to its next repeat, or destroyed
     ev = nullptr;
 
     host_.RestoreRadioState();
@@ -126,4 +126,4 @@ void CScheduler::StopCurrent()
     Tick();
 }
 
-}  // namespace korvo
+} // namespace korvo

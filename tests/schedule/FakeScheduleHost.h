@@ -1,5 +1,11 @@
 #pragma once
 
+#include "app/notify/Notification.h"
+#include "app/notify/Observer.h"
+#include "audio/CodecFormat.h"
+#include "schedule/ScheduleHost.h"
+#include "tests/support/TempDir.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -7,12 +13,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "app/notify/Notification.h"
-#include "app/notify/Observer.h"
-#include "audio/CodecFormat.h"
-#include "schedule/ScheduleHost.h"
-#include "tests/support/TempDir.h"
 
 namespace korvo::test {
 
@@ -84,7 +84,10 @@ public:
         log.push_back(std::string("SetMute ") + (on ? "1" : "0"));
         muted = on;
     }
-    void SetAttribute(const std::string& name, const std::string& value) override { attributes[name] = value; }
+    void SetAttribute(const std::string& name, const std::string& value) override
+    {
+        attributes[name] = value;
+    }
     HResult StartRecording(const std::string& path, const CodecFormat* format, bool broadcast) override
     {
         log.push_back("StartRecording " + path + " |" + (format ? format->description : "none") + "| " +
@@ -121,10 +124,14 @@ public:
     std::string ResolveRecordLocation(int location) override
     {
         switch (location) {
-        case 0: return musicFolder;
-        case 1: return desktopFolder;
-        case 2: return documentsFolder;
-        default: return {};
+        case 0:
+            return musicFolder;
+        case 1:
+            return desktopFolder;
+        case 2:
+            return documentsFolder;
+        default:
+            return {};
         }
     }
     std::string DefaultExtension(int kind) const override
@@ -215,4 +222,4 @@ inline std::int64_t LocalTime(int year, int month, int day, int hour, int minute
     return static_cast<std::int64_t>(std::mktime(&tm));
 }
 
-}  // namespace korvo::test
+} // namespace korvo::test

@@ -1,16 +1,15 @@
 // The SchedEvent/RecordedEvent line format and the schedule's load and save
 // through a real Schedule.ini in a temporary folder.
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <sstream>
-
 #include "platform/Clock.h"
 #include "schedule/Scheduler.h"
 #include "settings/UiState.h"
 #include "tests/schedule/FakeScheduleHost.h"
 #include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
 
 namespace korvo {
 namespace {
@@ -52,15 +51,15 @@ TEST(ScheduleLineTest, WritesTheDocumentedLine)
     news.presetIndex = 3;
     news.band = kBandFM;
     news.frequency = 90500;
-    EXPECT_EQ(news.FormatLine(host),
-              "(\"News\", 1100000000, -1, 30, 3, 1, FM, 90500, 0, 1, \" 96 kbps, 44 kHz, stereo CBR\", 0, 0, \"\")");
-    EXPECT_EQ(news.format, &host.wma);  // the default format was taken in
+    EXPECT_EQ(news.FormatLine(host), "(\"News\", 1100000000, -1, 30, 3, 1, FM, 90500, 0, 1, \" 96 kbps, 44 "
+                                     "kHz, stereo CBR\", 0, 0, \"\")");
+    EXPECT_EQ(news.format, &host.wma); // the default format was taken in
 }
 
 TEST(ScheduleLineTest, RoundTripsEveryField)
 {
     FakeScheduleHost host;
-    CSchedEvent e(4102444800);  // 2100: past 32-bit time
+    CSchedEvent e(4102444800); // 2100: past 32-bit time
     e.name = "Jazz: late (live)";
     e.reserved = 7;
     e.duration = 95;
@@ -183,11 +182,11 @@ TEST_F(ScheduleFileTest, SkipsShortLinesAndDropsPastOneOffEvents)
     const std::string text = ReadFile(path);
     const auto events = LinesWithKey(text, "SchedEvent");
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_NE(events[0].find("\"daily\""), std::string::npos);  // latest first
+    EXPECT_NE(events[0].find("\"daily\""), std::string::npos); // latest first
     EXPECT_NE(events[1].find("\"kept\""), std::string::npos);
     EXPECT_EQ(text.find("past"), std::string::npos);
     EXPECT_EQ(text.find("short"), std::string::npos);
-    EXPECT_NE(text.find("ColumnWidths: "), std::string::npos);  // window state survives
+    EXPECT_NE(text.find("ColumnWidths: "), std::string::npos); // window state survives
 }
 
 TEST_F(ScheduleFileTest, OnlyAPastOneOffEventLeavesAnEmptySchedule)
@@ -205,7 +204,7 @@ TEST_F(ScheduleFileTest, OnlyAPastOneOffEventLeavesAnEmptySchedule)
 TEST_F(ScheduleFileTest, EqualStartsKeepTheirOrderOverTwoSaveAndLoadCycles)
 {
     const std::int64_t t = clock.now() + 3600;
-    LoadStore();  // a fresh file with the defaults
+    LoadStore(); // a fresh file with the defaults
     {
         CScheduler scheduler(host, clock);
         scheduler.LoadSchedule(store.get());
@@ -251,7 +250,7 @@ TEST_F(ScheduleFileTest, SavesRecordedLinesFirstThenEventsLatestFirst)
     EXPECT_EQ((std::vector<std::string>(keys.begin(), keys.begin() + 4)),
               (std::vector<std::string>{"RecordedEvent", "RecordedEvent", "SchedEvent", "SchedEvent"}));
     const auto recorded = LinesWithKey(ReadFile(path), "RecordedEvent");
-    EXPECT_NE(recorded[0].find("record0"), std::string::npos);  // last recorded (latest start) first
+    EXPECT_NE(recorded[0].find("record0"), std::string::npos); // last recorded (latest start) first
     const auto events = LinesWithKey(ReadFile(path), "SchedEvent");
     EXPECT_NE(events[0].find("event1"), std::string::npos);
 }
@@ -265,7 +264,7 @@ TEST_F(ScheduleFileTest, SaveFailureIsReturnedAndKeepsTheSchedule)
     store->Load(dir / "missing-folder/Schedule.ini");
     EXPECT_LT(scheduler.SaveSchedule(), 0);
     EXPECT_EQ(scheduler.GetEventCount(), 1u);
-    store->Load(path);  // lets the destructor's save succeed
+    store->Load(path); // lets the destructor's save succeed
 }
 
 TEST(ScheduleWithoutStoreTest, SaveDoesNothing)
@@ -276,5 +275,5 @@ TEST(ScheduleWithoutStoreTest, SaveDoesNothing)
     EXPECT_EQ(scheduler.SaveSchedule(), S_OK);
 }
 
-}  // namespace
-}  // namespace korvo
+} // namespace
+} // namespace korvo

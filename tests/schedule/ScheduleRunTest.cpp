@@ -2,17 +2,17 @@
 // recording paths, the minute count, the recorded list and the radio put
 // back afterwards; plus the recorded list's own load and removal.
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include <filesystem>
-#include <memory>
-
 #include "platform/Clock.h"
 #include "schedule/Scheduler.h"
 #include "settings/UiState.h"
 #include "tests/schedule/FakeScheduleHost.h"
 #include "tests/support/TempDir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvo {
 namespace {
@@ -78,7 +78,7 @@ TEST_F(ScheduleRunTest, AnEventDueNowTunesRecordsAndPutsTheRadioBack)
     CSchedEvent* jazz = AddJazz(3);
     const std::int32_t id = jazz->GetId();
 
-    TickAt(start - 59);  // 18:29:01, not yet due
+    TickAt(start - 59); // 18:29:01, not yet due
     EXPECT_FALSE(scheduler.IsRunning());
 
     TickAt(start + 1);
@@ -86,10 +86,10 @@ TEST_F(ScheduleRunTest, AnEventDueNowTunesRecordsAndPutsTheRadioBack)
     EXPECT_EQ(scheduler.GetElapsedMinutes(), 0);
     EXPECT_EQ(events.seen, (std::vector<std::pair<std::uint16_t, std::int32_t>>{{3001, id}, {3002, id}}));
     EXPECT_EQ(events.names.front(), "SchedulerEvent");
-    EXPECT_EQ(host.log, (std::vector<std::string>{"SaveRadioState", "SetBand 4", "SetFrequency 1008", "Tune",
-                                                  "StartRecording " + JazzPath() +
-                                                      " | 96 kbps, 44 kHz, stereo CBR| 0",
-                                                  "SetMute 0"}));
+    EXPECT_EQ(host.log,
+              (std::vector<std::string>{"SaveRadioState", "SetBand 4", "SetFrequency 1008", "Tune",
+                                        "StartRecording " + JazzPath() + " | 96 kbps, 44 kHz, stereo CBR| 0",
+                                        "SetMute 0"}));
     EXPECT_EQ(host.attributes["Author"], "Korvo");
     EXPECT_EQ(host.attributes["Title"], "Jazz  (1008 AM)");
     EXPECT_EQ(host.attributes["Description"], "Event: Jazz,  (1008 AM),   Fri, 01/07 @ 06:30 PM");
@@ -99,7 +99,7 @@ TEST_F(ScheduleRunTest, AnEventDueNowTunesRecordsAndPutsTheRadioBack)
     TickAt(start + 121);
     EXPECT_TRUE(scheduler.IsRunning());
     EXPECT_EQ(scheduler.GetElapsedMinutes(), 2);
-    TickAt(start + 181);  // the third tick after the start ends a 3-minute event
+    TickAt(start + 181); // the third tick after the start ends a 3-minute event
     EXPECT_FALSE(scheduler.IsRunning());
     EXPECT_EQ(scheduler.GetElapsedMinutes(), -1);
     EXPECT_EQ(events.Codes(), (Codes{3001, 3002, 3003}));
@@ -139,10 +139,10 @@ TEST_F(ScheduleRunTest, AnEventFoundLateStartsWithItsElapsedMinutesAndStopsOnTim
 
 TEST_F(ScheduleRunTest, AnEventWhoseTimeHasPassedIsStoppedAtOnceWithoutTuning)
 {
-    host.connected = false;  // found in progress but not started
+    host.connected = false; // found in progress but not started
     clock.set(LocalTime(2022, 1, 7, 18, 31));
     AddJazz(3);
-    TickAt(LocalTime(2022, 1, 7, 19, 0, 1));  // woke from sleep
+    TickAt(LocalTime(2022, 1, 7, 19, 0, 1)); // woke from sleep
     EXPECT_FALSE(scheduler.IsRunning());
     EXPECT_EQ(events.Codes(), (Codes{3001, 3003}));
     EXPECT_FALSE(host.Logged("SetBand 4"));
@@ -224,9 +224,9 @@ TEST_F(ScheduleRunTest, RecordsLiveAudioOpensTheRadioAndBroadcasts)
     EXPECT_TRUE(host.muted);
     TickAt(start + 61);
     EXPECT_FALSE(scheduler.IsRunning());
-    EXPECT_TRUE(host.recordFromTimeShift);  // put back
+    EXPECT_TRUE(host.recordFromTimeShift); // put back
     EXPECT_FALSE(host.muted);
-    EXPECT_EQ(scheduler.GetRecordedList().GetFirstRecord(), nullptr);  // nothing was recorded
+    EXPECT_EQ(scheduler.GetRecordedList().GetFirstRecord(), nullptr); // nothing was recorded
 }
 
 TEST_F(ScheduleRunTest, ANameCannotSendTheRecordingElsewhere)
@@ -277,8 +277,8 @@ TEST_F(ScheduleRunTest, RecordingPathFollowsTheLocation)
         {"chosen file without it", 3, other / "show", other / "show.wma"},
         {"chosen folder", 3, other.path(), other / "Jazz_Fri_01_07_18_30.wma"},
         {"existing writable file", 0, existing, existing},
-        {"read-only folder", 3, readOnly, root ? readOnly + "/Jazz_Fri_01_07_18_30.wma"
-                                               : "./Jazz_Fri_01_07_18_30.wma"},
+        {"read-only folder", 3, readOnly,
+         root ? readOnly + "/Jazz_Fri_01_07_18_30.wma" : "./Jazz_Fri_01_07_18_30.wma"},
         {"unknown index", 7, "", "./Jazz_Fri_01_07_18_30.wma"},
     };
     for (const Case& c : cases) {
@@ -299,8 +299,9 @@ class RecordedListTest : public ScheduleRunTest {
 protected:
     std::string RecordLine(const std::string& name, const std::string& location)
     {
-        return "RecordedEvent: (\"" + name + "\", 1641576600, -1, 30, -1, 0, FM, 98700, 0, 1, \"WAV Format\", 0, 3, \"" +
-               location + "\")\r\n";
+        return "RecordedEvent: (\"" + name +
+               "\", 1641576600, -1, 30, -1, 0, FM, 98700, 0, 1, \"WAV Format\", 0, 3, \"" + location +
+               "\")\r\n";
     }
     TempDir data;
     std::string path = data / "Schedule.ini";
@@ -373,5 +374,5 @@ TEST_F(RecordedListTest, RemoveDeletesTheFileOnlyWhenAsked)
     EXPECT_EQ(ReadFile(path).find("RecordedEvent"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace korvo
+} // namespace
+} // namespace korvo

@@ -2,15 +2,14 @@
 // order, overlaps, repeats across daylight saving, duration texts, adding
 // past, running and future events.
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <memory>
-#include <random>
-
 #include "platform/Clock.h"
 #include "schedule/Scheduler.h"
 #include "tests/schedule/FakeScheduleHost.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <random>
 
 namespace korvo {
 namespace {
@@ -62,7 +61,7 @@ TEST(EventChainTest, OrderIsAStableSortByStartWhateverTheArrivalOrder)
     std::mt19937 random(7);
     std::vector<std::int64_t> ascending(200), descending, shuffled;
     for (std::size_t i = 0; i < ascending.size(); ++i)
-        ascending[i] = 1000 + static_cast<std::int64_t>(i / 3) * 60;  // runs of equal starts
+        ascending[i] = 1000 + static_cast<std::int64_t>(i / 3) * 60; // runs of equal starts
     descending.assign(ascending.rbegin(), ascending.rend());
     shuffled = ascending;
     std::shuffle(shuffled.begin(), shuffled.end(), random);
@@ -93,11 +92,11 @@ TEST(SchedEventTest, OverlapsComparesWholeMinutesOfTheTwoStarts)
         int otherDuration;
         bool overlaps;
     } cases[] = {
-        {29, 30, true},     // B starts within A
-        {30, 30, false},    // B starts when A ends
-        {-15, 15, false},   // B ends when A starts
-        {-15, 16, true},    // B ends one minute into A
-        {0, 1, true},       // same start
+        {29, 30, true},   // B starts within A
+        {30, 30, false},  // B starts when A ends
+        {-15, 15, false}, // B ends when A starts
+        {-15, 16, true},  // B ends one minute into A
+        {0, 1, true},     // same start
     };
     CSchedEvent a(1700000000);
     a.duration = 30;
@@ -131,8 +130,8 @@ TEST(NextOccurrenceTest, RepeatsInLocalTimeAcrossDaylightSaving)
         std::int64_t reference;
         std::int64_t expected;
     } cases[] = {
-        {"one-off gives the reference", kNonRecurring, LocalTime(2024, 3, 1, 8, 0), LocalTime(2024, 5, 1, 0, 0),
-         LocalTime(2024, 5, 1, 0, 0)},
+        {"one-off gives the reference", kNonRecurring, LocalTime(2024, 3, 1, 8, 0),
+         LocalTime(2024, 5, 1, 0, 0), LocalTime(2024, 5, 1, 0, 0)},
         {"unknown recurrence counts as one-off", 7, LocalTime(2024, 3, 1, 8, 0), LocalTime(2024, 5, 1, 0, 0),
          LocalTime(2024, 5, 1, 0, 0)},
         {"daily steps whole days", kDaily, LocalTime(2024, 6, 9, 8, 0), LocalTime(2024, 6, 10, 9, 0),
@@ -153,8 +152,8 @@ TEST(NextOccurrenceTest, RepeatsInLocalTimeAcrossDaylightSaving)
          LocalTime(2023, 1, 31, 10, 0), LocalTime(2023, 3, 3, 10, 0)},
         {"monthly: the shifted day is kept", kMonthly, LocalTime(2023, 1, 31, 10, 0),
          LocalTime(2023, 3, 3, 10, 0), LocalTime(2023, 4, 3, 10, 0)},
-        {"monthly: December to January", kMonthly, LocalTime(2023, 12, 5, 6, 30), LocalTime(2023, 12, 6, 0, 0),
-         LocalTime(2024, 1, 5, 6, 30)},
+        {"monthly: December to January", kMonthly, LocalTime(2023, 12, 5, 6, 30),
+         LocalTime(2023, 12, 6, 0, 0), LocalTime(2024, 1, 5, 6, 30)},
     };
     for (const Case& c : cases) {
         CSchedEvent e(c.start);
@@ -169,9 +168,9 @@ TEST(SchedEventTest, SetDurationFromText)
         const char* text;
         int minutes;
     } cases[] = {
-        {"15 min", 15}, {"1 hr", 60},       {"2 hr", 120}, {"1.5hr", 90},   {"2 HR", 120},
-        {"45", 45},     {"  10   days", 10}, {"hr", 0},     {"", 0},        {"0.5 hr", 30},
-        {"1.5.2 hr", 90}, {"99999999999999 hr", 2147483647},
+        {"15 min", 15}, {"1 hr", 60},   {"2 hr", 120},       {"1.5hr", 90},
+        {"2 HR", 120},  {"45", 45},     {"  10   days", 10}, {"hr", 0},
+        {"", 0},        {"0.5 hr", 30}, {"1.5.2 hr", 90},    {"99999999999999 hr", 2147483647},
     };
     for (const Case& c : cases) {
         CSchedEvent e;
@@ -182,7 +181,7 @@ TEST(SchedEventTest, SetDurationFromText)
 
 TEST_F(SchedulingTest, AddEventOfPastRunningAndFutureEvents)
 {
-    const std::int64_t now = clock.now();  // 10 June, 09:00
+    const std::int64_t now = clock.now(); // 10 June, 09:00
     // One-off and over: refused.
     EXPECT_FALSE(scheduler.AddEvent(Event("over", now - 3600, 30)));
     // Daily at 08:00 yesterday: moves to 08:00 tomorrow.
@@ -239,7 +238,7 @@ TEST_F(SchedulingTest, AnEventInProgressAddedWhileAnotherRunsWaitsBehindIt)
     ASSERT_TRUE(scheduler.AddEvent(Event("earlier", now - 300, 30)));
     EXPECT_EQ(scheduler.GetRunningEvent()->name, "running");
     EXPECT_EQ(Names(), (std::vector<std::string>{"running", "earlier"}));
-    EXPECT_EQ(host.log.size(), starts);  // nothing was started again
+    EXPECT_EQ(host.log.size(), starts); // nothing was started again
     scheduler.StopCurrent();
 }
 
@@ -262,7 +261,7 @@ TEST_F(SchedulingTest, RescheduleToNextRepeatMovesAWeeklyEventOneWeek)
     EXPECT_EQ(scheduler.GetNextEvent(scheduler.GetFirstEvent())->start, LocalTime(2024, 6, 24, 20, 0));
 
     CSchedEvent* oneOff = scheduler.GetFirstEvent();
-    scheduler.RescheduleToNextRepeat(oneOff);  // not repeating: unchanged
+    scheduler.RescheduleToNextRepeat(oneOff); // not repeating: unchanged
     EXPECT_EQ(oneOff->start, monday + 3600);
 }
 
@@ -312,5 +311,5 @@ TEST_F(SchedulingTest, DeleteEventOfTheRunningEventStopsItFirst)
     EXPECT_TRUE(host.Logged("RestoreRadioState"));
 }
 
-}  // namespace
-}  // namespace korvo
+} // namespace
+} // namespace korvo
