@@ -37,7 +37,7 @@ public:
         wma_.description = " 96 kbps, 44 kHz, stereo CBR";
         wma_.kind = kFormatKindWma;
     }
-    bool IsConnected() const override { return false; }
+    bool IsConnected() override { return false; }
     HResult Open() override { return S_OK; }
     void SetBand(Band) override {}
     void SetFrequency(int) override {}

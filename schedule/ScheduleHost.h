@@ -11,13 +11,15 @@ namespace korvo {
 // What the scheduler needs of the radio controller and its audio engine.
 // The controller implements it (directly or through a thin adapter); tests
 // put a recording fake in its place. Every call happens on the UI thread.
-// Operation names are those of the radio, the engine and the controller.
+// Names and signatures are those of the radio (CUsbRadio), the engine
+// (CAudioInterface) and the controller, so that in a controller deriving
+// from them and from this one a single override serves both.
 class IScheduleHost {
 public:
     virtual ~IScheduleHost() = default;
 
     // Radio side.
-    virtual bool IsConnected() const = 0;
+    virtual bool IsConnected() = 0;
     virtual HResult Open() = 0;
     virtual void SetBand(Band band) = 0;
     virtual void SetFrequency(int kHz) = 0;

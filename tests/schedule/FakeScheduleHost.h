@@ -29,7 +29,7 @@ public:
         wav.next = &wma;
     }
 
-    bool IsConnected() const override { return connected; }
+    bool IsConnected() override { return connected; }
     HResult Open() override
     {
         log.push_back("Open");
