@@ -2,17 +2,17 @@
 
 #include <string>
 
+// The band enumeration itself is shared with the device layer, which defines
+// it once; this header adds the names the settings files use for it.
+#include "device/Band.h"
+
 namespace korvo {
 
-// The receiver's bands as every settings file stores them. 0 is FM; every
-// other value is an AM-type band (the program itself uses FM and AM only).
-enum Band : int {
-    kBandFM = 0,
-    kBandMW = 1,
-    kBandLW = 2,
-    kBandSW = 3,
-    kBandAM = 4,
-};
+inline constexpr Band kBandFM = BAND_FM;
+inline constexpr Band kBandMW = BAND_MW;
+inline constexpr Band kBandLW = BAND_LW;
+inline constexpr Band kBandSW = BAND_SW;
+inline constexpr Band kBandAM = BAND_AM;
 
 // "FM", "MW", "LW", "SW" or "AM"; an empty text for a value outside 0-4.
 const char* GetBandName(int band);

@@ -36,7 +36,7 @@ double ParseIniDouble(const std::string& text)
 {
     static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     // strtod stops at the first NUL, as atof on the same bytes would.
-    return ::strtod_l(text.c_str(), nullptr, cLocale);
+    return cLocale ? ::strtod_l(text.c_str(), nullptr, cLocale) : ::strtod(text.c_str(), nullptr);
 }
 
 std::string FormatIniInt(std::int64_t value) { return std::to_string(value); }

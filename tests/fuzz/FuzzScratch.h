@@ -1,6 +1,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,10 +12,17 @@
 namespace korvo::fuzz {
 
 // A private folder for the files one fuzzing process writes, removed at exit.
+// Memory-backed when possible: every save flushes to disk, which would
+// otherwise dominate the time of each run.
 inline const std::string& ScratchFolder()
 {
     static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvo-fuzz-XXXXXX").string();
+        std::error_code ec;
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
+                ? std::filesystem::path("/dev/shm")
+                : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "korvo-fuzz-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             std::abort();
         static const std::string keep = pattern;
