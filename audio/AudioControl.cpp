@@ -1,9 +1,8 @@
 #include "audio/AudioControl.h"
 
-#include <gst/gst.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gst/gst.h>
 
 namespace korvo {
 
@@ -86,4 +85,4 @@ HResult AudioControl::GetBalance(std::int32_t& balance) const
     return S_OK;
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "platform/ResultCodes.h"
+
+#include <cstdint>
 
 typedef struct _GstElement GstElement;
 
@@ -14,7 +14,7 @@ namespace korvo {
 class AudioControl {
 public:
     AudioControl() = default;
-    AudioControl(GstElement* volume, GstElement* panorama);  // takes references
+    AudioControl(GstElement* volume, GstElement* panorama); // takes references
     ~AudioControl();
     AudioControl(const AudioControl&) = delete;
     AudioControl& operator=(const AudioControl&) = delete;
@@ -36,4 +36,4 @@ private:
     GstElement* panorama_ = nullptr;
 };
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,13 +1,13 @@
 #include "audio/AudioEngine.h"
 
-#include <gst/gst.h>
-
 #include "audio/GstInit.h"
 #include "audio/GstMediaFactory.h"
 #include "audio/PluginRegistry.h"
 #include "circbuf/CircBufFactory.h"
 #include "platform/UiDispatcher.h"
 #include "wavwriter/PcmDestFactory.h"
+
+#include <gst/gst.h>
 
 namespace korvo {
 
@@ -547,4 +547,4 @@ HResult CAudioEngine::GetPositions(std::int64_t& length100ns, std::int64_t& curr
     return E_NOTIMPL;
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <memory>
-#include <mutex>
-#include <string>
-#include <utility>
-#include <vector>
-
 #include "audio/AudioControl.h"
 #include "audio/AudioInterface.h"
 #include "audio/BusEventQueue.h"
 #include "audio/CircBufControl.h"
 #include "audio/MediaFactory.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 typedef struct _GstPad GstPad;
 
@@ -190,8 +190,8 @@ private:
 
     std::shared_ptr<MediaFactory> factory_;
     std::shared_ptr<NotifyLink> notify_;
-    std::vector<std::pair<std::string, std::string>> attributes_;  // newest first
+    std::vector<std::pair<std::string, std::string>> attributes_; // newest first
     std::string lastGraphError_;
 };
 
-}  // namespace korvo
+} // namespace korvo

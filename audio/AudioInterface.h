@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/ResultCodes.h"
+
 #include <cstdint>
 #include <string>
-
-#include "platform/ResultCodes.h"
 
 namespace korvo {
 
@@ -48,7 +48,8 @@ public:
     virtual void HandleGraphEvents() = 0;
     virtual void OnPlaybackComplete() = 0;
     virtual ~CAudioInterface() = default;
-    virtual HResult StartRecording(const std::string& fileName, const CodecFormat* format, bool broadcast) = 0;
+    virtual HResult StartRecording(const std::string& fileName, const CodecFormat* format,
+                                   bool broadcast) = 0;
     virtual HResult StartBroadcast(const CodecFormat* format) = 0;
     virtual HResult StopRecording() = 0;
     virtual void SetBroadcastPort(std::uint32_t port) = 0;
@@ -69,4 +70,4 @@ public:
     virtual HResult RestoreListening() = 0;
 };
 
-}  // namespace korvo
+} // namespace korvo

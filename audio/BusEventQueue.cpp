@@ -1,9 +1,8 @@
 #include "audio/BusEventQueue.h"
 
-#include <gst/gst.h>
-
 #include <condition_variable>
 #include <deque>
+#include <gst/gst.h>
 #include <mutex>
 
 namespace korvo {
@@ -31,7 +30,7 @@ bool Keep(GstMessage* message)
     return type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR || type == GST_MESSAGE_WARNING;
 }
 
-}  // namespace
+} // namespace
 
 BusEventQueue::BusEventQueue() : state_(std::make_shared<State>()) {}
 
@@ -137,4 +136,4 @@ bool BusEventQueue::WaitForEos(std::uint64_t seenBefore, std::chrono::millisecon
     return state_->eosSeen.wait_for(lock, timeout, [&] { return state_->eosCount > seenBefore; });
 }
 
-}  // namespace korvo
+} // namespace korvo

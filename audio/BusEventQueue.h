@@ -49,4 +49,4 @@ private:
     GstElement* pipeline_ = nullptr;
 };
 
-}  // namespace korvo
+} // namespace korvo

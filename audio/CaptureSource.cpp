@@ -1,10 +1,10 @@
 // The capture source at the head of the main graph.
-#include <gst/gst.h>
-
-#include <algorithm>
+#include "audio/CaptureSource.h"
 
 #include "audio/AudioEngine.h"
-#include "audio/CaptureSource.h"
+
+#include <algorithm>
+#include <gst/gst.h>
 
 namespace korvo {
 
@@ -49,9 +49,9 @@ HResult SetCaptureFormat(GstElement* captureBin, int channels, int bytesPerSampl
     GstElement* format = gst_bin_get_by_name(GST_BIN(captureBin), kCaptureFormatName);
     if (!format)
         return E_FAIL;
-    GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING,
-                                        "interleaved", "channels", G_TYPE_INT, channels, "rate", G_TYPE_INT,
-                                        rate, nullptr);
+    GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout",
+                                        G_TYPE_STRING, "interleaved", "channels", G_TYPE_INT, channels,
+                                        "rate", G_TYPE_INT, rate, nullptr);
     g_object_set(format, "caps", caps, nullptr);
     gst_caps_unref(caps);
     gst_object_unref(format);
@@ -109,4 +109,4 @@ HResult CAudioEngine::AddCaptureSource()
     return S_OK;
 }
 
-}  // namespace korvo
+} // namespace korvo

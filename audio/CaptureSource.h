@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/ResultCodes.h"
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/ResultCodes.h"
 
 typedef struct _GstElement GstElement;
 
@@ -31,4 +31,4 @@ GstElement* MakeCaptureBin(GstElement* device);
 // at `rate`) and 50 ms buffers on a bin made by MakeCaptureBin.
 HResult SetCaptureFormat(GstElement* captureBin, int channels, int bytesPerSample, int rate);
 
-}  // namespace korvo
+} // namespace korvo

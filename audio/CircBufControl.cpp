@@ -1,8 +1,8 @@
 #include "audio/CircBufControl.h"
 
-#include <gst/gst.h>
-
 #include "circbuf/CircBufFactory.h"
+
+#include <gst/gst.h>
 
 namespace korvo {
 
@@ -17,10 +17,7 @@ std::unique_ptr<GstCircBufControl> GstCircBufControl::Create(GstElement* element
     return std::unique_ptr<GstCircBufControl>(new GstCircBufControl(element));
 }
 
-GstCircBufControl::GstCircBufControl(GstElement* element)
-    : element_(GST_ELEMENT(gst_object_ref(element)))
-{
-}
+GstCircBufControl::GstCircBufControl(GstElement* element) : element_(GST_ELEMENT(gst_object_ref(element))) {}
 
 GstCircBufControl::~GstCircBufControl()
 {
@@ -59,4 +56,4 @@ HResult GstCircBufControl::SetPositionPercent(double percent)
     return S_OK;
 }
 
-}  // namespace korvo
+} // namespace korvo

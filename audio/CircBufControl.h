@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/ResultCodes.h"
+
 #include <cstdint>
 #include <memory>
-
-#include "platform/ResultCodes.h"
 
 typedef struct _GstElement GstElement;
 
@@ -41,4 +41,4 @@ private:
     GstElement* element_;
 };
 
-}  // namespace korvo
+} // namespace korvo

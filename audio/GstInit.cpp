@@ -1,7 +1,6 @@
 #include "audio/GstInit.h"
 
 #include <gst/gst.h>
-
 #include <mutex>
 
 namespace korvo {
@@ -19,4 +18,4 @@ bool EnsureGstInitialized()
     return ok;
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -6,4 +6,4 @@ namespace korvo {
 // Returns false when GStreamer cannot be initialised.
 bool EnsureGstInitialized();
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,8 +1,8 @@
 #include "audio/GstMediaFactory.h"
 
-#include <gst/gst.h>
-
 #include "audio/GstInit.h"
+
+#include <gst/gst.h>
 
 namespace korvo {
 namespace {
@@ -40,8 +40,7 @@ bool IsMonitorOfOutput(GstDevice* device)
 }
 
 // Calls `visit(device, name)` for each audio input until it returns true.
-template <typename Visit>
-void ForEachInput(Visit visit)
+template <typename Visit> void ForEachInput(Visit visit)
 {
     EnsureGstInitialized();
     GstDeviceMonitor* monitor = gst_device_monitor_new();
@@ -59,7 +58,7 @@ void ForEachInput(Visit visit)
     gst_object_unref(monitor);
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::string> GstMediaFactory::ListAudioInputs()
 {
@@ -101,4 +100,4 @@ HResult GstMediaFactory::EnableInput(const std::string&, const std::string&)
     return S_FALSE;
 }
 
-}  // namespace korvo
+} // namespace korvo

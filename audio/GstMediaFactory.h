@@ -21,4 +21,4 @@ public:
     HResult EnableInput(const std::string& friendlyName, const std::string& input) override;
 };
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,8 +1,8 @@
 // The tee and the listening branch of the main graph, and the helper that
 // hangs an element behind a pad.
-#include <gst/gst.h>
-
 #include "audio/AudioEngine.h"
+
+#include <gst/gst.h>
 
 namespace korvo {
 namespace {
@@ -41,7 +41,7 @@ void UnlinkFromPeer(GstPad* pad)
     }
 }
 
-}  // namespace
+} // namespace
 
 HResult CAudioEngine::AddTee(GstPad* upstream)
 {
@@ -144,7 +144,7 @@ HResult CAudioEngine::AddRenderer(GstPad* pin)
     // A stalled sound device drops old audio rather than holding up the tee.
     g_object_set(queue, "leaky", 2, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",
                  static_cast<guint64>(GST_SECOND), nullptr);
-    g_object_set(panorama, "method", 1, nullptr);  // simple: balance only attenuates one side
+    g_object_set(panorama, "method", 1, nullptr); // simple: balance only attenuates one side
     gst_bin_add_many(GST_BIN(bin), queue, volume, panorama, convert, resample, renderer, nullptr);
     GstPad* queueIn = gst_element_get_static_pad(queue, "sink");
     GstPad* ghost = gst_ghost_pad_new("sink", queueIn);
@@ -221,4 +221,4 @@ void CAudioEngine::ReleaseListeningBranchObjects()
     }
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/ResultCodes.h"
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/ResultCodes.h"
 
 typedef struct _GstElement GstElement;
 
@@ -32,4 +32,4 @@ public:
     virtual HResult EnableInput(const std::string& friendlyName, const std::string& input) = 0;
 };
 
-}  // namespace korvo
+} // namespace korvo

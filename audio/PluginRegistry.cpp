@@ -1,11 +1,10 @@
 #include "audio/PluginRegistry.h"
 
-#include <gst/gst.h>
+#include "audio/GstInit.h"
 
 #include <filesystem>
+#include <gst/gst.h>
 #include <system_error>
-
-#include "audio/GstInit.h"
 
 namespace korvo {
 
@@ -43,4 +42,4 @@ bool RegisterFilterPlugin(const std::vector<std::string>& folders, const std::st
     return false;
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -14,4 +14,4 @@ std::vector<std::string> DefaultPluginFolders();
 // that does not load, is skipped silently. Returns whether it loaded.
 bool RegisterFilterPlugin(const std::vector<std::string>& folders, const std::string& file);
 
-}  // namespace korvo
+} // namespace korvo

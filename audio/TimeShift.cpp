@@ -1,9 +1,9 @@
 // The time-shift buffer in the main graph and the controls that reach it.
-#include <gst/gst.h>
-
 #include "audio/AudioEngine.h"
 #include "audio/TimeShiftQuality.h"
 #include "circbuf/CircBufFactory.h"
+
+#include <gst/gst.h>
 
 namespace korvo {
 
@@ -44,4 +44,4 @@ void CAudioEngine::SetPositionPercent(double percent)
         timeShiftControl_->SetPositionPercent(percent);
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -8,22 +8,32 @@ namespace korvo {
 std::uint32_t TimeShiftQualityValue(int index)
 {
     switch (index) {
-    case 0: return 0;
-    case 1: return 5;
-    case 2: return 40;
-    case 3: return 100;
-    default: return 5;
+    case 0:
+        return 0;
+    case 1:
+        return 5;
+    case 2:
+        return 40;
+    case 3:
+        return 100;
+    default:
+        return 5;
     }
 }
 
 double TimeShiftSecondsPerThousandUnits(int index)
 {
     switch (index) {
-    case 0: return 140.0;
-    case 1: return 120.0;
-    case 2: return 70.0;
-    case 3: return 5.5;
-    default: return -1.0;
+    case 0:
+        return 140.0;
+    case 1:
+        return 120.0;
+    case 2:
+        return 70.0;
+    case 3:
+        return 5.5;
+    default:
+        return -1.0;
     }
 }
 
@@ -38,4 +48,4 @@ std::uint32_t TimeShiftBufferUnits(double minutes, int index)
     return static_cast<std::uint32_t>(std::min(units, kMaxUnits));
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -17,4 +17,4 @@ double TimeShiftSecondsPerThousandUnits(int index);
 // taken as 1, and the result is limited so that units x 1024 fits 32 bits.
 std::uint32_t TimeShiftBufferUnits(double minutes, int index);
 
-}  // namespace korvo
+} // namespace korvo

@@ -2,10 +2,10 @@
 
 // The media factory of the audio benchmarks: the simulated receiver as the
 // capture device and a fakesink standing in for the sound device.
-#include <gst/gst.h>
-
 #include "audio/MediaFactory.h"
 #include "sim/SimAudioSource.h"
+
+#include <gst/gst.h>
 
 namespace korvo::bench {
 
@@ -40,4 +40,4 @@ private:
     bool live_;
 };
 
-}  // namespace korvo::bench
+} // namespace korvo::bench

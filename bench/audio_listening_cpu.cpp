@@ -5,18 +5,17 @@
 // share of one core and the engine's figure as a ratio of the bare one.
 //
 // Usage: audio_listening_cpu [seconds, default 20]
-#include <gst/gst.h>
-#include <sys/resource.h>
+#include "audio/AudioEngine.h"
+#include "bench/BenchFactory.h"
+#include "circbuf/CircBufFactory.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <gst/gst.h>
 #include <memory>
 #include <string>
-
-#include "audio/AudioEngine.h"
-#include "bench/BenchFactory.h"
-#include "circbuf/CircBufFactory.h"
+#include <sys/resource.h>
 
 namespace {
 
@@ -31,8 +30,7 @@ double CpuSeconds()
 }
 
 // Share of one core used while `run` lets `seconds` of live audio pass.
-template <typename Run>
-double CorePercent(Run run)
+template <typename Run> double CorePercent(Run run)
 {
     const double cpu0 = CpuSeconds();
     const auto wall0 = Clock::now();
@@ -51,7 +49,7 @@ double EnginePercent(double seconds)
         std::fprintf(stderr, "engine: Initialize failed\n");
         return -1;
     }
-    factory->Source().WaitForFramesProduced(44100, std::chrono::seconds(5));  // settled
+    factory->Source().WaitForFramesProduced(44100, std::chrono::seconds(5)); // settled
     const double percent = CorePercent([&] {
         const auto target = factory->Source().FramesProduced() + static_cast<std::uint64_t>(seconds * 44100);
         factory->Source().WaitForFramesProduced(target, std::chrono::seconds(static_cast<int>(seconds) + 10));
@@ -63,11 +61,11 @@ double EnginePercent(double seconds)
 double BarePercent(double seconds)
 {
     const std::string caps = "audio/x-raw,format=S16LE,layout=interleaved,channels=2,rate=44100";
-    const std::string description =
-        "audiotestsrc is-live=true wave=sine samplesperbuffer=2205 ! " + caps +
-        " ! audioconvert ! audioresample ! " + caps + " ! tee allow-not-linked=true ! " +
-        korvo::circbuf::kFactoryName + " ! queue ! volume ! audiopanorama method=simple ! audioconvert ! " +
-        "audioresample ! fakesink sync=true";
+    const std::string description = "audiotestsrc is-live=true wave=sine samplesperbuffer=2205 ! " + caps +
+                                    " ! audioconvert ! audioresample ! " + caps +
+                                    " ! tee allow-not-linked=true ! " + korvo::circbuf::kFactoryName +
+                                    " ! queue ! volume ! audiopanorama method=simple ! audioconvert ! " +
+                                    "audioresample ! fakesink sync=true";
     GError* error = nullptr;
     GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
     if (!pipeline) {
@@ -92,14 +90,14 @@ double BarePercent(double seconds)
     return percent;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     gst_init(&argc, &argv);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
 
-    const double engine = EnginePercent(seconds);  // loads the plug-ins for both runs
+    const double engine = EnginePercent(seconds); // loads the plug-ins for both runs
     const double bare = BarePercent(seconds);
     if (engine < 0 || bare < 0)
         return 1;

@@ -7,7 +7,8 @@
 //
 // Usage: audio_timeshift_rss [buffer KiB, default 1048576]
 // The ring file goes to $XDG_CACHE_HOME/korvo (else ~/.cache/korvo).
-#include <gst/gst.h>
+#include "audio/AudioEngine.h"
+#include "bench/BenchFactory.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,12 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <gst/gst.h>
 #include <memory>
 #include <string>
 #include <thread>
-
-#include "audio/AudioEngine.h"
-#include "bench/BenchFactory.h"
 
 namespace {
 
@@ -78,7 +77,7 @@ double PeakGrowth(std::uint32_t kib, std::uint64_t frames, double* writtenMiB = 
     return peak - base;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -87,7 +86,7 @@ int main(int argc, char** argv)
     // Enough audio to fill the ring and wrap a tenth of it again.
     const auto frames = static_cast<std::uint64_t>(kib * 1024.0 * 1.1 / kPcmBytesPerFrame);
 
-    PeakGrowth(16, frames / 100);  // first-use allocations of GStreamer and the plug-ins
+    PeakGrowth(16, frames / 100); // first-use allocations of GStreamer and the plug-ins
     const double reference = PeakGrowth(16, frames);
     double written = 0;
     const double big = PeakGrowth(kib, frames, &written);

@@ -1,12 +1,11 @@
 #include "sim/ListenerSink.h"
 
-#include <gst/app/gstappsink.h>
-#include <gst/gst.h>
-
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
 #include <mutex>
 #include <numbers>
 
@@ -47,9 +46,9 @@ GstElement* ListenerSink::CreateElement()
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
     if (!sink)
         return nullptr;
-    GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING,
-                                        "interleaved", "channels", G_TYPE_INT, 2, "rate", G_TYPE_INT, kRate,
-                                        nullptr);
+    GstCaps* caps =
+        gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING,
+                            "interleaved", "channels", G_TYPE_INT, 2, "rate", G_TYPE_INT, kRate, nullptr);
     g_object_set(sink, "caps", caps, "sync", static_cast<gboolean>(sync_), "emit-signals", FALSE, nullptr);
     gst_caps_unref(caps);
 
@@ -133,4 +132,4 @@ double ListenerSink::DominantFrequency(int channel, std::size_t frames) const
     return crossings * 0.5 * kRate / samples.size();
 }
 
-}  // namespace korvo::sim
+} // namespace korvo::sim

@@ -44,4 +44,4 @@ private:
     bool sync_;
 };
 
-}  // namespace korvo::sim
+} // namespace korvo::sim

@@ -1,11 +1,10 @@
 #include "sim/SimAudioSource.h"
 
-#include <gst/gst.h>
-
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
+#include <gst/gst.h>
 #include <mutex>
 #include <numbers>
 #include <random>
@@ -44,7 +43,8 @@ struct Generator {
             } else {
                 value = s.options.noiseLevel * uniform(noise);
             }
-            const auto sample = static_cast<std::int16_t>(std::lround(std::clamp(value, -1.0, 1.0) * 32767.0));
+            const auto sample =
+                static_cast<std::int16_t>(std::lround(std::clamp(value, -1.0, 1.0) * 32767.0));
             samples[2 * i] = sample;
             samples[2 * i + 1] = sample;
         }
@@ -57,8 +57,10 @@ GstPadProbeReturn OnBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer data)
     if (generator->shared->unplugged.load()) {
         // What a capture element does when its device vanishes mid-stream.
         GstElement* element = gst_pad_get_parent_element(pad);
-        GError* error = g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_READ, "capture device removed");
-        gst_element_post_message(element, gst_message_new_error(GST_OBJECT(element), error, "simulated unplug"));
+        GError* error =
+            g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_READ, "capture device removed");
+        gst_element_post_message(element,
+                                 gst_message_new_error(GST_OBJECT(element), error, "simulated unplug"));
         g_error_free(error);
         gst_object_unref(element);
         GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_FLOW_ERROR;
@@ -68,7 +70,7 @@ GstPadProbeReturn OnBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer data)
     }
     GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
     GST_PAD_PROBE_INFO_DATA(info) = buffer;
-    GST_BUFFER_FLAG_UNSET(buffer, GST_BUFFER_FLAG_GAP);  // the test source marks its silence as a gap
+    GST_BUFFER_FLAG_UNSET(buffer, GST_BUFFER_FLAG_GAP); // the test source marks its silence as a gap
     GstMapInfo map;
     if (!gst_buffer_map(buffer, &map, GST_MAP_WRITE))
         return GST_PAD_PROBE_OK;
@@ -85,7 +87,7 @@ GstPadProbeReturn OnBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer data)
     return GST_PAD_PROBE_OK;
 }
 
-}  // namespace
+} // namespace
 
 SimAudioSource::SimAudioSource(const SimTuning& tuning, const BandPlan& plan)
     : SimAudioSource(tuning, plan, Options{})
@@ -115,9 +117,9 @@ GstElement* SimAudioSource::CreateElement()
     }
     g_object_set(src, "is-live", static_cast<gboolean>(shared_->options.live), "wave", 4 /* silence */,
                  "samplesperbuffer", kFramesPerBuffer, nullptr);
-    GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING,
-                                        "interleaved", "channels", G_TYPE_INT, kChannels, "rate", G_TYPE_INT, kRate,
-                                        nullptr);
+    GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout",
+                                        G_TYPE_STRING, "interleaved", "channels", G_TYPE_INT, kChannels,
+                                        "rate", G_TYPE_INT, kRate, nullptr);
     g_object_set(format, "caps", caps, nullptr);
     gst_caps_unref(caps);
     gst_bin_add_many(GST_BIN(bin), src, format, nullptr);
@@ -156,4 +158,4 @@ bool SimAudioSource::WaitForFramesProduced(std::uint64_t total, std::chrono::mil
     return shared_->produced.wait_for(lock, timeout, [&] { return shared_->frames >= total; });
 }
 
-}  // namespace korvo::sim
+} // namespace korvo::sim

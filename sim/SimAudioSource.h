@@ -1,11 +1,11 @@
 #pragma once
 
+#include "sim/BandPlan.h"
+#include "sim/SimTuning.h"
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
-
-#include "sim/BandPlan.h"
-#include "sim/SimTuning.h"
 
 typedef struct _GstElement GstElement;
 
@@ -18,9 +18,9 @@ namespace korvo::sim {
 class SimAudioSource {
 public:
     struct Options {
-        bool live = true;          // paced by the clock like a capture device
-        double toneLevel = 0.5;    // peak amplitude of a station's tone, 0..1
-        double noiseLevel = 0.01;  // peak amplitude of the noise between stations
+        bool live = true;         // paced by the clock like a capture device
+        double toneLevel = 0.5;   // peak amplitude of a station's tone, 0..1
+        double noiseLevel = 0.01; // peak amplitude of the noise between stations
     };
 
     static constexpr int kRate = 44100;
@@ -44,10 +44,10 @@ public:
     std::uint64_t FramesProduced() const;
     bool WaitForFramesProduced(std::uint64_t total, std::chrono::milliseconds timeout) const;
 
-    struct Shared;  // what the elements' generators share with this object
+    struct Shared; // what the elements' generators share with this object
 
 private:
     std::shared_ptr<Shared> shared_;
 };
 
-}  // namespace korvo::sim
+} // namespace korvo::sim

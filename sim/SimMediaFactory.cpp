@@ -1,8 +1,7 @@
 #include "sim/SimMediaFactory.h"
 
-#include <gst/gst.h>
-
 #include <algorithm>
+#include <gst/gst.h>
 
 namespace korvo::sim {
 
@@ -65,4 +64,4 @@ HResult SimMediaFactory::EnableInput(const std::string&, const std::string& inpu
     return S_OK;
 }
 
-}  // namespace korvo::sim
+} // namespace korvo::sim

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "audio/MediaFactory.h"
+#include "sim/ListenerSink.h"
+#include "sim/SimAudioSource.h"
+
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "audio/MediaFactory.h"
-#include "sim/ListenerSink.h"
-#include "sim/SimAudioSource.h"
 
 namespace korvo::sim {
 
@@ -45,4 +45,4 @@ private:
     ListenerSink listener_;
 };
 
-}  // namespace korvo::sim
+} // namespace korvo::sim

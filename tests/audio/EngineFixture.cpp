@@ -29,7 +29,8 @@ void EngineFixture::MakeEngine(const std::string& pluginFolder)
 bool EngineFixture::Hear(double seconds)
 {
     auto& listener = factory_->Listener();
-    const auto target = listener.FramesHeard() + static_cast<std::uint64_t>(seconds * sim::ListenerSink::kRate);
+    const auto target =
+        listener.FramesHeard() + static_cast<std::uint64_t>(seconds * sim::ListenerSink::kRate);
     const bool heard = listener.WaitForFrames(target, 5s);
     ui_.drain();
     return heard;
@@ -38,7 +39,8 @@ bool EngineFixture::Hear(double seconds)
 bool EngineFixture::Produce(double seconds)
 {
     auto& source = factory_->Source();
-    const auto target = source.FramesProduced() + static_cast<std::uint64_t>(seconds * sim::SimAudioSource::kRate);
+    const auto target =
+        source.FramesProduced() + static_cast<std::uint64_t>(seconds * sim::SimAudioSource::kRate);
     const bool produced = source.WaitForFramesProduced(target, 5s);
     ui_.drain();
     return produced;
@@ -80,4 +82,4 @@ std::string EngineFixture::PeerOf(GstElement* element, const char* pad) const
     return name;
 }
 
-}  // namespace korvo::test
+} // namespace korvo::test

@@ -1,16 +1,15 @@
 #pragma once
 
-#include <gst/gst.h>
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <memory>
-#include <string>
-
 #include "audio/AudioEngine.h"
 #include "platform/QueueUiDispatcher.h"
 #include "sim/SimMediaFactory.h"
 #include "sim/SimTuning.h"
+
+#include <chrono>
+#include <gst/gst.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace korvo::test {
 
@@ -18,9 +17,9 @@ namespace korvo::test {
 // queue, and helpers that wait (bounded) for the listener to hear audio.
 class EngineFixture : public ::testing::Test {
 protected:
-    static constexpr double kHomeHz = 660.0;  // FM 98700, where the tuning starts
-    static constexpr double kPopHz = 784.0;   // FM 101100
-    static constexpr std::size_t kWindow = sim::ListenerSink::kRate / 5;  // 200 ms measured
+    static constexpr double kHomeHz = 660.0;                             // FM 98700, where the tuning starts
+    static constexpr double kPopHz = 784.0;                              // FM 101100
+    static constexpr std::size_t kWindow = sim::ListenerSink::kRate / 5; // 200 ms measured
 
     void SetUp() override;
     void TearDown() override;
@@ -48,4 +47,4 @@ protected:
     std::unique_ptr<CAudioEngine> engine_;
 };
 
-}  // namespace korvo::test
+} // namespace korvo::test

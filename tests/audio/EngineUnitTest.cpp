@@ -1,11 +1,10 @@
 // The engine's small parts on their own: volume units and the bus queue.
-#include <gst/gst.h>
-#include <gtest/gtest.h>
-
-#include <atomic>
-
 #include "audio/AudioControl.h"
 #include "audio/BusEventQueue.h"
+
+#include <atomic>
+#include <gst/gst.h>
+#include <gtest/gtest.h>
 
 namespace korvo::test {
 namespace {
@@ -20,7 +19,7 @@ TEST(AudioControlUnits, HundredthsOfDecibelsToLinearAndBack)
         EXPECT_NEAR(AudioControl::ToLinear(c.volume), c.linear, 1e-6) << c.volume;
         EXPECT_EQ(AudioControl::FromLinear(c.linear), c.volume) << c.volume;
     }
-    EXPECT_EQ(AudioControl::FromLinear(1e-9), -10000);  // below the scale: silent
+    EXPECT_EQ(AudioControl::FromLinear(1e-9), -10000); // below the scale: silent
 }
 
 TEST(AudioControlUnits, WithoutElementsEveryCallFails)
@@ -101,5 +100,5 @@ TEST_F(BusEventQueueTest, AWakeThatCannotBeDeliveredIsTriedAgainAndTheQueueIsBou
     g_error_free(error_);
 }
 
-}  // namespace
-}  // namespace korvo::test
+} // namespace
+} // namespace korvo::test

@@ -1,9 +1,9 @@
 // Live listening through the main graph: capture device choice, what the
 // listener hears, volume, balance and mute, graph events.
-#include <cmath>
-
 #include "audio/CaptureSource.h"
 #include "tests/audio/EngineFixture.h"
+
+#include <cmath>
 
 namespace korvo::test {
 namespace {
@@ -32,7 +32,7 @@ TEST_F(ListeningTest, HearsTheTunedStationAndFollowsARetune)
     EXPECT_LT(Tone(kHomeHz), 0.02);
     EXPECT_NEAR(factory_->Listener().DominantFrequency(1, kWindow), kPopHz, 15.0);
 
-    tuning_.set(true, 100000);  // between stations: low noise only
+    tuning_.set(true, 100000); // between stations: low noise only
     ASSERT_TRUE(Hear(0.5));
     EXPECT_LT(LevelDb(0), -35.0);
 }
@@ -57,8 +57,8 @@ TEST_F(ListeningTest, TheGraphHasTheCaptureTeeAndListeningBranchInOrder)
 struct LevelCase {
     const char* name;
     void (*apply)(CAudioEngine&);
-    double leftDb;   // change heard on the left, dB (-100: silent)
-    double rightDb;  // on the right
+    double leftDb;  // change heard on the left, dB (-100: silent)
+    double rightDb; // on the right
 };
 
 const LevelCase kLevelCases[] = {
@@ -123,10 +123,10 @@ TEST_F(ListeningTest, VolumeSetBeforeInitializeIsAppliedByTheBuild)
 {
     MakeEngine();
     std::int32_t volume = 7;
-    EXPECT_EQ(engine_->SetVolume(-2000), S_OK);  // no graph yet: stored only
+    EXPECT_EQ(engine_->SetVolume(-2000), S_OK); // no graph yet: stored only
     EXPECT_EQ(engine_->GetVolume(volume), S_OK);
     EXPECT_EQ(volume, 7);
-    ASSERT_EQ(engine_->Initialize(), S_OK);  // the new branch starts at the stored level
+    ASSERT_EQ(engine_->Initialize(), S_OK); // the new branch starts at the stored level
     ASSERT_TRUE(Hear(0.5));
     EXPECT_NEAR(LevelDb(0), 20.0 * std::log10(0.5 / std::sqrt(2.0)) - 20.0, 0.5);
 }
@@ -165,7 +165,7 @@ TEST_F(ListeningTest, NoReceiverInputFailsInitializeAndShutdownIsClean)
     MakeEngine();
     EXPECT_EQ(engine_->Initialize(), E_FAIL);
     EXPECT_FALSE(engine_->IsMainGraphBuilt());
-    EXPECT_EQ(engine_->RestoreListening(), S_OK);  // no source: nothing to do
+    EXPECT_EQ(engine_->RestoreListening(), S_OK); // no source: nothing to do
     engine_->Shutdown();
     EXPECT_EQ(engine_->MainPipeline(), nullptr);
 
@@ -185,7 +185,7 @@ TEST_F(ListeningTest, CaptureInputPinsFollowTheirOrder)
         {std::vector<std::string>{"Analog Connector", "Microphone"}, S_OK, "Microphone"},
         {std::vector<std::string>{"Line", "Analog Connector"}, S_OK, "Analog Connector"},
         {std::vector<std::string>{"Line"}, E_FAIL, ""},
-        {std::nullopt, S_OK, ""},  // a device that does not name its inputs
+        {std::nullopt, S_OK, ""}, // a device that does not name its inputs
     };
     for (const auto& c : cases) {
         SetUp();
@@ -247,5 +247,5 @@ TEST_F(ListeningTest, AttributesAreAddedReplacedAndEmptyWhenAbsent)
     EXPECT_EQ(engine_->GetAttribute("Title"), "");
 }
 
-}  // namespace
-}  // namespace korvo::test
+} // namespace
+} // namespace korvo::test

@@ -13,7 +13,7 @@ protected:
         EngineFixture::SetUp();
         MakeEngine(folder_.path());
     }
-    TempDir folder_;  // no plug-ins in it
+    TempDir folder_; // no plug-ins in it
 };
 
 TEST_F(MissingPluginTest, TimeShiftInTheListeningBranchFailsAndTurningItOffRestoresListening)
@@ -23,13 +23,13 @@ TEST_F(MissingPluginTest, TimeShiftInTheListeningBranchFailsAndTurningItOffResto
 
     EXPECT_LT(engine_->SetTimeShift(true), 0);
     EXPECT_TRUE(engine_->IsTimeShiftOn());
-    EXPECT_TRUE(engine_->IsMainGraphBuilt());  // source and tee, no listening branch
+    EXPECT_TRUE(engine_->IsMainGraphBuilt()); // source and tee, no listening branch
     GstElement* tee = Find(CAudioEngine::kTeeName);
     EXPECT_NE(tee, nullptr);
     if (tee)
         gst_object_unref(tee);
     EXPECT_EQ(Find(CAudioEngine::kRendererName), nullptr);
-    EXPECT_EQ(engine_->Pause(true), S_OK);  // nothing to pause: harmless
+    EXPECT_EQ(engine_->Pause(true), S_OK); // nothing to pause: harmless
     EXPECT_EQ(engine_->GetPositionPercent(), 0.0);
 
     EXPECT_EQ(engine_->SetTimeShift(false), S_OK);
@@ -48,14 +48,14 @@ TEST_F(MissingPluginTest, TimeShiftBeforeTheTeeLeavesNoTeeAndARestartWithoutItWo
     EXPECT_EQ(Find(CAudioEngine::kTeeName), nullptr);
     EXPECT_EQ(Find(CAudioEngine::kRendererName), nullptr);
     ui_.drain();
-    EXPECT_TRUE(engine_->LastGraphError().empty());  // nothing ran half-built
+    EXPECT_TRUE(engine_->LastGraphError().empty()); // nothing ran half-built
 
     // Turning it off rebuilds the graph that the failed build left behind.
     EXPECT_EQ(engine_->SetTimeShift(false), S_OK);
     ASSERT_TRUE(Hear(0.3));
 
     engine_->Shutdown();
-    ASSERT_EQ(engine_->SetTimeShift(true), S_OK);  // no graph: stored only
+    ASSERT_EQ(engine_->SetTimeShift(true), S_OK); // no graph: stored only
     EXPECT_LT(engine_->Initialize(), 0);
     engine_->Shutdown();
     ASSERT_EQ(engine_->SetTimeShift(false), S_OK);
@@ -64,5 +64,5 @@ TEST_F(MissingPluginTest, TimeShiftBeforeTheTeeLeavesNoTeeAndARestartWithoutItWo
     EXPECT_GT(Tone(kHomeHz), 0.3);
 }
 
-}  // namespace
-}  // namespace korvo::test
+} // namespace
+} // namespace korvo::test

@@ -107,7 +107,7 @@ TEST_F(TimeShiftTest, PauseStopsWhatIsHeardWhileTheBufferKeepsFilling)
 {
     Start(true);
     ASSERT_EQ(engine_->Pause(true), S_OK);
-    ASSERT_TRUE(Produce(0.2));  // what was on its way has arrived
+    ASSERT_TRUE(Produce(0.2)); // what was on its way has arrived
     const auto heardAtPause = factory_->Listener().FramesHeard();
     ASSERT_TRUE(Produce(1.0));
     EXPECT_LT(factory_->Listener().FramesHeard() - heardAtPause, 44100u / 10);
@@ -120,9 +120,9 @@ TEST_F(TimeShiftTest, PauseStopsWhatIsHeardWhileTheBufferKeepsFilling)
 TEST_F(TimeShiftTest, PositionZeroReplaysOlderAudioAndHundredIsLive)
 {
     Start(true);
-    ASSERT_TRUE(Hear(0.7));  // station A stored
+    ASSERT_TRUE(Hear(0.7)); // station A stored
     tuning_.set(true, 101100);
-    ASSERT_TRUE(Hear(0.7));  // station B stored and heard live
+    ASSERT_TRUE(Hear(0.7)); // station B stored and heard live
     EXPECT_GT(Tone(kPopHz), 0.3);
 
     engine_->SetPositionPercent(0);
@@ -180,10 +180,10 @@ TEST(TimeShiftQualityTable, ValuesAndSizing)
         EXPECT_EQ(TimeShiftSecondsPerThousandUnits(c.index), c.seconds) << c.index;
     }
     EXPECT_EQ(TimeShiftBufferUnits(30, 1), 15000u);
-    EXPECT_EQ(TimeShiftBufferUnits(30, 7), 15000u);  // unknown index: as 1
-    EXPECT_EQ(TimeShiftBufferUnits(600, 3), 0xFFFFFFFFu / 1024u);  // limited to 32-bit bytes
+    EXPECT_EQ(TimeShiftBufferUnits(30, 7), 15000u);               // unknown index: as 1
+    EXPECT_EQ(TimeShiftBufferUnits(600, 3), 0xFFFFFFFFu / 1024u); // limited to 32-bit bytes
     EXPECT_EQ(TimeShiftBufferUnits(0, 2), 0u);
 }
 
-}  // namespace
-}  // namespace korvo::test
+} // namespace
+} // namespace korvo::test
