@@ -10,9 +10,18 @@
 //   SetBufferSize(bytes)    -> "buffer-size"      guint, bytes of stored audio
 //                              (values below kMinBufferSize are raised to it).
 //   SetQuality(value)       -> "quality"          guint 0..100 (0, 5, 40, 100).
-//                              Every quality keeps 16-bit PCM, so the span
-//                              held is buffer-size / (rate x channels x 2)
-//                              seconds whatever the quality.
+//                              100 keeps the input PCM bit for bit. Below
+//                              100 the audio is kept as constant-bit-rate
+//                              Opus in fixed 20 ms records: 0-4 at 56,
+//                              5-39 at 64, 40-99 at 112 kbit/s, i.e. 7100,
+//                              8100 and 14100 bytes per second, so a buffer
+//                              the engine sizes for N minutes at a quality
+//                              holds at least N minutes. Input with more than
+//                              two channels, or a rate whose 20 ms are not a
+//                              whole number of frames, is kept as PCM.
+//                              Replayed compressed audio is decoded back to
+//                              the input format; it is close to, not equal
+//                              to, what came in.
 //   SetPaused(flag)         -> "paused"           gboolean. TRUE: nothing is
 //                              played out (downstream gets GAP events only)
 //                              while the input keeps being stored; FALSE: play
@@ -25,16 +34,23 @@
 //                              to that place of the stored span. Values below 0
 //                              count as 0, above 100 as 100, NaN is ignored;
 //                              100 returns to live. Pausing is not changed.
+//                              Compressed audio is entered at a record
+//                              boundary (20 ms steps); the first buffer after
+//                              a move carries DISCONT, and the decoder may
+//                              smear its first milliseconds.
 //
-// "buffer-size" may be set at any time; a new value set while audio is stored
-// empties the buffer (play out starts again from live). All four properties
-// are safe to use from any thread while the pipeline runs.
+// "buffer-size" and "quality" may be set at any time; a new value of either
+// set while audio is stored empties the buffer (play out starts again from
+// live). All four properties are safe to use from any thread while the
+// pipeline runs.
 //
 // Stream behaviour: caps on both pads are audio/x-raw S16LE interleaved (any
-// rate and channel count). Output carries a TIME segment from 0, so time
-// stamps are running time. Live, each incoming buffer goes out unchanged as
-// soon as it arrives; time-shifted, stored audio goes out at the pace the
-// input arrives, so the chosen delay stays put. The file is created at
+// rate and channel count); the output caps are the input caps at every
+// quality. Output carries a TIME segment from 0, so time stamps are running
+// time. Live, each incoming buffer goes out unchanged as soon as it arrives,
+// before it is compressed for storage (the codec is never on the live path);
+// time-shifted, stored audio goes out at the pace the input arrives, so the
+// chosen delay stays put. The file is created at
 // NULL->READY (an unusable cache folder fails that change with a RESOURCE
 // error naming the folder), emptied at PAUSED->READY and closed at
 // READY->NULL: every run starts empty. At EOS the buffers still waiting to go
