@@ -19,11 +19,16 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Requests being read at once; more connections are answered 503 at once.
-constexpr std::size_t kMaxPendingRequests = 64;
+// Requests being read at once; further connections wait in the kernel's
+// accept queue until one is answered or given up.
+constexpr std::size_t kMaxPendingRequests = 128;
 // Backlog of a listener in bytes before the sink drops it (about 20 s of the
 // highest bitrate).
 constexpr gint64 kMaxListenerBacklogBytes = 512 * 1024;
+// The kernel's send buffer of a listener socket (it doubles it), so a
+// listener that reads nothing holds little kernel memory and its backlog
+// reaches the sink's limit.
+constexpr int kListenerSendBuffer = 64 * 1024;
 
 void CloseFd(int fd)
 {
@@ -117,7 +122,7 @@ HResult CBroadcastServer::Open(std::uint32_t& port)
     int fd = BindListener(port);
     if (fd < 0)
         return E_FAIL;
-    if (::listen(fd, 64) != 0) {
+    if (::listen(fd, SOMAXCONN) != 0) {
         ::close(fd);
         return E_FAIL;
     }
@@ -218,9 +223,11 @@ void CBroadcastServer::Run()
     while (!stop_) {
         std::vector<pollfd> fds;
         fds.push_back({wakeFd_, POLLIN, 0});
-        fds.push_back({listenFd_, POLLIN, 0});
         auto now = SteadyClock::now();
-        auto nextDeadline = now + std::chrono::seconds(60);
+        const bool accepting = pending.size() < kMaxPendingRequests && now >= acceptPausedUntil_;
+        fds.push_back({accepting ? listenFd_ : -1, POLLIN, 0});
+        auto nextDeadline = std::min(now + std::chrono::seconds(60),
+                                     accepting ? now + std::chrono::seconds(60) : acceptPausedUntil_);
         for (const Pending& p : pending) {
             fds.push_back({p.fd, POLLIN, 0});
             nextDeadline = std::min(nextDeadline, p.deadline);
@@ -255,13 +262,14 @@ void CBroadcastServer::Run()
 
 void CBroadcastServer::Accept(std::vector<Pending>& pending)
 {
-    while (true) {
+    while (pending.size() < kMaxPendingRequests) {
         int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
-            return;  // EAGAIN: none left; other errors: try again on the next wake
-        if (pending.size() >= kMaxPendingRequests) {
-            Answer(fd, 503, false);
-            continue;
+        if (fd < 0) {
+            // Out of descriptors or memory: the connection stays queued; wait
+            // a little instead of spinning on it.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                acceptPausedUntil_ = SteadyClock::now() + std::chrono::milliseconds(100);
+            return;  // EAGAIN: none left
         }
         auto deadline = SteadyClock::now() + std::chrono::milliseconds(requestTimeoutMs_.load());
         pending.push_back({fd, {}, deadline});
@@ -324,6 +332,7 @@ void CBroadcastServer::HandOver(int fd)
         Answer(fd, 503, false);
         return;
     }
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kListenerSendBuffer, sizeof kListenerSendBuffer);
     if (!SendAll(fd, HttpResponseHead(200) + "\r\n")) {
         bool ours = false;
         {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -69,6 +70,7 @@ private:
     void DropHandedOver(GstElement* sink);
     static void OnClientRemoved(GstElement* sink, gint fd, gpointer self);
 
+    std::chrono::steady_clock::time_point acceptPausedUntil_{};
     int listenFd_ = -1;
     int wakeFd_ = -1;
     std::thread thread_;

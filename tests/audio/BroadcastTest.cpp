@@ -1,0 +1,320 @@
+// The broadcast listener with the recording writers on a stand-in main
+// graph: ffprobe reads the stream, wrong requests get their answers, the
+// listener limit holds, and a slow or broken listener disturbs nobody.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "audio/BroadcastServer.h"
+#include "audio/RecordingBranch.h"
+#include "tests/audio/RecordingRig.h"
+#include "tests/support/TempDir.h"
+#include "wavwriter/PcmDestFactory.h"
+
+namespace korvo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A TCP connection to the listener on the loopback.
+class Client {
+public:
+    explicit Client(std::uint32_t port, int receiveBuffer = 0)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        timeval timeout{10, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<std::uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~Client() { Close(); }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    bool Connected() const { return connected_; }
+    void Send(const std::string& text) { ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
+    // Reads until the end of the response head (or the close); the head.
+    std::string ReadHead()
+    {
+        while (received_.find("\r\n\r\n") == std::string::npos) {
+            if (!ReadSome())
+                break;
+        }
+        auto end = received_.find("\r\n\r\n");
+        std::string head = received_.substr(0, end == std::string::npos ? received_.size() : end + 4);
+        received_.erase(0, head.size());
+        return head;
+    }
+    // Reads at least `bytes` more; false when the stream ends first.
+    bool ReadBody(std::size_t bytes)
+    {
+        while (received_.size() < bytes) {
+            if (!ReadSome())
+                return false;
+        }
+        received_.clear();
+        return true;
+    }
+    // True when the server closed the connection (bounded by the timeout).
+    bool ClosedByServer()
+    {
+        while (ReadSome()) {
+            received_.clear();
+        }
+        return eof_;
+    }
+    // Closes with a reset, as a listener that crashes does.
+    void Abort()
+    {
+        linger hard{1, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        Close();
+    }
+    void Close()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    bool ReadSome()
+    {
+        char chunk[16384];
+        ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+        if (n == 0)
+            eof_ = true;
+        if (n <= 0)
+            return false;
+        received_.append(chunk, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    int fd_ = -1;
+    bool connected_ = false;
+    bool eof_ = false;
+    std::string received_;
+};
+
+std::string StatusLine(const std::string& head)
+{
+    return head.substr(0, head.find("\r\n"));
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// A live broadcast (optionally also written to `file`) served on a port the
+// system chose.
+class BroadcastTest : public ::testing::Test {
+protected:
+    void Start(const std::string& file = {}, WmaConfig config = {96000, 44100, 2}, int rigBuffers = -1)
+    {
+        rig_ = std::make_unique<FeedRig>(rigBuffers, rigBuffers < 0);
+        RecordingTarget target{kFormatKindWma, config, file, true, {{"Author", "Korvo"}}};
+        ASSERT_EQ(S_OK, branch_.Build(rig_->Pipeline(), rig_->RequestTeePad(), target));
+        ASSERT_EQ(S_OK, server_.Open(port_));
+        ASSERT_NE(0u, port_);
+        server_.SetSink(branch_.Writer()->NetworkSink());
+        rig_->Play();
+    }
+    void TearDown() override
+    {
+        branch_.Finish();
+        server_.SetSink(nullptr);
+        server_.Close();
+        rig_.reset();
+    }
+    std::string Get(const std::string& request)
+    {
+        Client c(port_);
+        c.Send(request);
+        return StatusLine(c.ReadHead());
+    }
+
+    TempDir dir_;
+    std::unique_ptr<FeedRig> rig_;
+    CRecordingBranch branch_{kWavWriterFactoryName};
+    CBroadcastServer server_;
+    std::uint32_t port_ = 0;
+};
+
+TEST_F(BroadcastTest, FfprobeReadsTheStreamWhileTheFileIsRecorded)
+{
+    const std::string file = dir_ / "served.wma";
+    Start(file);
+    auto probe = ProbeMedia("http://127.0.0.1:" + std::to_string(port_) + "/");
+    EXPECT_EQ("1", probe["streams"]);
+    EXPECT_EQ("wmav2", probe["stream.0.codec_name"]);
+    EXPECT_EQ("44100", probe["stream.0.sample_rate"]);
+    EXPECT_EQ("2", probe["stream.0.channels"]);
+    EXPECT_EQ("Korvo", probe["tag.artist"]);
+    EXPECT_FALSE(branch_.Writer()->HasFailed());
+    branch_.Finish();
+    EXPECT_EQ("wmav2", ProbeMedia(file)["stream.0.codec_name"]);
+}
+
+TEST_F(BroadcastTest, ListenersGetTheStreamTypeAndTheAsfHeaderFirst)
+{
+    Start();
+    Client c(port_);
+    c.Send("GET / HTTP/1.1\r\nHost: radio\r\n\r\n");
+    const std::string head = c.ReadHead();
+    EXPECT_EQ("HTTP/1.1 200 OK", StatusLine(head));
+    EXPECT_NE(std::string::npos, head.find("Content-Type: audio/x-ms-wma\r\n"));
+    EXPECT_TRUE(c.ReadBody(16));
+    EXPECT_EQ(1u, server_.ListenerCount());
+}
+
+TEST_F(BroadcastTest, WrongRequestsGetTheirAnswers)
+{
+    Start();
+    struct Case {
+        std::string request;
+        std::string status;
+    } cases[] = {
+        {"POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 405 Method Not Allowed"},
+        {"PUT / HTTP/1.1\r\n\r\n", "HTTP/1.1 405 Method Not Allowed"},
+        {"GET /other HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found"},
+        {"GET / SPDY/3\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"hello\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"GET / HTTP/1.1\r\n" + std::string(9000, 'x'), "HTTP/1.1 400 Bad Request"},
+        {"HEAD / HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request.substr(0, 30));
+        EXPECT_EQ(c.status, Get(c.request));
+    }
+    EXPECT_EQ(0u, server_.ListenerCount());
+}
+
+TEST_F(BroadcastTest, ListenersBeyondTheLimitGet503)
+{
+    Start();
+    std::vector<std::unique_ptr<Client>> clients;
+    for (std::size_t i = 0; i < CBroadcastServer::kMaxListeners; ++i) {
+        clients.push_back(std::make_unique<Client>(port_));
+        clients.back()->Send("GET / HTTP/1.1\r\n\r\n");
+    }
+    ASSERT_TRUE(WaitFor([&] { return server_.ListenerCount() == CBroadcastServer::kMaxListeners; }));
+    EXPECT_EQ("HTTP/1.1 503 Service Unavailable", Get("GET / HTTP/1.1\r\n\r\n"));
+    // A place that becomes free is given to the next listener.
+    clients.front()->Close();
+    ASSERT_TRUE(WaitFor([&] { return server_.ListenerCount() < CBroadcastServer::kMaxListeners; }));
+    EXPECT_EQ("HTTP/1.1 200 OK", Get("GET / HTTP/1.1\r\n\r\n"));
+}
+
+TEST_F(BroadcastTest, ARequestThatNeverCompletesBlocksNobodyAndIsDropped)
+{
+    server_.SetRequestTimeoutMs(200);
+    Start();
+    Client stalled(port_);
+    stalled.Send("GET / HT");
+    Client other(port_);
+    other.Send("GET / HTTP/1.1\r\n\r\n");
+    EXPECT_EQ("HTTP/1.1 200 OK", StatusLine(other.ReadHead()));
+    EXPECT_TRUE(other.ReadBody(100));
+    EXPECT_TRUE(stalled.ClosedByServer());
+}
+
+TEST_F(BroadcastTest, ABrokenConnectionDisturbsNeitherTheRecordingNorOtherListeners)
+{
+    const std::string file = dir_ / "kept.wma";
+    Start(file);
+    Client stays(port_);
+    stays.Send("GET / HTTP/1.1\r\n\r\n");
+    ASSERT_EQ("HTTP/1.1 200 OK", StatusLine(stays.ReadHead()));
+    for (int i = 0; i < 5; ++i) {
+        Client goes(port_);
+        goes.Send("GET / HTTP/1.1\r\n\r\n");
+        ASSERT_EQ("HTTP/1.1 200 OK", StatusLine(goes.ReadHead()));
+        ASSERT_TRUE(goes.ReadBody(10));
+        goes.Abort();
+    }
+    ASSERT_TRUE(WaitFor([&] { return server_.ListenerCount() == 1; }));
+    EXPECT_TRUE(stays.ReadBody(20000));
+    EXPECT_FALSE(branch_.Writer()->HasFailed());
+    branch_.Finish();
+    EXPECT_EQ("wmav2", ProbeMedia(file)["stream.0.codec_name"]);
+}
+
+// Audio arrives far faster than real time; a listener that reads nothing is
+// dropped once its backlog passes the limit, while a reading one stays.
+TEST_F(BroadcastTest, AListenerThatCannotKeepUpIsDropped)
+{
+    Start({}, {192000, 48000, 2}, 1400);  // 70 s of audio
+    // A smaller backlog limit than a real broadcast's, so less audio shows it.
+    g_object_set(branch_.Writer()->NetworkSink(), "units-max", static_cast<gint64>(64 * 1024), nullptr);
+    Client slow(port_, 4096);
+    slow.Send("GET / HTTP/1.1\r\n\r\n");
+    ASSERT_EQ("HTTP/1.1 200 OK", StatusLine(slow.ReadHead()));
+    Client fast(port_);
+    fast.Send("GET / HTTP/1.1\r\n\r\n");
+    ASSERT_EQ("HTTP/1.1 200 OK", StatusLine(fast.ReadHead()));
+    std::atomic<bool> reading{true};
+    std::thread reader([&] {
+        while (reading && fast.ReadBody(1)) {
+        }
+    });
+    const bool dropped = WaitFor([&] { return server_.ListenerCount() == 1; }, 60s);
+    reading = false;
+    branch_.Finish();  // ends the stream, so the reader's last read returns
+    reader.join();
+    EXPECT_TRUE(dropped);
+    EXPECT_TRUE(slow.ClosedByServer());
+}
+
+TEST(BroadcastPortTest, APortInUseFailsAndAnotherPortOpens)
+{
+    int busy = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(0, ::bind(busy, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
+    ASSERT_EQ(0, ::listen(busy, 1));
+    socklen_t length = sizeof addr;
+    ::getsockname(busy, reinterpret_cast<sockaddr*>(&addr), &length);
+    std::uint32_t port = ntohs(addr.sin_port);
+
+    CBroadcastServer server;
+    std::uint32_t taken = port;
+    EXPECT_GT(0, server.Open(taken));
+    EXPECT_FALSE(server.IsOpen());
+    std::uint32_t free = 0;
+    ASSERT_EQ(S_OK, server.Open(free));
+    EXPECT_NE(port, free);
+    // Without a stream every listener is told to come back later.
+    Client c(free);
+    c.Send("GET / HTTP/1.1\r\n\r\n");
+    EXPECT_EQ("HTTP/1.1 503 Service Unavailable", StatusLine(c.ReadHead()));
+    // The same port opens again right after a close.
+    server.Close();
+    std::uint32_t again = free;
+    EXPECT_EQ(S_OK, server.Open(again));
+    EXPECT_EQ(free, again);
+    std::uint32_t tooLarge = 70000;
+    EXPECT_EQ(E_INVALIDARG, server.Open(tooLarge));
+    ::close(busy);
+}
+
+}  // namespace
+}  // namespace korvo::test
