@@ -1,6 +1,7 @@
 // Live listening through the main graph: capture device choice, what the
 // listener hears, volume, balance and mute, graph events.
 #include "audio/CaptureSource.h"
+#include "audio/GstMediaFactory.h"
 #include "tests/audio/EngineFixture.h"
 
 #include <cmath>
@@ -173,6 +174,18 @@ TEST_F(ListeningTest, NoReceiverInputFailsInitializeAndShutdownIsClean)
     ASSERT_EQ(engine_->Initialize(), S_OK);
     ASSERT_TRUE(Hear(0.3));
     EXPECT_GT(Tone(kHomeHz), 0.3);
+}
+
+TEST(SystemDevices, WithoutTheReceiverInitializeFailsAndShutdownIsClean)
+{
+    gst_init(nullptr, nullptr);
+    auto factory = std::make_shared<GstMediaFactory>();
+    if (ChooseCaptureDevice(factory->ListAudioInputs()))
+        GTEST_SKIP() << "a receiver is plugged in";
+    CAudioEngine engine(factory, {KORVO_PLUGIN_DIR});
+    EXPECT_EQ(engine.Initialize(), E_FAIL);
+    engine.Shutdown();
+    EXPECT_EQ(engine.MainPipeline(), nullptr);
 }
 
 TEST_F(ListeningTest, CaptureInputPinsFollowTheirOrder)
