@@ -301,10 +301,6 @@ void CAudioEngine::SetCurrentFormat(const CodecFormat* format)
     currentFormat_ = format;
 }
 
-const CodecFormat* CAudioEngine::GetCurrentFormat()
-{
-    return currentFormat_;
-}
 
 // ---- Volume, balance, mute ------------------------------------------------
 
@@ -410,6 +406,7 @@ void CAudioEngine::SetNotifyWindow(UiDispatcher* target)
 void CAudioEngine::HandleGraphEvents()
 {
     DrainMainEvents();
+    DrainRecordingEvents();
     DrainPlaybackEvents();
 }
 
@@ -436,7 +433,10 @@ void CAudioEngine::DrainPlaybackEvents()
         GstMessage* message = playbackEvents_.Pop();
         if (!message)
             break;
-        const bool complete = GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+        // A file that cannot be read on (damaged, or cut where a recording
+        // still grows) ends its playback as the end of the file does.
+        const bool complete = GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS ||
+                              (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && playing_);
         gst_message_unref(message);
         if (complete) {
             if (Failed(StopPlaybackAtEnd()))
@@ -454,97 +454,6 @@ void CAudioEngine::WatchPlaybackBus(GstElement* pipeline)
         playbackEvents_.Detach();
 }
 
-// ---- Recording, broadcast, playback: built by their own classes -----------
-
-HResult CAudioEngine::BuildRecordingBranch()
-{
-    return S_OK;
-}
-
-HResult CAudioEngine::RemoveRecordingBranch()
-{
-    if (recordingTeePad_) {
-        gst_object_unref(recordingTeePad_);
-        recordingTeePad_ = nullptr;
-    }
-    return S_OK;
-}
-
-void CAudioEngine::ReleasePlaybackGraph()
-{
-    playbackEvents_.Detach();
-    if (currentAudio_ != &mainAudio_)
-        currentAudio_ = pipeline_ ? &mainAudio_ : nullptr;
-    playbackOpen_ = false;
-}
-
-HResult CAudioEngine::StopPlaybackAtEnd()
-{
-    return S_OK;
-}
-
-HResult CAudioEngine::StartRecording(const std::string&, const CodecFormat*, bool)
-{
-    return E_NOTIMPL;
-}
-
-HResult CAudioEngine::StartBroadcast(const CodecFormat*)
-{
-    return E_NOTIMPL;
-}
-
-HResult CAudioEngine::StopRecording()
-{
-    return E_NOTIMPL;
-}
-
-const CodecFormat* CAudioEngine::GetFormatList()
-{
-    return nullptr;
-}
-
-const CodecFormat* CAudioEngine::FindFormat(const std::string&)
-{
-    return nullptr;
-}
-
-const CodecFormat* CAudioEngine::GetDefaultFormat()
-{
-    return nullptr;
-}
-
-HResult CAudioEngine::PlayFile(const std::string&)
-{
-    return E_NOTIMPL;
-}
-
-HResult CAudioEngine::StopPlayback()
-{
-    if (!playbackOpen_)
-        return S_OK;
-    return E_NOTIMPL;
-}
-
-bool CAudioEngine::IsPlaybackOpen() const
-{
-    return playbackOpen_;
-}
-
-bool CAudioEngine::IsPlayingOtherFile() const
-{
-    return false;
-}
-
-HResult CAudioEngine::SetPosition(std::int64_t)
-{
-    return E_NOTIMPL;
-}
-
-HResult CAudioEngine::GetPositions(std::int64_t& length100ns, std::int64_t& current100ns)
-{
-    length100ns = 0;
-    current100ns = 0;
-    return E_NOTIMPL;
-}
+// Recording, broadcast, playback and formats: EngineRecording.cpp.
 
 } // namespace korvo

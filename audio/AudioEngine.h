@@ -2,9 +2,13 @@
 
 #include "audio/AudioControl.h"
 #include "audio/AudioInterface.h"
+#include "audio/BroadcastServer.h"
 #include "audio/BusEventQueue.h"
 #include "audio/CircBufControl.h"
+#include "audio/FormatList.h"
 #include "audio/MediaFactory.h"
+#include "audio/PlaybackGraph.h"
+#include "audio/RecordingBranch.h"
 
 #include <memory>
 #include <mutex>
@@ -179,6 +183,16 @@ protected:
     BusEventQueue mainEvents_;
     BusEventQueue playbackEvents_;
 
+    // Recording, broadcast and playback (EngineRecording.cpp).
+    // Called on the UI thread after a recording stopped because its writer
+    // failed (a full disk); the engine has already stopped it cleanly.
+    virtual void OnRecordingFailed() {}
+    // The running recording's writers, or null (for status and tests).
+    const CRecordingWriter* RecordingWriter() const;
+    // The file a broadcast without a recording writes: RadioTmp.wma in the
+    // temporary folder.
+    static std::string BroadcastTempFile();
+
 private:
     struct NotifyLink;
     BusEventQueue::Wake MakeWake();
@@ -187,11 +201,37 @@ private:
     void RemoveTimeShiftFromGraph();
     void DrainMainEvents();
     void DrainPlaybackEvents();
+    // Recording side (EngineRecording.cpp).
+    void DrainRecordingEvents();
+    RecordingTarget CurrentRecordingTarget() const;
+    HResult AttachNetworkSink();
+    struct StartState {
+        std::string fileName;
+        const CodecFormat* format;
+        bool broadcasting;
+    };
+    void RecoverFromFailedStart(const StartState& before);
+    void FinishRecording();
+    HResult BuildPlaybackGraph(const std::string& fileName);
+    // The playback side of Pause and the percent operations.
+    HResult PausePlayback(bool pause);
+    double PlaybackPositionPercent();
+    void SetPlaybackPositionPercent(double percent);
 
     std::shared_ptr<MediaFactory> factory_;
     std::shared_ptr<NotifyLink> notify_;
     std::vector<std::pair<std::string, std::string>> attributes_; // newest first
     std::string lastGraphError_;
+
+    // Recording side (EngineRecording.cpp). The broadcast listener outlives
+    // the writers it serves, so it is declared first.
+    CFormatList formats_;
+    std::unique_ptr<CBroadcastServer> broadcastServer_;
+    std::unique_ptr<CRecordingBranch> recordingBranch_;
+    bool startingRecording_ = false;  // StartRecording is building its branch
+    std::unique_ptr<CPlaybackGraph> playback_;
+    AudioControl playbackAudio_;
+    std::int64_t rememberedLength_ = 0;  // 100-ns units; 0: not known
 };
 
 } // namespace korvo

@@ -26,7 +26,7 @@ HResult CAudioEngine::Pause(bool pause)
         timeShiftControl_->SetPaused(pause);
         return S_OK;
     }
-    return S_OK;
+    return PausePlayback(pause);
 }
 
 double CAudioEngine::GetPositionPercent()
@@ -35,13 +35,15 @@ double CAudioEngine::GetPositionPercent()
         double percent = 0.0;
         return Succeeded(timeShiftControl_->GetPositionPercent(percent)) ? percent : 0.0;
     }
-    return 0.0;
+    return PlaybackPositionPercent();
 }
 
 void CAudioEngine::SetPositionPercent(double percent)
 {
     if (!playing_ && timeShiftControl_)
         timeShiftControl_->SetPositionPercent(percent);
+    else
+        SetPlaybackPositionPercent(percent);
 }
 
 } // namespace korvo
