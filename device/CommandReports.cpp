@@ -33,9 +33,9 @@ int DecodeTuningWord(int band, std::uint16_t word, int fineTune)
 std::uint8_t BandCode(int band)
 {
     switch (band) {
-    case BAND_FM: return 0;
-    case BAND_LW: return 2;
-    case BAND_SW: return 3;
+    case kBandFM: return 0;
+    case kBandLW: return 2;
+    case kBandSW: return 3;
     default: return 1;  // MW, AM and anything else AM-like
     }
 }

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "device/Band.h"
+#include "platform/Band.h"
 
 namespace korvo {
 
@@ -21,7 +21,7 @@ inline constexpr int kSearchDown = 2;
 // What the tune command carries.
 struct TuneState {
     int frequency = 0;  // kHz
-    int band = BAND_FM;
+    int band = kBandFM;
     int searchMode = kSearchIdle;
     bool auxFlag = false;
     int searchThreshold = 1;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/notify/Subject.h"
-#include "device/Band.h"
+#include "platform/Band.h"
 #include "device/CommandReports.h"
 #include "platform/ResultCodes.h"
 
@@ -42,7 +42,7 @@ protected:
     int frequency_ = 0;  // kHz
     int searchMode_ = kSearchIdle;
     bool auxFlag_ = false;
-    Band band_ = BAND_FM;
+    Band band_ = kBandFM;
     int searchThreshold_ = 1;
     int fineTune_ = 0;  // kHz
 };

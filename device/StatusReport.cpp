@@ -1,6 +1,6 @@
 #include "device/StatusReport.h"
 
-#include "device/Band.h"
+#include "platform/Band.h"
 #include "device/CommandReports.h"
 
 namespace korvo {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/Band.h"
+#include "platform/Band.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "audio/CodecFormat.h"
 #include "platform/ResultCodes.h"
-#include "settings/Band.h"
+#include "platform/Band.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/Band.h"
+#include "platform/Band.h"
 #include "settings/IniFile.h"
 
 namespace korvo {

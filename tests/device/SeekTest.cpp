@@ -44,15 +44,15 @@ TEST_F(SeekOnSim, SeekStopsAtTheFirstStationOfTheBandPlanThatPassesTheThreshold)
         int station;
     } cases[] = {
         // From 98.7 MHz up: 99.5 (strength 45) passes threshold 1 only.
-        {"FM up, threshold 1", BAND_FM, 98700, 1, true, 99500},
-        {"FM up, threshold 2", BAND_FM, 98700, 2, true, 101100},
-        {"FM up, threshold 3", BAND_FM, 98700, 3, true, 101100},
-        {"FM up, threshold 0", BAND_FM, 98700, 0, true, 99500},
-        {"FM down, threshold 1", BAND_FM, 98700, 1, false, 94300},
-        {"FM down, threshold 3", BAND_FM, 98700, 3, false, 88100},
-        {"AM up, threshold 1", BAND_AM, 1000, 1, true, 1290},
-        {"AM down, threshold 2", BAND_AM, 1000, 2, false, 540},
-        {"AM down, threshold 1", BAND_AM, 1000, 1, false, 810},
+        {"FM up, threshold 1", kBandFM, 98700, 1, true, 99500},
+        {"FM up, threshold 2", kBandFM, 98700, 2, true, 101100},
+        {"FM up, threshold 3", kBandFM, 98700, 3, true, 101100},
+        {"FM up, threshold 0", kBandFM, 98700, 0, true, 99500},
+        {"FM down, threshold 1", kBandFM, 98700, 1, false, 94300},
+        {"FM down, threshold 3", kBandFM, 98700, 3, false, 88100},
+        {"AM up, threshold 1", kBandAM, 1000, 1, true, 1290},
+        {"AM down, threshold 2", kBandAM, 1000, 2, false, 540},
+        {"AM down, threshold 1", kBandAM, 1000, 1, false, 810},
     };
     radio.Attach(&recorder);
     for (const auto& c : cases) {
@@ -86,7 +86,7 @@ TEST_F(SeekOnSim, SeekStopsAtTheFirstStationOfTheBandPlanThatPassesTheThreshold)
 
 TEST_F(SeekOnSim, FarStationsAreReportedAsSeekingOnTheWay)
 {
-    radio.SetBandAndFrequency(BAND_FM, 98700);
+    radio.SetBandAndFrequency(kBandFM, 98700);
     radio.SetSearchThreshold(3);
     ASSERT_EQ(radio.Open(), S_OK);
     radio.Attach(&recorder);
@@ -102,7 +102,7 @@ TEST_F(SeekOnSim, FarStationsAreReportedAsSeekingOnTheWay)
 
 TEST_F(SeekOnSim, TuningDuringASeekRestartsItFromTheNewFrequency)
 {
-    radio.SetBandAndFrequency(BAND_FM, 98700);
+    radio.SetBandAndFrequency(kBandFM, 98700);
     radio.SetSearchThreshold(3);
     ASSERT_EQ(radio.Open(), S_OK);
     radio.Attach(&recorder);

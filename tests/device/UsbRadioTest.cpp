@@ -23,7 +23,7 @@ protected:
 
 TEST_F(OpenClose, OpenSendsTheStateOnceAndASecondOpenDoesNothing)
 {
-    radio.SetBandAndFrequency(BAND_FM, 98700);
+    radio.SetBandAndFrequency(kBandFM, 98700);
     ASSERT_EQ(radio.Open(), S_OK);
     EXPECT_TRUE(radio.IsConnected());
     EXPECT_EQ(receiver->writtenReports(), (std::vector<Bytes>{{0x00, 0xC0, 0x02, 0x22, 0x34, 0x00, 0x00}}));
@@ -68,7 +68,7 @@ TEST_F(OpenClose, EveryCommandOnAClosedRadioWritesNothingAndSucceeds)
 
 TEST_F(OpenClose, StateChangedWhileClosedGoesOutWithTheNextOpen)
 {
-    radio.SetBandAndFrequency(BAND_FM, 98700);
+    radio.SetBandAndFrequency(kBandFM, 98700);
     radio.SeekUp();
     EXPECT_EQ(radio.GetSearchMode(), kSearchUp);
     ASSERT_EQ(radio.Open(), S_OK);

@@ -1,4 +1,4 @@
-#include "settings/Band.h"
+#include "platform/Band.h"
 
 #include <strings.h>
 
