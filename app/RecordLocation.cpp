@@ -1,0 +1,111 @@
+#include "app/RecordLocation.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/PathStatus.h"
+#include "platform/XdgFolders.h"
+
+namespace korvo {
+
+const std::vector<std::string>& RecordLocationNames()
+{
+    static const std::vector<std::string> names = {"MyMusic Dir", "Desktop", "Documents", "Browse..."};
+    return names;
+}
+
+std::string DefaultExtension(int formatKind)
+{
+    switch (formatKind) {
+    case 0: return "wav";
+    case 1: return "wma";
+    default: return {};
+    }
+}
+
+namespace {
+
+std::string MusicFolder(const std::string& folder)
+{
+    switch (GetFolderStatus(folder)) {
+    case kPathWritable:
+        return folder;
+    case kPathMissing: {
+        std::error_code ec;
+        if (folder.empty() || !std::filesystem::create_directory(folder, ec) || ec)
+            return {};
+        return folder;
+    }
+    default:
+        return {};  // a file, or a folder we may not write
+    }
+}
+
+// "name" → "name.wav"; a name that has an extension keeps it.
+std::string WithDefaultExtension(const std::string& path, const std::string& extension)
+{
+    if (extension.empty())
+        return path;
+    const std::filesystem::path p(path);
+    if (p.filename().empty() || p.filename().string().find('.') != std::string::npos)
+        return path;
+    return path + "." + extension;
+}
+
+}  // namespace
+
+std::string ResolveRecordLocation(int location, const RecordLocationContext& context)
+{
+    switch (location) {
+    case kRecordToMusicFolder:
+        return MusicFolder(context.musicFolder);
+    case kRecordToDesktop:
+        return GetDesktopFolder();
+    case kRecordToDocuments:
+        return GetDocumentsFolder();
+    case kRecordToChosenFile: {
+        std::string path = context.musicFolder;
+        if (context.prompter && BrowseForFile(*context.prompter, kRecordLocationTitle, path, context.formatKind))
+            return path;
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+SaveFileRequest MakeRecordFileRequest(const std::string& title, const std::string& path, int formatKind)
+{
+    SaveFileRequest request;
+    request.title = title;
+    request.filters = {{"Windows Media", "*.wma"}, {"Wave Files", "*.wav"}, {"All", "*.*"}};
+    // Another kind has no files of its own: all files are shown.
+    request.initialFilter = formatKind == 0 ? 1 : formatKind == 1 ? 0 : 2;
+    request.defaultExtension = DefaultExtension(formatKind);
+    request.initialPath = path;
+    request.confirmOverwrite = true;
+    request.folderMustExist = true;
+    request.refuseReadOnly = true;
+    return request;
+}
+
+bool BrowseForFile(Prompter& prompter, const std::string& title, std::string& path, int formatKind)
+{
+    const SaveFileRequest request = MakeRecordFileRequest(title, path, formatKind);
+    std::optional<std::string> chosen = prompter.SaveFile(request);
+    if (!chosen || chosen->empty())
+        return false;
+    path = WithDefaultExtension(*chosen, request.defaultExtension);
+    return true;
+}
+
+bool BrowseForFolder(Prompter& prompter, const std::string& title, std::string& path)
+{
+    std::optional<std::string> chosen = prompter.ChooseFolder(title, path);
+    if (!chosen || chosen->empty())
+        return false;
+    path = *chosen;
+    return true;
+}
+
+}  // namespace korvo
