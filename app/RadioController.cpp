@@ -1,0 +1,348 @@
+#include "app/RadioController.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "app/notify/Notification.h"
+
+namespace korvo {
+
+namespace {
+
+CRadioController* g_instance = nullptr;
+
+// What SaveRadioState keeps for RestoreRadioState.
+struct SavedRadioState {
+    int presetIndex = -1;
+    int frequency = 0;
+    Band band = kBandFM;
+    bool muted = false;
+    bool recordFromTimeShift = false;
+};
+SavedRadioState g_savedState;
+
+// Seconds of audio per 1000 units of 1024 bytes, by time-shift quality.
+constexpr double kSecondsPerThousandUnits[] = {140.0, 120.0, 70.0, 5.5};
+
+}  // namespace
+
+CRadioController::CRadioController(ControllerSeams seams)
+    : CUsbRadio(std::move(seams.radio)), CAudioEngine(std::move(seams.media), std::move(seams.pluginFolders))
+{
+    // First observer of its own radio: each band's frequency is stored
+    // before any window hears of a change.
+    CUsbRadio::Attach(this);
+    preferences_.LoadPreferences();
+}
+
+CRadioController::~CRadioController()
+{
+    CUsbRadio::Detach(this);
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+CRadioController* CRadioController::GetInstance()
+{
+    if (!g_instance)
+        g_instance = new CRadioController();
+    return g_instance;
+}
+
+CRadioController* CRadioController::CreateInstance(ControllerSeams seams)
+{
+    if (!g_instance)
+        g_instance = new CRadioController(std::move(seams));
+    return g_instance;
+}
+
+std::uint32_t CRadioController::TimeShiftUnits(int minutes, int index)
+{
+    const int quality = index < 0 ? 0 : (index > 3 ? 3 : index);
+    const double units = std::trunc(minutes * 60.0 / kSecondsPerThousandUnits[quality] * 1000.0);
+    constexpr double kMaxUnits = std::numeric_limits<std::uint32_t>::max() / 1024;
+    if (!(units > 0))
+        return 0;
+    return static_cast<std::uint32_t>(units > kMaxUnits ? kMaxUnits : units);
+}
+
+// --- Radio side ----------------------------------------------------------
+
+HResult CRadioController::Open() { return OpenEx(false); }
+
+HResult CRadioController::OpenEx(bool applyPreferences)
+{
+    if (IsConnected())
+        return S_OK;
+    if (applyPreferences) {
+        SetRecordFromTimeShift(preferences_.GetInstRecSrc() == 1);
+        SetVolume(preferences_.GetLastVol());
+    }
+    const HResult opened = CUsbRadio::Open();
+    if (Failed(opened) || opened == ERROR_ALREADY_EXISTS)
+        return opened;
+
+    const int quality = preferences_.GetTimeShiftCompressionQuality();
+    SetTimeShiftQuality(quality < 0 ? 0 : (quality > 3 ? 3 : quality));
+    SetTimeShiftBufferSize(TimeShiftUnits(preferences_.GetTimeShiftBufferSize(), quality));
+    const HResult audio = CAudioEngine::Initialize();
+    if (Failed(audio))
+        return audio;
+
+    if (applyPreferences) {
+        SetVolume(preferences_.GetLastVol());
+        SetBalance(preferences_.GetLastBal());
+        SetFineTune(preferences_.GetFineTune());
+        // The band's stored preset index is taken first: the band change
+        // below stores the frequency again together with presetIndex_, which
+        // would otherwise overwrite the index before it is read.
+        int stored = 0;
+        preferences_.GetLastFreq(preferences_.GetLastBand(), stored, presetIndex_);
+        SetBand(preferences_.GetLastBand());
+        int frequency = 0;
+        preferences_.GetLastFreq(GetBand(), frequency, presetIndex_);
+        SetFrequency(frequency);
+        SetSearchThreshold(preferences_.GetLastSearchThresh());
+        Tune();
+        SetBroadcastPort(static_cast<std::uint32_t>(preferences_.GetBroadcastPort()));
+    }
+    SetLightLevel(127);
+    return S_OK;
+}
+
+void CRadioController::Close()
+{
+    CAudioEngine::SetMute(false);
+    CAudioEngine::Shutdown();
+    SetLightLevel(127);
+    SetRecordLight(false);
+    CUsbRadio::Close();
+}
+
+HResult CRadioController::EndPlayback()
+{
+    StopPlayback();
+    NotifyAudio(NotifyCode::PlaybackStopped);
+    return RestoreListening();
+}
+
+void CRadioController::TunePreset(int index)
+{
+    const Preset* preset = preferences_.GetPreset(index);
+    if (!preset)
+        return;
+    const Preset chosen = *preset;  // storing frequencies below may touch the slot list
+    presetIndex_ = index;
+    tuningPreset_ = true;
+    SetBand(chosen.band);
+    SetFrequency(chosen.frequency);
+    Tune();
+    tuningPreset_ = false;
+    NotifyAudio(NotifyCode::PresetTuned, index);
+}
+
+HResult CRadioController::EndRecording(bool alsoEndPlayback)
+{
+    if (alsoEndPlayback && IsPlaybackOpen())
+        StopPlayback();
+    StopRecording();
+    NotifyAudio(NotifyCode::RecordingStopped);
+    return S_OK;
+}
+
+int CRadioController::GetPresetFrequency(int index)
+{
+    const Preset* preset = preferences_.GetPreset(index);
+    return preset ? preset->frequency : -1;
+}
+
+std::string CRadioController::GetPresetName(int index)
+{
+    const Preset* preset = preferences_.GetPreset(index);
+    return preset ? preset->mnemonic : std::string();
+}
+
+Band CRadioController::GetPresetBand(int index)
+{
+    const Preset* preset = preferences_.GetPreset(index);
+    return preset ? preset->band : kBandFM;
+}
+
+void CRadioController::SetPreset(int index, int kHz, const std::string& mnemonic)
+{
+    preferences_.SetPreset(index, GetBand(), kHz, mnemonic);
+    preferences_.Save();
+}
+
+int CRadioController::GetCurrentPreset() { return presetIndex_; }
+
+CPreferences* CRadioController::GetPreferences() { return &preferences_; }
+
+// --- Audio side ----------------------------------------------------------
+
+HResult CRadioController::Initialize() { return Open(); }
+
+void CRadioController::Shutdown() { Close(); }
+
+HResult CRadioController::StopPlayback() { return CAudioEngine::StopPlayback(); }
+
+HResult CRadioController::Pause(bool pause)
+{
+    const HResult hr = CAudioEngine::Pause(pause);
+    if (Succeeded(hr))
+        NotifyAudio(pause ? NotifyCode::AudioPaused : NotifyCode::AudioResumed);
+    return hr;
+}
+
+HResult CRadioController::SetVolume(std::int32_t volume)
+{
+    const HResult hr = CAudioEngine::SetVolume(volume);
+    if (Failed(hr))
+        return hr;
+    preferences_.SetLastVol(volume);
+    preferences_.Save();
+    NotifyAudio(NotifyCode::VolumeChanged, volume);
+    return hr;
+}
+
+HResult CRadioController::SetBalance(std::int32_t balance)
+{
+    const HResult hr = CAudioEngine::SetBalance(balance);
+    if (Failed(hr))
+        return hr;
+    preferences_.SetLastBal(balance);
+    preferences_.Save();
+    NotifyAudio(NotifyCode::BalanceChanged, balance);
+    return hr;
+}
+
+void CRadioController::OnPlaybackComplete() { EndPlayback(); }
+
+HResult CRadioController::StartRecording(const std::string& path, const CodecFormat* format, bool broadcast)
+{
+    NotifyAudio(NotifyCode::RecordingStarting);
+    preferences_.SetRecordDir(path);
+    preferences_.Save();
+    const HResult hr = CAudioEngine::StartRecording(path, format, broadcast);
+    if (Failed(hr)) {
+        NotifyAudio(NotifyCode::RecordingStopped);
+        RestoreListening();
+        return hr;
+    }
+    NotifyAudio(NotifyCode::RecordingStarted);
+    return S_OK;
+}
+
+void CRadioController::SetBroadcastPort(std::uint32_t port)
+{
+    CAudioEngine::SetBroadcastPort(port);
+    preferences_.SetBroadcastPort(static_cast<int>(port));
+    preferences_.Save();
+    NotifyAudio(NotifyCode::BroadcastPortChanged, static_cast<std::int32_t>(port));
+}
+
+HResult CRadioController::PlayFile(const std::string& path)
+{
+    const HResult stopped = StopMainGraph();
+    if (Failed(stopped))
+        return stopped;
+    const HResult hr = CAudioEngine::PlayFile(path);
+    if (Failed(hr)) {
+        RestoreListening();
+        return hr;
+    }
+    NotifyAudio(NotifyCode::PlaybackStarted);
+    return S_OK;
+}
+
+// --- Observer side -------------------------------------------------------
+
+void CRadioController::Update(CNotification* notification)
+{
+    auto* valued = dynamic_cast<CValueNotification*>(notification);
+    if (!valued)
+        return;
+    if (notification->code == NotifyCode::FrequencyChanged) {
+        preferences_.SetLastFreq(GetBand(), valued->value, presetIndex_);
+        preferences_.Save();
+    } else if (notification->code == NotifyCode::BandChanged) {
+        const Band band = static_cast<Band>(valued->value);
+        preferences_.SetLastBand(band);
+        preferences_.Save();
+        if (!tuningPreset_)
+            SetFrequency(LastFrequencyOf(band));
+    }
+}
+
+int CRadioController::LastFrequencyOf(Band band) const
+{
+    int frequency = 0;
+    int ignoredPreset = -1;
+    preferences_.GetLastFreq(band, frequency, ignoredPreset);
+    return frequency;
+}
+
+void CRadioController::SaveRadioState()
+{
+    g_savedState = {presetIndex_, GetFrequency(), GetBand(), IsMuted(), GetRecordFromTimeShift()};
+}
+
+void CRadioController::RestoreRadioState()
+{
+    SetBandAndFrequency(g_savedState.band, g_savedState.frequency);
+    Tune();
+    SetMute(g_savedState.muted);
+    if (g_savedState.recordFromTimeShift != GetRecordFromTimeShift())
+        SetRecordFromTimeShift(g_savedState.recordFromTimeShift);
+}
+
+void CRadioController::NotifyAudio(std::uint16_t code, std::int32_t value)
+{
+    if (ObserverCount() > 0)
+        Notify(new CAudioPropNotification(code, value));
+}
+
+// --- Free functions --------------------------------------------------------
+
+void FormatFrequency(int kHz, Band band, std::string& number, std::string& bandName)
+{
+    char text[32];
+    if (IsFmBand(band))
+        std::snprintf(text, sizeof text, "%5.1f", kHz / 1000.0);
+    else
+        std::snprintf(text, sizeof text, "%d", kHz);
+    number = text;
+    bandName = GetBandName(band);
+}
+
+int FindPreset(const CPreferences& preferences, int kHz, Band band)
+{
+    for (int i = 0; i < CPreferences::kPresetCount; ++i) {
+        const Preset* preset = preferences.GetPreset(i);
+        if (preset && preset->frequency == kHz && preset->band == band)
+            return i;
+    }
+    return -1;
+}
+
+void FormatStationLabel(const CPreferences& preferences, int kHz, Band band, std::string& out)
+{
+    const int index = FindPreset(preferences, kHz, band);
+    const Preset* preset = index >= 0 ? preferences.GetPreset(index) : nullptr;
+    std::string number, bandName;
+    FormatFrequency(kHz, band, number, bandName);
+    out = (preset ? preset->mnemonic : std::string()) + " (" + number + " " + bandName + ")";
+}
+
+int FindPreset(int kHz, Band band)
+{
+    return FindPreset(*CRadioController::GetInstance()->GetPreferences(), kHz, band);
+}
+
+void FormatStationLabel(int kHz, Band band, std::string& out)
+{
+    FormatStationLabel(*CRadioController::GetInstance()->GetPreferences(), kHz, band, out);
+}
+
+}  // namespace korvo

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/notify/Observer.h"
+#include "audio/AudioEngine.h"
+#include "device/UsbRadio.h"
+#include "settings/Preferences.h"
+
+namespace korvo {
+
+// What the controller is built on: the radio's seams, the media factory and
+// where the plug-ins are. Defaults are the system's (hidraw, udev, Qt event
+// loop, GStreamer devices and sound output).
+struct ControllerSeams {
+    UsbRadioSeams radio = UsbRadioSeams::System();
+    std::shared_ptr<MediaFactory> media;     // null: the system's
+    std::vector<std::string> pluginFolders;  // empty: beside the executable
+};
+
+// The one object through which every front end reaches the radio, the audio
+// and the preferences. It is the radio, the audio engine and an observer of
+// itself: as the first observer of its own radio it keeps each band's last
+// frequency in the preferences before anyone else hears of a change.
+class CRadioController : public CUsbRadio, public CAudioEngine, public CObserver {
+public:
+    explicit CRadioController(ControllerSeams seams = {});
+    ~CRadioController() override;
+
+    // The program's controller, created on the first call (system seams
+    // unless CreateInstance came first). UI thread only.
+    static CRadioController* GetInstance();
+    // Creates the program's controller on the given seams (the demo and
+    // korvoctl --simulated); the existing one when there is one already.
+    static CRadioController* CreateInstance(ControllerSeams seams);
+
+    // Radio side.
+    HResult Open() override;
+    void Close() override;
+    virtual HResult OpenEx(bool applyPreferences);
+    virtual HResult EndPlayback();
+    virtual void TunePreset(int index);
+    virtual HResult EndRecording(bool alsoEndPlayback);
+    virtual int GetPresetFrequency(int index);
+    virtual std::string GetPresetName(int index);
+    virtual Band GetPresetBand(int index);
+    virtual void SetPreset(int index, int kHz, const std::string& mnemonic);
+    virtual int GetCurrentPreset();
+    virtual CPreferences* GetPreferences();
+
+    // Audio side.
+    HResult Initialize() override;
+    void Shutdown() override;
+    HResult StopPlayback() override;
+    HResult Pause(bool pause) override;
+    HResult SetVolume(std::int32_t volume) override;
+    HResult SetBalance(std::int32_t balance) override;
+    void OnPlaybackComplete() override;
+    HResult StartRecording(const std::string& path, const CodecFormat* format, bool broadcast) override;
+    void SetBroadcastPort(std::uint32_t port) override;
+    HResult PlayFile(const std::string& path) override;
+
+    // Observer side.
+    void Update(CNotification* notification) override;
+
+    // Around a scheduled event: one process-wide saved record.
+    void SaveRadioState();
+    void RestoreRadioState();
+
+    // The buffer size in units of 1024 bytes for `minutes` of time shift at
+    // quality `index` (clamped to 0-3), capped to what 32 bits of bytes hold.
+    static std::uint32_t TimeShiftUnits(int minutes, int index);
+
+private:
+    void NotifyAudio(std::uint16_t code, std::int32_t value = 0);
+    int LastFrequencyOf(Band band) const;
+
+    CPreferences preferences_;
+    int presetIndex_ = -1;
+    bool tuningPreset_ = false;
+};
+
+// Frequency texts: FM in MHz ("%5.1f"), other bands in kHz ("%d"); the band's
+// display name, empty outside 0-4.
+void FormatFrequency(int kHz, Band band, std::string& number, std::string& bandName);
+// The lowest preset slot whose frequency and band equal these exactly; -1 none.
+int FindPreset(const CPreferences& preferences, int kHz, Band band);
+// "%s (%s %s)": preset name (empty when none), number, band name.
+void FormatStationLabel(const CPreferences& preferences, int kHz, Band band, std::string& out);
+
+// The same, on the program's controller's presets.
+int FindPreset(int kHz, Band band);
+void FormatStationLabel(int kHz, Band band, std::string& out);
+
+}  // namespace korvo
