@@ -25,7 +25,8 @@ public:
     void Close();
 
     // Empties the ring for `capacity` bytes of file in `format`.
-    bool Configure(uint64_t capacity, const StorageFormat& format, int rate, int channels, std::string* error);
+    bool Configure(uint64_t capacity, const StorageFormat& format, int rate, int channels,
+                   std::string* error);
     // Empties the ring and gives the file's disk space back.
     void Release();
 
@@ -59,11 +60,11 @@ private:
 
     RecordDecoder decoder_;
     bool decoding_ = false;
-    uint64_t nextRecord_ = 0;        // the record the decoder takes next
-    uint64_t decodedStart_ = 0;      // position of decoded_[0]
-    std::vector<uint8_t> decoded_;   // decoded PCM not yet read
-    std::vector<uint8_t> record_;    // scratch: one record
-    std::vector<int16_t> samples_;   // scratch: one record's audio
+    uint64_t nextRecord_ = 0;      // the record the decoder takes next
+    uint64_t decodedStart_ = 0;    // position of decoded_[0]
+    std::vector<uint8_t> decoded_; // decoded PCM not yet read
+    std::vector<uint8_t> record_;  // scratch: one record
+    std::vector<int16_t> samples_; // scratch: one record's audio
 };
 
 } // namespace korvo::circbuf

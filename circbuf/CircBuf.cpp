@@ -402,8 +402,8 @@ GstFlowReturn Chain(GstPad*, GstObject* parent, GstBuffer* buf)
         const guint64 offset = s.ring.Newest();
         const guint64 size = gst_buffer_get_size(buf);
         const bool live =
-            !s.paused && (s.readPos == offset ||
-                          (!s.live.empty() && s.live.back().offset + s.live.back().size == offset));
+            !s.paused &&
+            (s.readPos == offset || (!s.live.empty() && s.live.back().offset + s.live.back().size == offset));
         s.ring.Accept(size);
         compressed = s.ring.Format().Compressed();
         if (live && size > 0) {

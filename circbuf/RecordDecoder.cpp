@@ -58,8 +58,8 @@ bool RecordDecoder::Decode(const uint8_t* record, std::vector<int16_t>* out, std
     }
     // An empty record (never written by the encoder) is concealed as a loss.
     const unsigned char* packet = length > 0 ? record + kRecordHeaderBytes : nullptr;
-    const int n = opus_decode(decoder_, packet, static_cast<opus_int32>(length), frame_.data(),
-                              kOpusFrameSamples, 0);
+    const int n =
+        opus_decode(decoder_, packet, static_cast<opus_int32>(length), frame_.data(), kOpusFrameSamples, 0);
     if (n < 0) {
         *error = std::string("Cannot decode the time-shift audio: ") + opus_strerror(n);
         return false;

@@ -38,11 +38,11 @@ private:
     OpusEncoder* encoder_ = nullptr;
     StorageFormat format_;
     int channels_ = 0;
-    Resampler resampler_;              // input rate -> 48 kHz, unless already 48 kHz
-    std::vector<uint8_t> carry_;       // bytes of an incomplete input frame
-    std::vector<int16_t> input_;       // whole input frames of the current call
-    std::vector<int16_t> pending_;     // 48 kHz samples not yet in a record
-    size_t skip_ = 0;                  // 48 kHz frames still to drop at the start
+    Resampler resampler_;          // input rate -> 48 kHz, unless already 48 kHz
+    std::vector<uint8_t> carry_;   // bytes of an incomplete input frame
+    std::vector<int16_t> input_;   // whole input frames of the current call
+    std::vector<int16_t> pending_; // 48 kHz samples not yet in a record
+    size_t skip_ = 0;              // 48 kHz frames still to drop at the start
 };
 
 } // namespace korvo::circbuf

@@ -226,7 +226,7 @@ private:
         if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
             GstBuffer* buf = GST_PAD_PROBE_INFO_BUFFER(info);
             HeardBuffer h{std::vector<int16_t>(gst_buffer_get_size(buf) / 2),
-                                      GST_BUFFER_FLAG_IS_SET(buf, GST_BUFFER_FLAG_DISCONT)};
+                          GST_BUFFER_FLAG_IS_SET(buf, GST_BUFFER_FLAG_DISCONT)};
             gst_buffer_extract(buf, 0, h.samples.data(), h.samples.size() * 2);
             self->covered_ = std::max(self->covered_, GST_BUFFER_PTS(buf) + GST_BUFFER_DURATION(buf));
             self->heard_.push_back(std::move(h));
@@ -412,7 +412,8 @@ TEST_F(CircBufQualityTest, PcmStorageReplaysBitExact)
     };
     const Case cases[] = {{100, kCapture}, {kDefaultQuality, {44100, 3}}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "quality " << c.quality << ", " << c.format.channels << " channels");
+        SCOPED_TRACE(testing::Message()
+                     << "quality " << c.quality << ", " << c.format.channels << " channels");
         Rig rig(c.quality, kDefaultBufferSize, c.format);
         rig.FeedAndSettle(kToneA, 10);
         rig.FeedAndSettle(kToneB, 10);
