@@ -11,7 +11,7 @@ CControllerScheduleHost::CControllerScheduleHost(CRadioController& controller, P
 {
 }
 
-bool CControllerScheduleHost::IsConnected() const { return controller_.IsConnected(); }
+bool CControllerScheduleHost::IsConnected() { return controller_.IsConnected(); }
 HResult CControllerScheduleHost::Open() { return controller_.Open(); }
 void CControllerScheduleHost::SetBand(Band band) { controller_.SetBand(band); }
 void CControllerScheduleHost::SetFrequency(int kHz) { controller_.SetFrequency(kHz); }

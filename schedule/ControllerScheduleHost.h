@@ -15,7 +15,7 @@ public:
     // `prompter` answers location 3 (a file chosen in a dialog); none: no file.
     explicit CControllerScheduleHost(CRadioController& controller, Prompter* prompter = nullptr);
 
-    bool IsConnected() const override;
+    bool IsConnected() override;
     HResult Open() override;
     void SetBand(Band band) override;
     void SetFrequency(int kHz) override;
