@@ -236,6 +236,9 @@ TEST_F(RecordingEngineTest, ABroadcastAloneServesTheStreamAndWritesOnlyTheTempor
     ScopedEnv tmpdir("TMPDIR", temp.path());
     engine_->SetRecordingFileName(dir_ / "never.wma");
     engine_->SetBroadcastPort(0);
+    // WAV has nothing to serve: refused rather than reported as a broadcast.
+    EXPECT_EQ(E_INVALIDARG, engine_->StartBroadcast(Format("WAV Format")));
+    EXPECT_EQ(S_OK, engine_->RestoreListening());
     ASSERT_EQ(S_OK, engine_->StartBroadcast(nullptr));
     const std::uint32_t port = engine_->GetBroadcastPort();
     ASSERT_NE(0u, port);
