@@ -1,10 +1,10 @@
 #include "app/RecordLocation.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "platform/PathStatus.h"
 #include "platform/XdgFolders.h"
+
+#include <filesystem>
+#include <system_error>
 
 namespace korvo {
 
@@ -17,9 +17,12 @@ const std::vector<std::string>& RecordLocationNames()
 std::string DefaultExtension(int formatKind)
 {
     switch (formatKind) {
-    case 0: return "wav";
-    case 1: return "wma";
-    default: return {};
+    case 0:
+        return "wav";
+    case 1:
+        return "wma";
+    default:
+        return {};
     }
 }
 
@@ -37,7 +40,7 @@ std::string MusicFolder(const std::string& folder)
         return folder;
     }
     default:
-        return {};  // a file, or a folder we may not write
+        return {}; // a file, or a folder we may not write
     }
 }
 
@@ -52,7 +55,7 @@ std::string WithDefaultExtension(const std::string& path, const std::string& ext
     return path + "." + extension;
 }
 
-}  // namespace
+} // namespace
 
 std::string ResolveRecordLocation(int location, const RecordLocationContext& context)
 {
@@ -65,7 +68,8 @@ std::string ResolveRecordLocation(int location, const RecordLocationContext& con
         return GetDocumentsFolder();
     case kRecordToChosenFile: {
         std::string path = context.musicFolder;
-        if (context.prompter && BrowseForFile(*context.prompter, kRecordLocationTitle, path, context.formatKind))
+        if (context.prompter &&
+            BrowseForFile(*context.prompter, kRecordLocationTitle, path, context.formatKind))
             return path;
         return {};
     }
@@ -108,4 +112,4 @@ bool BrowseForFolder(Prompter& prompter, const std::string& title, std::string& 
     return true;
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/Prompter.h"
+
 #include <string>
 #include <vector>
-
-#include "app/Prompter.h"
 
 namespace korvo {
 
@@ -27,9 +27,9 @@ std::string DefaultExtension(int formatKind);
 
 // What resolving a location needs from the rest of the program.
 struct RecordLocationContext {
-    std::string musicFolder;     // the MyMusicDir preference
-    int formatKind = 0;          // kind of the engine's current format
-    Prompter* prompter = nullptr;// asked for location 3; none: no file
+    std::string musicFolder;      // the MyMusicDir preference
+    int formatKind = 0;           // kind of the engine's current format
+    Prompter* prompter = nullptr; // asked for location 3; none: no file
 };
 
 // The folder (0-2) or file (3) a location stands for; empty when there is
@@ -51,4 +51,4 @@ bool BrowseForFile(Prompter& prompter, const std::string& title, std::string& pa
 // otherwise `path` is unchanged.
 bool BrowseForFolder(Prompter& prompter, const std::string& title, std::string& path);
 
-}  // namespace korvo
+} // namespace korvo

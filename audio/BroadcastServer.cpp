@@ -1,18 +1,17 @@
 #include "audio/BroadcastServer.h"
 
+#include "audio/HttpRequest.h"
+
 #include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <string>
-
-#include "audio/HttpRequest.h"
 
 namespace korvo {
 namespace {
@@ -98,7 +97,7 @@ std::uint32_t BoundPort(int fd)
     return ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
 }
 
-}  // namespace
+} // namespace
 
 struct CBroadcastServer::Pending {
     int fd;
@@ -246,7 +245,7 @@ void CBroadcastServer::Run()
             if (fds[i + 2].revents)
                 keep = ReadRequest(p);
             if (keep && now >= p.deadline) {
-                CloseFd(p.fd);  // a request that never completes is given up
+                CloseFd(p.fd); // a request that never completes is given up
                 keep = false;
             }
             if (keep)
@@ -269,7 +268,7 @@ void CBroadcastServer::Accept(std::vector<Pending>& pending)
             // a little instead of spinning on it.
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
                 acceptPausedUntil_ = SteadyClock::now() + std::chrono::milliseconds(100);
-            return;  // EAGAIN: none left
+            return; // EAGAIN: none left
         }
         auto deadline = SteadyClock::now() + std::chrono::milliseconds(requestTimeoutMs_.load());
         pending.push_back({fd, {}, deadline});
@@ -347,4 +346,4 @@ void CBroadcastServer::HandOver(int fd)
     gst_object_unref(sink);
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,17 +1,16 @@
 #pragma once
 
+#include "platform/ResultCodes.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <gst/gst.h>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
-
-#include <gst/gst.h>
-
-#include "platform/ResultCodes.h"
 
 namespace korvo {
 
@@ -84,4 +83,4 @@ private:
     std::set<int> handedOver_;
 };
 
-}  // namespace korvo
+} // namespace korvo

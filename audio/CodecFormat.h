@@ -27,4 +27,4 @@ struct CodecFormat {
     CodecFormat* next = nullptr;
 };
 
-}  // namespace korvo
+} // namespace korvo

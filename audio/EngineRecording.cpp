@@ -1,9 +1,9 @@
 // The engine's recording, broadcast, playback and format operations.
-#include <gst/gst.h>
-
 #include "audio/AudioEngine.h"
 #include "platform/XdgFolders.h"
 #include "wavwriter/PcmDestFactory.h"
+
+#include <gst/gst.h>
 
 namespace korvo {
 
@@ -12,7 +12,7 @@ namespace {
 // How long PlayFile lets the playback graph get ready before running it.
 constexpr std::chrono::milliseconds kPlaybackStartWait{1000};
 
-}  // namespace
+} // namespace
 
 // ---- Formats --------------------------------------------------------------
 
@@ -324,7 +324,7 @@ HResult CAudioEngine::GetPositions(std::int64_t& length100ns, std::int64_t& curr
     length100ns = 0;
     current100ns = 0;
     if (playback_)
-        playback_->Position(current100ns);  // not known yet counts as the start
+        playback_->Position(current100ns); // not known yet counts as the start
     const CRecordingWriter* writer = RecordingWriter();
     if (writer && writer->Target().kind == kFormatKindWma && !IsPlayingOtherFile()) {
         length100ns = writer->RecordedLength100ns();
@@ -369,4 +369,4 @@ HResult CAudioEngine::PausePlayback(bool pause)
     return pause ? playback_->Pause() : playback_->Run();
 }
 
-}  // namespace korvo
+} // namespace korvo

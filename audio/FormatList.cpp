@@ -58,4 +58,4 @@ CodecFormat* CFormatList::Default()
     return default_;
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "audio/CodecFormat.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "audio/CodecFormat.h"
 
 namespace korvo {
 
@@ -34,4 +34,4 @@ private:
     CodecFormat* default_ = nullptr;
 };
 
-}  // namespace korvo
+} // namespace korvo

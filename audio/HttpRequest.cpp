@@ -43,7 +43,8 @@ bool ParseRequestLine(std::string_view line, HttpRequest& request)
         return false;
     if (version != "HTTP/1.0" && version != "HTTP/1.1")
         return false;
-    if (target[0] != '/' && !target.starts_with("http://") && !target.starts_with("https://") && target != "*")
+    if (target[0] != '/' && !target.starts_with("http://") && !target.starts_with("https://") &&
+        target != "*")
         return false;
     request.method = method;
     request.target = target == "*" ? "*" : PathOf(target);
@@ -59,7 +60,7 @@ bool IsHeaderLine(std::string_view line)
     return IsToken(line.substr(0, colon));
 }
 
-}  // namespace
+} // namespace
 
 HttpRequest ParseHttpRequest(std::string_view received)
 {
@@ -83,7 +84,7 @@ HttpRequest ParseHttpRequest(std::string_view received)
             line.remove_suffix(1);
         pos = lf + 1;
         if (first && line.empty())
-            continue;  // stray blank lines before the request line are allowed
+            continue; // stray blank lines before the request line are allowed
         if (first) {
             if (!ParseRequestLine(line, request)) {
                 request.state = HttpRequest::State::Malformed;
@@ -118,16 +119,22 @@ namespace {
 const char* ReasonOf(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 503: return "Service Unavailable";
-    default: return "Error";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Error";
     }
 }
 
-}  // namespace
+} // namespace
 
 std::string HttpResponseHead(int status)
 {
@@ -143,8 +150,8 @@ std::string HttpResponseHead(int status)
 std::string HttpErrorResponse(int status)
 {
     std::string body = std::to_string(status) + " " + ReasonOf(status) + "\n";
-    return HttpResponseHead(status) + "Content-Type: text/plain\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\n\r\n" + body;
+    return HttpResponseHead(status) +
+           "Content-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-}  // namespace korvo
+} // namespace korvo

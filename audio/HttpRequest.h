@@ -12,8 +12,8 @@ struct HttpRequest {
     enum class State { Incomplete, Complete, Malformed };
     State state = State::Incomplete;
     std::string method;
-    std::string target;  // the path, without a query string
-    std::string version; // "HTTP/1.0" or "HTTP/1.1"
+    std::string target;         // the path, without a query string
+    std::string version;        // "HTTP/1.0" or "HTTP/1.1"
     std::size_t headLength = 0; // bytes up to and including the blank line
 };
 
@@ -34,4 +34,4 @@ int BroadcastStatusFor(const HttpRequest& request);
 std::string HttpResponseHead(int status);
 std::string HttpErrorResponse(int status);
 
-}  // namespace korvo
+} // namespace korvo

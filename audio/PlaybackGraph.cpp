@@ -1,8 +1,8 @@
 #include "audio/PlaybackGraph.h"
 
-#include <unistd.h>
-
 #include "audio/RecordingWriter.h"
+
+#include <unistd.h>
 
 namespace korvo {
 
@@ -55,7 +55,7 @@ HResult CPlaybackGraph::Open(const std::string& fileName, GstElement* renderer)
         else
             complete = false;
     }
-    gst_bin_add(GST_BIN(pipeline_), renderer);  // the pipeline now holds it; drop our reference
+    gst_bin_add(GST_BIN(pipeline_), renderer); // the pipeline now holds it; drop our reference
     gst_object_unref(renderer);
     if (!complete || !gst_element_link_many(convert_, resample, volume_, panorama_, renderer, nullptr)) {
         g_free(uri);
@@ -145,4 +145,4 @@ bool CPlaybackGraph::SetPosition(std::int64_t position100ns)
                             GST_SEEK_TYPE_SET, position100ns * 100, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
 }
 
-}  // namespace korvo
+} // namespace korvo

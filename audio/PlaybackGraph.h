@@ -1,12 +1,11 @@
 #pragma once
 
+#include "platform/ResultCodes.h"
+
 #include <chrono>
 #include <cstdint>
-#include <string>
-
 #include <gst/gst.h>
-
-#include "platform/ResultCodes.h"
+#include <string>
 
 namespace korvo {
 
@@ -56,4 +55,4 @@ private:
     GstElement* panorama_ = nullptr;
 };
 
-}  // namespace korvo
+} // namespace korvo

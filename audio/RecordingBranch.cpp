@@ -4,7 +4,10 @@
 
 namespace korvo {
 
-CRecordingBranch::CRecordingBranch(std::string wavWriterFactory) : wavWriterFactory_(std::move(wavWriterFactory)) {}
+CRecordingBranch::CRecordingBranch(std::string wavWriterFactory)
+    : wavWriterFactory_(std::move(wavWriterFactory))
+{
+}
 
 CRecordingBranch::~CRecordingBranch()
 {
@@ -43,7 +46,8 @@ HResult CRecordingBranch::Build(GstElement* pipeline, GstPad* teePad, const Reco
     gst_bin_add_many(GST_BIN(pipeline_), GST_ELEMENT(gst_object_ref(queue_)),
                      GST_ELEMENT(gst_object_ref(appsink_)), nullptr);
     GstPad* queueSink = gst_element_get_static_pad(queue_, "sink");
-    const bool linked = gst_element_link(queue_, appsink_) && gst_pad_link(teePad, queueSink) == GST_PAD_LINK_OK;
+    const bool linked =
+        gst_element_link(queue_, appsink_) && gst_pad_link(teePad, queueSink) == GST_PAD_LINK_OK;
     gst_object_unref(queueSink);
     if (!linked) {
         Detach();
@@ -102,4 +106,4 @@ GstFlowReturn CRecordingBranch::OnSample(GstElement* appsink, gpointer self)
     return GST_FLOW_OK;
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
-#include <gst/gst.h>
-
 #include "audio/RecordingWriter.h"
 #include "platform/ResultCodes.h"
+
+#include <gst/gst.h>
+#include <memory>
+#include <string>
 
 namespace korvo {
 
@@ -49,4 +48,4 @@ private:
     GstElement* appsink_ = nullptr;
 };
 
-}  // namespace korvo
+} // namespace korvo

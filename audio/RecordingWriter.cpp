@@ -1,17 +1,15 @@
 #include "audio/RecordingWriter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <gst/app/gstappsrc.h>
-#include <gst/audio/audio.h>
+#include "audio/BroadcastServer.h"
 
 #include <chrono>
 #include <climits>
 #include <cstring>
-
-#include "audio/BroadcastServer.h"
+#include <fcntl.h>
+#include <gst/app/gstappsrc.h>
+#include <gst/audio/audio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvo {
 
@@ -71,9 +69,9 @@ HResult CRecordingWriter::BuildWma()
     GstElement* tee = Add("tee", "Encoded Tee");
     if (!convert || !resample || !capsfilter_ || !split || !toFloat || !encoder || !tee)
         return E_FAIL;
-    GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "rate", G_TYPE_INT,
-                                        target_.config.rate, "channels", G_TYPE_INT, target_.config.channels,
-                                        nullptr);
+    GstCaps* caps =
+        gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "rate", G_TYPE_INT,
+                            target_.config.rate, "channels", G_TYPE_INT, target_.config.channels, nullptr);
     g_object_set(capsfilter_, "caps", caps, nullptr);
     gst_caps_unref(caps);
     // The encoder reads mono input in place and needs it aligned: whole
@@ -81,7 +79,8 @@ HResult CRecordingWriter::BuildWma()
     g_object_set(split, "output-buffer-duration", 2048, target_.config.rate, nullptr);
     g_object_set(encoder, "bitrate", target_.config.bitrate, nullptr);
     g_object_set(tee, "allow-not-linked", TRUE, nullptr);
-    if (!gst_element_link_many(appsrc_, convert, resample, capsfilter_, split, toFloat, encoder, tee, nullptr))
+    if (!gst_element_link_many(appsrc_, convert, resample, capsfilter_, split, toFloat, encoder, tee,
+                               nullptr))
         return E_FAIL;
 
     if (!target_.fileName.empty()) {
@@ -297,14 +296,14 @@ void WriteLe32(unsigned char* p, std::uint32_t v)
         p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
-}  // namespace
+} // namespace
 
 bool RepairWavHeader(const std::string& fileName)
 {
     int fd = ::open(fileName.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat st{};
+    struct stat st {};
     unsigned char head[20];
     bool wrote = false;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, head, sizeof head, 0) == sizeof head &&
@@ -313,7 +312,8 @@ bool RepairWavHeader(const std::string& fileName)
         const std::uint64_t headerLength = 28ull + formatSize;
         unsigned char format[16];
         unsigned char dataHead[8];
-        if (formatSize >= 16 && formatSize < 4096 && ::pread(fd, format, sizeof format, 20) == sizeof format &&
+        if (formatSize >= 16 && formatSize < 4096 &&
+            ::pread(fd, format, sizeof format, 20) == sizeof format &&
             ::pread(fd, dataHead, sizeof dataHead, 20 + formatSize) == sizeof dataHead &&
             std::memcmp(dataHead, "data", 4) == 0 && static_cast<std::uint64_t>(st.st_size) >= headerLength) {
             const unsigned blockAlign = std::max(1, format[12] | (format[13] << 8));
@@ -350,4 +350,4 @@ bool IsUsableFileName(const std::string& fileName)
     return true;
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,17 +1,16 @@
 #pragma once
 
+#include "audio/CodecFormat.h"
+#include "audio/WmaEncoding.h"
+#include "platform/ResultCodes.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <gst/gst.h>
 #include <mutex>
 #include <string>
-
-#include <gst/gst.h>
-
-#include "audio/CodecFormat.h"
-#include "audio/WmaEncoding.h"
-#include "platform/ResultCodes.h"
 
 namespace korvo {
 
@@ -19,10 +18,10 @@ namespace korvo {
 // network, or both.
 struct RecordingTarget {
     int kind = kFormatKindWav;
-    WmaConfig config;          // WMA only
-    std::string fileName;      // empty: no file (a broadcast alone)
-    bool broadcast = false;    // WMA only: also feed the network sink
-    AttributeList attributes;  // WMA header tags
+    WmaConfig config;         // WMA only
+    std::string fileName;     // empty: no file (a broadcast alone)
+    bool broadcast = false;   // WMA only: also feed the network sink
+    AttributeList attributes; // WMA header tags
 
     bool SameOutput(const RecordingTarget& other) const
     {
@@ -93,7 +92,7 @@ private:
     GstElement* pipeline_ = nullptr;
     GstElement* appsrc_ = nullptr;
     GstElement* capsfilter_ = nullptr;
-    GstElement* writerInput_ = nullptr;  // pcmdest, for the end of a failed stream
+    GstElement* writerInput_ = nullptr; // pcmdest, for the end of a failed stream
     GstElement* networkSink_ = nullptr;
     bool started_ = false;
     bool finished_ = false;
@@ -121,4 +120,4 @@ bool RepairWavHeader(const std::string& fileName);
 // cut.
 bool IsUsableFileName(const std::string& fileName);
 
-}  // namespace korvo
+} // namespace korvo

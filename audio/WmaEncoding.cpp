@@ -40,4 +40,4 @@ GstTagList* AttributesToTags(const AttributeList& attributes)
     return tags;
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "audio/CodecFormat.h"
+
+#include <gst/gst.h>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gst/gst.h>
-
-#include "audio/CodecFormat.h"
 
 namespace korvo {
 
@@ -25,4 +24,4 @@ using AttributeList = std::vector<std::pair<std::string, std::string>>;
 // written. Never null; the caller unrefs it.
 GstTagList* AttributesToTags(const AttributeList& attributes);
 
-}  // namespace korvo
+} // namespace korvo

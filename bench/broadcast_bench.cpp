@@ -6,28 +6,26 @@
 // dropped and under 25 % of one core.
 //
 // Usage: broadcast_bench [seconds, default 60] [listeners, default 200]
+#include "audio/BroadcastServer.h"
+#include "audio/RecordingBranch.h"
+#include "wavwriter/PcmDestFactory.h"
+
+#include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <gst/gst.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <string>
 #include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
-#include <gst/gst.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
-
-#include "audio/BroadcastServer.h"
-#include "audio/RecordingBranch.h"
-#include "wavwriter/PcmDestFactory.h"
 
 namespace {
 
@@ -91,9 +89,10 @@ struct LiveFeed {
 
     LiveFeed()
     {
-        pipeline = gst_parse_launch("audiotestsrc is-live=true samplesperbuffer=2205 volume=0.5 ! "
-                                    "audio/x-raw,format=S16LE,channels=2,rate=44100 ! tee name=t allow-not-linked=true",
-                                    nullptr);
+        pipeline = gst_parse_launch(
+            "audiotestsrc is-live=true samplesperbuffer=2205 volume=0.5 ! "
+            "audio/x-raw,format=S16LE,channels=2,rate=44100 ! tee name=t allow-not-linked=true",
+            nullptr);
         GstElement* tee = gst_bin_get_by_name(GST_BIN(pipeline), "t");
         teePad = gst_element_request_pad_simple(tee, "src_%u");
         gst_object_unref(tee);
@@ -140,7 +139,7 @@ Figures Broadcast(double seconds, int listeners)
             std::exit(1);
         }
     }
-    std::this_thread::sleep_for(std::chrono::seconds(1));  // settled
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // settled
 
     Figures figures;
     figures.fewestListeners = server.ListenerCount();
@@ -166,7 +165,7 @@ Figures Broadcast(double seconds, int listeners)
     return figures;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -1,15 +1,14 @@
 // Recording locations: the music folder made when missing, the XDG folders,
 // the save dialog's filters and extension through a scripted Prompter.
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "app/RecordLocation.h"
+
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvo::test {
 namespace {
@@ -47,7 +46,7 @@ TEST_F(RecordLocationTest, AMusicFolderThatCannotHoldRecordingsGivesNoPath)
         SCOPED_TRACE(c.folder);
         EXPECT_EQ("", ResolveRecordLocation(kRecordToMusicFolder, Context(c.folder)));
     }
-    if (::access(readOnly.c_str(), W_OK) != 0) {  // root may write anywhere
+    if (::access(readOnly.c_str(), W_OK) != 0) { // root may write anywhere
         EXPECT_EQ("", ResolveRecordLocation(kRecordToMusicFolder, Context(readOnly)));
     }
     EXPECT_EQ("not a folder", ReadFile(dir_ / "file"));
@@ -74,7 +73,8 @@ TEST_F(RecordLocationTest, OtherValuesGiveNoPath)
 
 TEST_F(RecordLocationTest, TheSaveDialogOffersTheFiltersAndStartsOnTheCurrentFormat)
 {
-    const std::vector<FileFilter> filters = {{"Windows Media", "*.wma"}, {"Wave Files", "*.wav"}, {"All", "*.*"}};
+    const std::vector<FileFilter> filters = {
+        {"Windows Media", "*.wma"}, {"Wave Files", "*.wav"}, {"All", "*.*"}};
     struct Case {
         int kind;
         std::string initialFilter;
@@ -83,7 +83,8 @@ TEST_F(RecordLocationTest, TheSaveDialogOffersTheFiltersAndStartsOnTheCurrentFor
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         prompter_.fileRequests.clear();
-        EXPECT_EQ("", ResolveRecordLocation(kRecordToChosenFile, Context(dir_ / "Music", c.kind)));  // cancelled
+        EXPECT_EQ("",
+                  ResolveRecordLocation(kRecordToChosenFile, Context(dir_ / "Music", c.kind))); // cancelled
         ASSERT_EQ(1u, prompter_.fileRequests.size());
         const SaveFileRequest& r = prompter_.fileRequests[0];
         EXPECT_EQ("Korvo Record Location", r.title);
@@ -104,10 +105,8 @@ TEST_F(RecordLocationTest, AChosenFileIsReturnedWithTheDefaultExtensionWhenItHas
         std::string chosen;
         std::string expected;
     } cases[] = {
-        {1, "/music/show", "/music/show.wma"},
-        {0, "/music/show", "/music/show.wav"},
-        {0, "/music/show.mp3", "/music/show.mp3"},
-        {7, "/music/show", "/music/show"},
+        {1, "/music/show", "/music/show.wma"},     {0, "/music/show", "/music/show.wav"},
+        {0, "/music/show.mp3", "/music/show.mp3"}, {7, "/music/show", "/music/show"},
         {1, "/music.d/show", "/music.d/show.wma"},
     };
     for (const Case& c : cases) {
@@ -144,5 +143,5 @@ TEST(DefaultExtensionTest, FollowsTheFormatKind)
               RecordLocationNames());
 }
 
-}  // namespace
-}  // namespace korvo::test
+} // namespace
+} // namespace korvo::test

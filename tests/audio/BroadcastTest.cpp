@@ -1,21 +1,19 @@
 // The broadcast listener with the recording writers on a stand-in main
 // graph: ffprobe reads the stream, wrong requests get their answers, the
 // listener limit holds, and a slow or broken listener disturbs nobody.
-#include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <thread>
-
 #include "audio/BroadcastServer.h"
 #include "audio/RecordingBranch.h"
 #include "tests/audio/RecordingRig.h"
 #include "tests/support/TempDir.h"
 #include "wavwriter/PcmDestFactory.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace korvo::test {
 namespace {
@@ -261,7 +259,7 @@ TEST_F(BroadcastTest, ABrokenConnectionDisturbsNeitherTheRecordingNorOtherListen
 // dropped once its backlog passes the limit, while a reading one stays.
 TEST_F(BroadcastTest, AListenerThatCannotKeepUpIsDropped)
 {
-    Start({}, {192000, 48000, 2}, 1400);  // 70 s of audio
+    Start({}, {192000, 48000, 2}, 1400); // 70 s of audio
     // A smaller backlog limit than a real broadcast's, so less audio shows it.
     g_object_set(branch_.Writer()->NetworkSink(), "units-max", static_cast<gint64>(64 * 1024), nullptr);
     Client slow(port_, 4096);
@@ -277,7 +275,7 @@ TEST_F(BroadcastTest, AListenerThatCannotKeepUpIsDropped)
     });
     const bool dropped = WaitFor([&] { return server_.ListenerCount() == 1; }, 60s);
     reading = false;
-    branch_.Finish();  // ends the stream, so the reader's last read returns
+    branch_.Finish(); // ends the stream, so the reader's last read returns
     reader.join();
     EXPECT_TRUE(dropped);
     EXPECT_TRUE(slow.ClosedByServer());
@@ -316,5 +314,5 @@ TEST(BroadcastPortTest, APortInUseFailsAndAnotherPortOpens)
     ::close(busy);
 }
 
-}  // namespace
-}  // namespace korvo::test
+} // namespace
+} // namespace korvo::test

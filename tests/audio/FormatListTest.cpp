@@ -1,10 +1,11 @@
 // The format list and its default, and the broadcast listener's request
 // parsing.
-#include <gtest/gtest.h>
-
 #include "audio/FormatList.h"
+
 #include "audio/HttpRequest.h"
 #include "audio/WmaEncoding.h"
+
+#include <gtest/gtest.h>
 
 namespace korvo {
 namespace {
@@ -24,7 +25,7 @@ TEST(FormatListTest, WavComesFirstThenTheCodecFormatsInTheCodecsOrder)
         EXPECT_EQ(DescribeWmaConfig(f->config), f->description);
     }
     EXPECT_EQ(WmaCodecConfigs().size(), i);
-    EXPECT_EQ(first, list.First());  // built once
+    EXPECT_EQ(first, list.First()); // built once
 }
 
 TEST(FormatListTest, HoldsTheDescriptionsTheBuiltInFormatsName)
@@ -80,7 +81,8 @@ TEST(FormatListTest, DefaultIsTheFirst96kStereo44kFormatElseWav)
 TEST(FormatListTest, AttributesBecomeArtistTitleAndComment)
 {
     gst_init(nullptr, nullptr);
-    GstTagList* tags = AttributesToTags({{"Title", "T"}, {"Author", "Korvo"}, {"Description", "D"}, {"X", "Y"}});
+    GstTagList* tags =
+        AttributesToTags({{"Title", "T"}, {"Author", "Korvo"}, {"Description", "D"}, {"X", "Y"}});
     gchar* value = nullptr;
     ASSERT_TRUE(gst_tag_list_get_string(tags, GST_TAG_ARTIST, &value));
     EXPECT_STREQ("Korvo", value);
@@ -101,7 +103,7 @@ TEST(HttpRequestTest, ParsesRequestHeadsAndChoosesTheAnswer)
     struct Case {
         std::string text;
         S state;
-        int status;  // when complete
+        int status; // when complete
     } cases[] = {
         {"GET / HTTP/1.1\r\nHost: x\r\n\r\n", S::Complete, 200},
         {"GET / HTTP/1.0\r\n\r\n", S::Complete, 200},
@@ -146,5 +148,5 @@ TEST(HttpRequestTest, ResponsesCarryStatusTypeAndLength)
     EXPECT_NE(std::string::npos, e.find("Content-Length: " + std::to_string(e.size() - body) + "\r\n"));
 }
 
-}  // namespace
-}  // namespace korvo
+} // namespace
+} // namespace korvo

@@ -2,19 +2,18 @@
 // receiver: the start and stop sequences, formats and attributes, a
 // recording across rebuilds of the main graph, a full disk, the broadcast
 // port, and playback of what was recorded.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <climits>
-#include <filesystem>
-#include <functional>
-
 #include "tests/audio/EngineFixture.h"
 #include "tests/audio/RecordingRig.h"
 #include "tests/support/TempDir.h"
 #include "tests/wavwriter/WavFileCheck.h"
+
+#include <arpa/inet.h>
+#include <climits>
+#include <filesystem>
+#include <functional>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace korvo::test {
 namespace {
@@ -111,7 +110,7 @@ TEST_F(RecordingEngineTest, AWavRecordingOfTheReceiverIsAValidFileAndListeningGo
     ASSERT_EQ(S_OK, engine_->StartRecording(file, Format("WAV Format"), false));
     EXPECT_TRUE(engine_->IsRecording());
     EXPECT_EQ(file, engine_->GetRecordingFileName());
-    ASSERT_TRUE(Hear(1.0));  // the listener hears while the file is written
+    ASSERT_TRUE(Hear(1.0)); // the listener hears while the file is written
     ASSERT_EQ(S_OK, engine_->StopRecording());
     EXPECT_FALSE(engine_->IsRecording());
     ASSERT_TRUE(Hear(0.2));
@@ -143,7 +142,8 @@ TEST_F(RecordingEngineTest, AWmaRecordingCarriesItsFormatAndTheLastValueOfEachAt
     EXPECT_EQ("Korvo", probe["tag.artist"]);
     EXPECT_EQ("Second title", probe["tag.title"]);
     EXPECT_EQ("Evening news", probe["tag.comment"]);
-    const std::string out = RunCommand("ffprobe -v error -show_entries format_tags -of default=nw=1 '" + file + "'");
+    const std::string out =
+        RunCommand("ffprobe -v error -show_entries format_tags -of default=nw=1 '" + file + "'");
     EXPECT_EQ(std::string::npos, out.find("First title"));
 }
 
@@ -183,11 +183,11 @@ TEST_F(RecordingEngineTest, NothingRecordedIsLostWhenTheMainGraphChanges)
     const std::string file = dir_ / "long.wav";
     ASSERT_EQ(S_OK, engine_->StartRecording(file, Format("WAV Format"), false));
     ASSERT_TRUE(Produce(1.0));
-    ASSERT_EQ(S_OK, engine_->SetRecordFromTimeShift(true));  // a rebuild
+    ASSERT_EQ(S_OK, engine_->SetRecordFromTimeShift(true)); // a rebuild
     ASSERT_TRUE(Produce(1.0));
     ASSERT_EQ(S_OK, engine_->PlayFile(played));
     ASSERT_TRUE(DrainUntil([&] { return Engine().completions == 1; }));
-    ASSERT_TRUE(Hear(0.2));  // listening restored after the playback
+    ASSERT_TRUE(Hear(0.2)); // listening restored after the playback
     ASSERT_TRUE(Produce(1.0));
     EXPECT_TRUE(engine_->IsRecording());
     ASSERT_EQ(S_OK, engine_->StopRecording());
@@ -309,7 +309,7 @@ TEST_F(RecordingEngineTest, PlaysWavAndWmaFilesToTheEndAndListeningResumes)
         const std::string file = dir_ / (std::string(format[0] == 'W' ? "p.wav" : "p.wma"));
         Record(file, Format(format), 1.0);
         const int before = Engine().completions;
-        tuning_.set(true, 101100);  // the receiver moves on; the file keeps the old station
+        tuning_.set(true, 101100); // the receiver moves on; the file keeps the old station
         ASSERT_EQ(S_OK, engine_->PlayFile(file));
         EXPECT_TRUE(engine_->IsPlaybackOpen());
         EXPECT_EQ(nullptr, Find(CAudioEngine::kListeningName));
@@ -338,7 +338,7 @@ TEST_F(RecordingEngineTest, PositionsLengthAndPercentFollowThePlayedFile)
     std::int64_t current = 0;
     ASSERT_EQ(S_OK, engine_->GetPositions(length, current));
     EXPECT_NEAR(fileLength, length, 200000);
-    EXPECT_FALSE(engine_->IsPlayingOtherFile());  // nothing is being recorded
+    EXPECT_FALSE(engine_->IsPlayingOtherFile()); // nothing is being recorded
 
     ASSERT_EQ(S_OK, engine_->Pause(true));
     engine_->SetPositionPercent(50.0);
@@ -411,5 +411,5 @@ TEST_F(RecordingEngineTest, AFileThatCannotBePlayedFailsAndListeningCanBeRestore
     EXPECT_EQ(0, Engine().completions);
 }
 
-}  // namespace
-}  // namespace korvo::test
+} // namespace
+} // namespace korvo::test

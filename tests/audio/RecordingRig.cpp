@@ -1,12 +1,12 @@
 #include "tests/audio/RecordingRig.h"
 
+#include "tests/wavwriter/WavFileCheck.h"
+#include "wavwriter/PcmDestFactory.h"
+
 #include <algorithm>
 #include <cctype>
 #include <sstream>
 #include <thread>
-
-#include "tests/wavwriter/WavFileCheck.h"
-#include "wavwriter/PcmDestFactory.h"
 
 namespace korvo::test {
 
@@ -62,9 +62,9 @@ void FeedRig::Play()
 bool FeedRig::WaitForEos(std::chrono::milliseconds timeout)
 {
     GstBus* bus = gst_element_get_bus(pipeline_);
-    GstMessage* m = gst_bus_timed_pop_filtered(
-        bus, static_cast<GstClockTime>(std::chrono::nanoseconds(timeout).count()),
-        static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    GstMessage* m =
+        gst_bus_timed_pop_filtered(bus, static_cast<GstClockTime>(std::chrono::nanoseconds(timeout).count()),
+                                   static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
     const bool eos = m && GST_MESSAGE_TYPE(m) == GST_MESSAGE_EOS;
     if (m)
         gst_message_unref(m);
@@ -114,10 +114,11 @@ std::map<std::string, std::string> ProbeMedia(const std::string& pathOrUrl, int 
             ++streams;
         } else if (key.rfind("TAG:", 0) == 0) {
             key = key.substr(4);
-            std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+            std::transform(key.begin(), key.end(), key.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
             fields["tag." + key] = value;
         } else if (key == "duration") {
-            fields["format.duration"] = value;  // only the format's duration is asked for
+            fields["format.duration"] = value; // only the format's duration is asked for
         } else {
             fields["stream." + std::to_string(stream) + "." + key] = value;
         }
@@ -130,8 +131,8 @@ bool LoadWavWriterPlugin()
 {
     gst_init(nullptr, nullptr);
     static const bool loaded = [] {
-        GstPlugin* plugin =
-            gst_plugin_load_file((std::string(KORVO_PLUGIN_DIR) + "/" + kWavWriterPluginFile).c_str(), nullptr);
+        GstPlugin* plugin = gst_plugin_load_file(
+            (std::string(KORVO_PLUGIN_DIR) + "/" + kWavWriterPluginFile).c_str(), nullptr);
         if (plugin)
             gst_object_unref(plugin);
         return plugin != nullptr;
@@ -139,4 +140,4 @@ bool LoadWavWriterPlugin()
     return loaded;
 }
 
-}  // namespace korvo::test
+} // namespace korvo::test

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <gst/gst.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <gst/gst.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,4 +51,4 @@ std::map<std::string, std::string> ProbeMedia(const std::string& pathOrUrl, int 
 // Loads the pcmdest plug-in of the build tree once.
 bool LoadWavWriterPlugin();
 
-}  // namespace korvo::test
+} // namespace korvo::test

@@ -1,22 +1,20 @@
 // The recording writers on a stand-in main graph: WAV and WMA files as tools
 // we did not write read them, a recording that goes on across a rebuild of
 // the main graph, a full disk, and names the system cannot hold.
-#include <gtest/gtest.h>
-
-#include <sys/resource.h>
-
-#include <climits>
-#include <condition_variable>
-#include <csignal>
-#include <filesystem>
-#include <mutex>
-
 #include "audio/FormatList.h"
 #include "audio/RecordingBranch.h"
 #include "tests/audio/RecordingRig.h"
 #include "tests/support/TempDir.h"
 #include "tests/wavwriter/WavFileCheck.h"
 #include "wavwriter/PcmDestFactory.h"
+
+#include <climits>
+#include <condition_variable>
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <sys/resource.h>
 
 namespace korvo::test {
 namespace {
@@ -186,7 +184,7 @@ TEST_F(RecordingTest, AWavFileCutShortByTheDiskDescribesWhatWasWritten)
     rlimit old{};
     ::getrlimit(RLIMIT_FSIZE, &old);
     rlimit limited = old;
-    limited.rlim_cur = 100001;  // not a whole number of frames after the header
+    limited.rlim_cur = 100001; // not a whole number of frames after the header
     CRecordingBranch branch(kWavWriterFactoryName);
     FeedRig rig(200);
     ASSERT_EQ(S_OK, branch.Build(rig.Pipeline(), rig.RequestTeePad(), Wav(file)));
@@ -251,7 +249,7 @@ TEST(RepairWavHeaderTest, LowersLengthsToTheWholeFramesOnDiskAndLeavesOtherFiles
     ASSERT_TRUE(header);
     EXPECT_EQ(8u, header->dataLength);
     EXPECT_EQ(46u, header->riffSize);
-    EXPECT_FALSE(RepairWavHeader(dir / "a.wav"));  // already right
+    EXPECT_FALSE(RepairWavHeader(dir / "a.wav")); // already right
 
     WriteFile(dir / "b.txt", "not a wave file at all, just text here");
     EXPECT_FALSE(RepairWavHeader(dir / "b.txt"));
@@ -259,5 +257,5 @@ TEST(RepairWavHeaderTest, LowersLengthsToTheWholeFramesOnDiskAndLeavesOtherFiles
     EXPECT_FALSE(RepairWavHeader("/dev/null"));
 }
 
-}  // namespace
-}  // namespace korvo::test
+} // namespace
+} // namespace korvo::test

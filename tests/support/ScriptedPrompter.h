@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/Prompter.h"
+
 #include <deque>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "app/Prompter.h"
 
 namespace korvo::test {
 
@@ -26,28 +26,29 @@ public:
 
     std::vector<Message> messages;
     std::vector<SaveFileRequest> fileRequests;
-    std::vector<std::pair<std::string, std::string>> folderRequests;  // title, initial folder
+    std::vector<std::pair<std::string, std::string>> folderRequests; // title, initial folder
 
     MessageAnswer ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons,
                               MessageIcon icon) override
     {
         messages.push_back({text, caption, buttons, icon});
-        return Next(messageAnswers, buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Cancel);
+        return Next(messageAnswers,
+                    buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Cancel);
     }
     std::optional<std::string> SaveFile(const SaveFileRequest& request) override
     {
         fileRequests.push_back(request);
         return Next(fileAnswers, std::optional<std::string>());
     }
-    std::optional<std::string> ChooseFolder(const std::string& title, const std::string& initialFolder) override
+    std::optional<std::string> ChooseFolder(const std::string& title,
+                                            const std::string& initialFolder) override
     {
         folderRequests.emplace_back(title, initialFolder);
         return Next(folderAnswers, std::optional<std::string>());
     }
 
 private:
-    template <typename T>
-    static T Next(std::deque<T>& answers, T otherwise)
+    template <typename T> static T Next(std::deque<T>& answers, T otherwise)
     {
         if (answers.empty())
             return otherwise;
@@ -57,4 +58,4 @@ private:
     }
 };
 
-}  // namespace korvo::test
+} // namespace korvo::test
