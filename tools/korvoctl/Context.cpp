@@ -1,0 +1,75 @@
+#include "tools/korvoctl/Context.h"
+
+#include <cstdio>
+
+#include "app/RadioController.h"
+#include "tools/korvoctl/ExitCodes.h"
+#include "tools/korvoctl/Output.h"
+#include "tools/korvoctl/Values.h"
+
+namespace korvo::ctl {
+
+Context::Context(GlobalOptions options) : options_(options) {}
+
+Context::~Context() = default;
+
+RadioSession& Context::Radio()
+{
+    if (!radio_)
+        radio_ = std::make_unique<RadioSession>(options_);
+    return *radio_;
+}
+
+int UsageError(const std::string& message)
+{
+    PrintError(message);
+    std::fprintf(stderr, "Try 'korvoctl --help'.\n");
+    return kExitUsage;
+}
+
+int FinishArguments(ArgReader& args)
+{
+    std::string error;
+    return args.Finish(error) ? kExitOk : UsageError(error);
+}
+
+const CodecFormat* FindFormatByName(CRadioController& controller, const std::string& name)
+{
+    const std::string description = controller.GetPreferences()->GetFormatDescription(name);
+    if (!description.empty()) {
+        if (const CodecFormat* format = controller.FindFormat(description))
+            return format;
+    }
+    return controller.FindFormat(name);
+}
+
+std::string FormatName(CRadioController& controller, const CodecFormat* format)
+{
+    if (!format)
+        return {};
+    for (const RecordFormat& f : controller.GetPreferences()->GetFormats()) {
+        if (f.description == format->description)
+            return f.mnemonic;
+    }
+    return Tidy(format->description);
+}
+
+std::optional<std::int64_t> TakeDuration(ArgReader& args)
+{
+    std::optional<std::int64_t> ms;
+    const std::pair<const char*, std::int64_t> units[] = {{"--minutes", 60000}, {"--seconds", 1000}};
+    for (const auto& [name, factor] : units) {
+        const auto text = args.TakeOption(name);
+        if (!text)
+            continue;
+        const auto count = ParseCount(*text);
+        if (!count || *count == 0 || *count > 10000000) {
+            args.Fail(std::string(name) + " needs a whole number above 0");
+            return std::nullopt;
+        }
+        ms = ms.value_or(0) + *count * factor;
+    }
+    return ms;
+}
+
+}  // namespace korvo::ctl

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "tools/korvoctl/SignalPipe.h"
+
+namespace korvo::ctl {
+
+// The event loop of the long-running commands with the program's two
+// timers: the status timer (every 2000 ms while the radio is open) and the
+// schedule timer (one second after every full minute), plus a stop time
+// and Ctrl-C / SIGTERM. Everything runs on the main thread.
+class EventLoop {
+public:
+    using Task = std::function<void()>;
+
+    static constexpr int kStatusIntervalMs = 2000;
+
+    EventLoop();
+    ~EventLoop();
+
+    void StartStatusTimer(Task onTick);
+    void StopStatusTimer();
+    void StartScheduleTimer(Task onTick);
+    void StopScheduleTimer();
+    bool ScheduleTimerActive() const { return scheduleTimer_.isActive(); }
+    // Runs `task` once, `ms` from now (a recording's length, a seek's limit).
+    void StopAfter(std::int64_t ms, Task task);
+    // Called with the signal number on SIGINT or SIGTERM.
+    void OnInterrupt(std::function<void(int)> handler);
+    // Runs `task` on the loop as soon as it is back in control.
+    static void Later(Task task);
+
+    // Runs until Quit; returns Quit's code.
+    int Run();
+    void Quit(int code);
+
+    // Milliseconds from `nowMs` (since 1970) to one second after the next
+    // full local minute. After a tick (`afterTick`) it is never under 30 s,
+    // so a timer that fires a little early cannot tick twice in one minute.
+    static std::int64_t MsUntilScheduleTick(std::int64_t nowMs, bool afterTick);
+
+private:
+    void ArmScheduleTimer(bool afterTick);
+
+    QTimer statusTimer_;
+    QTimer scheduleTimer_;
+    QTimer stopTimer_;
+    Task onScheduleTick_;
+    std::function<void(int)> onInterrupt_;
+    std::unique_ptr<SignalPipe> signals_;
+};
+
+}  // namespace korvo::ctl

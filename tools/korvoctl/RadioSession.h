@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/DeviceChange.h"
+#include "platform/QtUiDispatcher.h"
+#include "tools/korvoctl/ExitCodes.h"
+#include "tools/korvoctl/Options.h"
+
+namespace korvo {
+class CRadioController;
+namespace sim {
+class SimReceiver;
+}
+}  // namespace korvo
+
+namespace korvo::ctl {
+
+// The program's radio controller as korvoctl uses it: created on the
+// system's receiver or the simulated one, with the engine's graph events
+// and the device arrivals and removals delivered on the event loop.
+class RadioSession final : public DeviceNotifyTarget {
+public:
+    explicit RadioSession(const GlobalOptions& options);
+    // Closes the radio and destroys the controller.
+    ~RadioSession() override;
+    RadioSession(const RadioSession&) = delete;
+    RadioSession& operator=(const RadioSession&) = delete;
+
+    CRadioController& Controller() { return *controller_; }
+
+    // What opening the radio came to.
+    struct OpenResult {
+        ExitCode code = kExitOk;
+        std::string message;  // for the user when code is not kExitOk
+        bool audio = true;    // the audio runs (only false with allowNoAudio)
+    };
+    // Opens radio and audio with the stored state (OpenEx(true)). With
+    // `allowNoAudio` a radio whose audio cannot start still counts as open
+    // (tuning needs no audio): the stored station is then applied here.
+    OpenResult Open(bool allowNoAudio);
+    // Closes radio and audio.
+    void Close();
+
+    void OnDeviceChangeMessage(DeviceEvent event, const DeviceBroadcast* data) override;
+
+private:
+    void ApplyStoredStation();
+
+    std::shared_ptr<sim::SimReceiver> simReceiver_;
+    QtUiDispatcher engineEvents_;
+    CRadioController* controller_ = nullptr;
+};
+
+}  // namespace korvo::ctl

@@ -1,0 +1,234 @@
+// run: the schedule, headless, until Ctrl-C.
+#include <cstdio>
+
+#include "app/RadioController.h"
+#include "app/notify/Notification.h"
+#include "platform/Clock.h"
+#include "schedule/SchedEvent.h"
+#include "tools/korvoctl/Commands.h"
+#include "tools/korvoctl/Output.h"
+#include "tools/korvoctl/ScheduleSession.h"
+
+namespace korvo::ctl {
+namespace {
+
+// Runs the schedule as the main window does, with its two timers, and
+// prints what happens: each event's start, its progress and its end, the
+// records it files, and the receiver leaving and coming back.
+class ScheduleRunner final : public CObserver {
+public:
+    ScheduleRunner(Context& context, ScheduleSession& schedule)
+        : context_(context), controller_(context.Controller()), schedule_(schedule)
+    {
+    }
+
+    ~ScheduleRunner() override
+    {
+        schedule_.Recordings().Detach(this);
+        schedule_.Scheduler().Detach(this);
+        controller_.Detach(this);
+    }
+
+    // Opens the radio and loads the schedule (in this order, so that an
+    // event already in progress starts at once); false with `code` set when
+    // the run cannot go on.
+    bool Start(int& code)
+    {
+        std::string error;
+        if (const ExitCode busy = schedule_.Lock(error)) {
+            PrintError(error);
+            code = busy;
+            return false;
+        }
+        controller_.Attach(this);
+        const auto opened = context_.Radio().Open(false);
+        if (opened.code == kExitReceiverBusy || (opened.code != kExitOk && opened.code != kExitNoReceiver)) {
+            PrintError(opened.message);
+            code = opened.code;
+            return false;
+        }
+        if (opened.code == kExitNoReceiver)
+            PrintLine("Korvo not connected. Waiting for the receiver...");
+        if (const ExitCode busy = schedule_.Load(error)) {
+            PrintError(error);
+            code = busy;
+            return false;
+        }
+        schedule_.Scheduler().Attach(this);
+        schedule_.Recordings().Attach(this);
+        if (controller_.IsConnected())
+            StartTimers();
+        PrintNextEvent();
+        return true;
+    }
+
+    int Run()
+    {
+        EventLoop& loop = context_.Loop();
+        loop.OnInterrupt([&loop](int) { loop.Quit(kExitOk); });
+        PrintLine("Running the schedule. Press Ctrl-C to stop.");
+        const int code = loop.Run();
+        Stop();
+        return code;
+    }
+
+    void Update(CNotification* notification) override
+    {
+        auto* valued = dynamic_cast<CValueNotification*>(notification);
+        const std::int32_t value = valued ? valued->value : 0;
+        switch (notification->code) {
+        case NotifyCode::DeviceRemoved: OnRemoval(); break;
+        case NotifyCode::DeviceArrived: OnArrival(); break;
+        case NotifyCode::EventStarting: Report("Starting event", value); break;
+        case NotifyCode::EventStarted: OnStarted(value); break;
+        case NotifyCode::EventFailed:
+            progress_.Finish();
+            PrintError("Unable to initialize radio for scheduled event.\nCheck that radio is properly connected.");
+            break;
+        case NotifyCode::EventCutShort: progress_.Finish(); PrintLine("Event cut short."); break;
+        case NotifyCode::EventEnded: OnEnded(); break;
+        case NotifyCode::RecordedAdded: OnRecorded(value); break;
+        default: break;
+        }
+    }
+
+private:
+    void StartTimers()
+    {
+        EventLoop& loop = context_.Loop();
+        loop.StartStatusTimer([this] { OnStatusTick(); });
+        loop.StartScheduleTimer([this] { OnScheduleTick(); });
+    }
+
+    void OnStatusTick()
+    {
+        if (controller_.IsConnected())
+            controller_.RequestStatus();
+        ShowProgress();
+    }
+
+    void OnScheduleTick()
+    {
+        schedule_.Scheduler().Tick();
+        ShowProgress();
+    }
+
+    // "Event:  %s -- %s %s -- %d / %d min" with the file's size.
+    void ShowProgress()
+    {
+        CScheduler& scheduler = schedule_.Scheduler();
+        const CSchedEvent* event = scheduler.GetRunningEvent();
+        if (!event)
+            return;
+        std::string number, band;
+        FormatFrequency(controller_.GetFrequency(), controller_.GetBand(), number, band);
+        char text[512];
+        std::snprintf(text, sizeof text, "Event:  %s -- %s %s -- %d / %d min", event->name.c_str(), number.c_str(),
+                      band.c_str(), scheduler.GetElapsedMinutes(), event->duration);
+        std::string line = text;
+        if (event->record)
+            line += ", " + SizeText(FileSize(event->recordingPath));
+        progress_.Show(line, SystemClock().now() - event->start);
+    }
+
+    void Report(const char* what, std::int32_t id)
+    {
+        progress_.Finish();
+        if (const CSchedEvent* event = schedule_.Scheduler().FindEvent(id))
+            PrintLine(std::string(what) + ": " + Tidy(event->Describe(schedule_.Host())));
+    }
+
+    void OnStarted(std::int32_t id)
+    {
+        const CSchedEvent* event = schedule_.Scheduler().FindEvent(id);
+        if (!event)
+            return;
+        std::string what = "Event started";
+        if (event->record)
+            what += ", recording to " + event->recordingPath;
+        if (event->broadcast)
+            what += ", broadcasting on port " + std::to_string(controller_.GetBroadcastPort());
+        PrintLine(what + ".");
+        ShowProgress();
+    }
+
+    void OnEnded()
+    {
+        progress_.Finish();
+        PrintLine("Event ended.");
+        schedule_.Save();  // the event moved to its next repeat or is gone
+        PrintNextEvent();
+    }
+
+    void OnRecorded(std::int32_t id)
+    {
+        if (const CSchedEvent* record = schedule_.Recordings().FindRecord(id))
+            PrintLine("Recorded: " + record->location + " (" + SizeText(FileSize(record->location)) + ")");
+    }
+
+    void PrintNextEvent()
+    {
+        if (schedule_.Scheduler().IsRunning())
+            return;
+        const CSchedEvent* next = schedule_.Scheduler().GetFirstEvent();
+        PrintLine(next ? "Next Event: " + next->name + ", " + StartText(next->start) : "Next Event: none");
+    }
+
+    // The receiver was pulled out: as the main window does, close the radio,
+    // stop the minute timer and cancel a running event.
+    void OnRemoval()
+    {
+        progress_.Finish();
+        if (controller_.IsConnected())
+            context_.Radio().Close();
+        context_.Loop().StopScheduleTimer();
+        context_.Loop().StopStatusTimer();
+        PrintError("Korvo disconnected.  Please reconnect ASAP.");
+        if (schedule_.Scheduler().IsRunning())
+            schedule_.Scheduler().StopCurrent();
+    }
+
+    void OnArrival()
+    {
+        const auto opened = context_.Radio().Open(false);
+        if (opened.code != kExitOk) {
+            PrintError(opened.message);
+            return;
+        }
+        PrintLine("Korvo connected.");
+        StartTimers();
+    }
+
+    // Ends a running event (its recording is filed), saves and closes.
+    void Stop()
+    {
+        progress_.Finish();
+        CScheduler& scheduler = schedule_.Scheduler();
+        for (int guard = 0; guard < 8 && scheduler.IsRunning(); ++guard)
+            scheduler.StopCurrent();  // may start the next due event; stop that too
+        if (!schedule_.Save())
+            PrintError("could not write " + schedule_.Path() + ".");
+        context_.Radio().Close();
+    }
+
+    Context& context_;
+    CRadioController& controller_;
+    ScheduleSession& schedule_;
+    ProgressLine progress_;
+};
+
+}  // namespace
+
+int RunRun(Context& context, ArgReader& args)
+{
+    if (const int bad = FinishArguments(args))
+        return bad;
+    ScheduleSession schedule(context.Controller(), ScheduleSession::Access::Writable);
+    ScheduleRunner runner(context, schedule);
+    int code = kExitOk;
+    if (!runner.Start(code))
+        return code;
+    return runner.Run();
+}
+
+}  // namespace korvo::ctl

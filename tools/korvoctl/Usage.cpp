@@ -1,0 +1,72 @@
+#include "tools/korvoctl/Usage.h"
+
+namespace korvo::ctl {
+
+const std::string& UsageText()
+{
+    static const std::string text = R"(Usage: korvoctl [OPTIONS] COMMAND [ARGUMENTS]
+
+The Korvo radio from the command line: the receiver, the recordings and the
+schedule of the Korvo program, with its settings (Preferences.ini and
+Schedule.ini in $XDG_CONFIG_HOME/Belmarc/Korvo).
+
+Options:
+  --simulated            use the simulated receiver instead of the USB one
+  --simulated=unplugged  ... which is not plugged in
+  --no-sound             play nothing on the sound output
+  -h, --help             show this text
+
+Radio:
+  status                 connection, band, frequency, station, recording
+  tune FREQ [FM|AM]      tune to FREQ: FM in MHz (98.7), AM in kHz (1000)
+  seek up|down           seek the next station and print it
+  listen [--minutes N] [--seconds N]
+                         play the radio until the time is up or Ctrl-C
+
+Recording and broadcast:
+  record [--minutes N] [--seconds N] [--format NAME] [--output FILE] [--broadcast]
+                         record the current station, as the Record button
+                         does: into the "InstRecordLoc" folder, in the
+                         "InstRecordFmt" format unless --format names one
+                         (see 'formats'); --output records into FILE. Ctrl-C
+                         ends it with a finished file, which joins the
+                         recorded list.
+  broadcast [--minutes N] [--seconds N] [--format NAME] [--port PORT]
+                         serve the radio on http://HOST:PORT/ (the
+                         "BroadcastPort" preference unless --port is given)
+  formats                list the recording formats
+
+Schedule:
+  schedule list
+  schedule add --name NAME --start WHEN --station FREQ|PRESET [--band FM|AM]
+               [--duration LENGTH] [--repeat none|daily|weekly|monthly]
+               [--no-record] [--broadcast] [--mute] [--format NAME]
+               [--location music|desktop|documents|FILE] [--force]
+                         WHEN is "YYYY-MM-DD HH:MM", "HH:MM" or "now";
+                         LENGTH is "30 min" (the default), "1.5 hr" or "45".
+                         An event that overlaps another is refused unless
+                         --force is given.
+  schedule remove NUMBER|NAME
+  recordings list
+  recordings remove NUMBER|NAME|FILE [--delete-file]
+  run                    run the schedule until Ctrl-C, printing each
+                         event's start, progress and end
+
+Exit status:
+    0  success (also when Ctrl-C ends listen, record, broadcast or run)
+    1  failure not listed below
+    2  bad arguments
+    3  the receiver is not connected (or was pulled out)
+    4  the receiver is in use by another program
+    5  the broadcast port is in use
+    6  a seek did not complete within 60 seconds
+    7  a recording or broadcast could not start
+    8  the schedule belongs to a running Korvo or korvoctl run/record
+    9  the new event overlaps another (schedule add without --force)
+   10  no such event or recording
+  130  interrupted by Ctrl-C (status, tune, seek)
+)";
+    return text;
+}
+
+}  // namespace korvo::ctl
