@@ -80,6 +80,9 @@ public:
     CSchedEvent* GetLastRecorded() const { return recorded_.FindRecord(lastRecorded_); }
 
 private:
+    // Takes the event that just ran out of its place: destroyed when it does
+    // not repeat, else moved to its next repeat.
+    void FinishRun(CSchedEvent* event);
     CSchedEvent* Insert(std::unique_ptr<CSchedEvent> event);
     void TickOnce();
     void NotifyEvent(std::uint16_t code, const CSchedEvent* event);

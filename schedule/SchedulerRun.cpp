@@ -1,7 +1,9 @@
 #include "app/notify/Notification.h"
+#include "platform/Clock.h"
 #include "schedule/ScheduleHost.h"
 #include "schedule/Scheduler.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace korvo {
@@ -116,7 +118,7 @@ void CScheduler::StopCurrent()
     }
     elapsed_ = -1;
 
-    EventChanged(ev); // nothing runs now: moved to its next repeat, or destroyed
+    FinishRun(ev);
     ev = nullptr;
 
     host_.RestoreRadioState();
@@ -124,6 +126,25 @@ void CScheduler::StopCurrent()
         NotifyEvent(NotifyCode::EventCutShort, nullptr);
     NotifyEvent(NotifyCode::EventEnded, nullptr);
     Tick();
+}
+
+void CScheduler::FinishRun(CSchedEvent* event)
+{
+    // An event whose start an edit moved into the future waits for it. One
+    // that has had its run (or its failed attempt), possibly started a few
+    // seconds ahead of its start, must not go back to that start: it would
+    // start again at once. A one-off event is then done; a repeating one
+    // moves to the repeat after this one.
+    std::unique_ptr<CSchedEvent> owned = events_.Unlink(event);
+    if (!owned)
+        return;
+    const std::int64_t now = clock_.now();
+    if (owned->start < now + kStartAhead) {
+        if (!owned->Repeats())
+            return;
+        owned->start = owned->NextOccurrence(std::max(now, owned->start));
+    }
+    Insert(std::move(owned));
 }
 
 } // namespace korvo

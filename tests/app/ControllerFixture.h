@@ -21,13 +21,8 @@ namespace korvo::test {
 // time) with its own data, runtime, cache and music folders.
 class ControllerFixture : public ::testing::Test {
 protected:
-    ControllerFixture() { gst_init(nullptr, nullptr); }
 
-    void SetUp() override
-    {
-        CUsbRadio::ResetAnnouncedFlags();
-        controller = MakeController();
-    }
+    void SetUp() override { CUsbRadio::ResetAnnouncedFlags(); }
 
     void TearDown() override
     {
@@ -71,7 +66,7 @@ protected:
     std::shared_ptr<sim::SimReceiver> receiver = std::make_shared<sim::SimReceiver>();
     std::shared_ptr<sim::SimMediaFactory> media = std::make_shared<sim::SimMediaFactory>(
         *receiver->tuning(), sim::SimAudioSource::Options{false, 0.5, 0.01});
-    std::unique_ptr<CRadioController> controller;
+    std::unique_ptr<CRadioController> controller = MakeController();
     Recorder recorder;
 };
 
