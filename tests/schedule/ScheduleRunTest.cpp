@@ -1,3 +1,4 @@
+#include <algorithm>
 // Running events on the fake clock against a fake controller: tuning,
 // recording paths, the minute count, the recorded list and the radio put
 // back afterwards; plus the recorded list's own load and removal.
@@ -185,6 +186,40 @@ TEST_F(ScheduleRunTest, AFailedRecordingStartStopsTheEventAndStillFilesARecord)
     EXPECT_TRUE(host.Logged("RestoreRadioState"));
     ASSERT_EQ(records.Codes(), (Codes{4001}));
     EXPECT_EQ(scheduler.GetRecordedList().GetFirstRecord()->duration, 0);
+}
+
+// The timer may start an event up to five seconds ahead of its start; when
+// that run ends at once (a failed start, a cancel), the event must not go
+// back to its start, where the next round of the tick would start it again.
+TEST_F(ScheduleRunTest, AnEventStartedAheadOfItsStartIsNotStartedAgainWhenItEndsAtOnce)
+{
+    const std::int64_t start = LocalTime(2022, 1, 7, 18, 30);
+    struct Case {
+        bool failStart;
+        int recurrence;
+        std::size_t eventsLeft;
+    } cases[] = {{true, kNonRecurring, 0}, {false, kNonRecurring, 0}, {true, kDaily, 1}, {false, kWeekly, 1}};
+    for (const auto& c : cases) {
+        host.startResult = c.failStart ? E_FAIL : S_OK;
+        CSchedEvent* jazz = AddJazz(3, start);
+        jazz->recurrence = c.recurrence;
+        const std::int32_t jazzId = jazz->GetId();
+        TickAt(start - 3);
+        if (!c.failStart) {
+            ASSERT_TRUE(scheduler.IsRunning());
+            scheduler.StopCurrent();
+        }
+        EXPECT_FALSE(scheduler.IsRunning());
+        EXPECT_EQ(std::count(events.seen.begin(), events.seen.end(), std::make_pair(std::uint16_t{3001}, jazzId)), 1)
+            << "started again";
+        ASSERT_EQ(scheduler.GetEventCount(), c.eventsLeft);
+        if (c.eventsLeft) {
+            EXPECT_GT(scheduler.GetFirstEvent()->start, start + 86000);
+        }
+        while (scheduler.GetFirstEvent())
+            scheduler.DeleteEvent(scheduler.GetFirstEvent());
+        events.seen.clear();
+    }
 }
 
 TEST_F(ScheduleRunTest, CancellingARepeatingEventFilesThePartAndMovesItToTheNextDay)
