@@ -3,6 +3,7 @@
 #include "app/notify/Notification.h"
 #include "platform/PathStatus.h"
 #include "schedule/ScheduleHost.h"
+#include "schedule/ValueCollector.h"
 #include "settings/UiState.h"
 
 #include <string>
@@ -10,21 +11,6 @@
 #include <vector>
 
 namespace korvo {
-
-namespace {
-
-// Collects the values of one key, in the store's order.
-class ValueCollector final : public CIniVisitor {
-public:
-    bool Visit(const std::string&, const std::string& value) override
-    {
-        values.push_back(value);
-        return true;
-    }
-    std::vector<std::string> values;
-};
-
-} // namespace
 
 CRecordedList::CRecordedList(IScheduleHost& host) : host_(host) {}
 

@@ -2,26 +2,13 @@
 
 #include "platform/Clock.h"
 #include "schedule/ScheduleHost.h"
+#include "schedule/ValueCollector.h"
 #include "settings/UiState.h"
 
 #include <string>
 #include <vector>
 
 namespace korvo {
-
-namespace {
-
-class ValueCollector final : public CIniVisitor {
-public:
-    bool Visit(const std::string&, const std::string& value) override
-    {
-        values.push_back(value);
-        return true;
-    }
-    std::vector<std::string> values;
-};
-
-} // namespace
 
 CScheduler::CScheduler(IScheduleHost& host, const Clock& clock) : host_(host), clock_(clock), recorded_(host)
 {

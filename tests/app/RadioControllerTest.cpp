@@ -2,7 +2,7 @@
 
 #include "audio/CodecFormat.h"
 #include "tests/app/ControllerFixture.h"
-#include "tests/device/LockHolder.h"
+#include "tests/support/LockHolder.h"
 
 namespace korvo::test {
 namespace {

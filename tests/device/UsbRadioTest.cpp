@@ -4,7 +4,7 @@
 
 #include "platform/KorvoDeviceIds.h"
 #include "platform/NamedMutex.h"
-#include "tests/device/LockHolder.h"
+#include "tests/support/LockHolder.h"
 #include "tests/device/RadioTestSupport.h"
 
 namespace korvo {

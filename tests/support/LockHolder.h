@@ -44,6 +44,13 @@ public:
     LockHolder& operator=(const LockHolder&) = delete;
 
     bool acquired() const { return acquired_; }
+    // The holder dies without letting go; the kernel drops its lock.
+    void kill()
+    {
+        if (pid_ > 0)
+            ::kill(pid_, SIGKILL);
+        stop();
+    }
     void stop()
     {
         if (quit_ >= 0) {
