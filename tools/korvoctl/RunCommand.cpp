@@ -49,13 +49,15 @@ public:
         }
         if (opened.code == kExitNoReceiver)
             PrintLine("Korvo not connected. Waiting for the receiver...");
+        PrintLine("Running the schedule. Press Ctrl-C to stop.");
+        // Attached first: loading starts an event that is in progress.
+        schedule_.Scheduler().Attach(this);
+        schedule_.Recordings().Attach(this);
         if (const ExitCode busy = schedule_.Load(error)) {
             PrintError(error);
             code = busy;
             return false;
         }
-        schedule_.Scheduler().Attach(this);
-        schedule_.Recordings().Attach(this);
         if (controller_.IsConnected())
             StartTimers();
         PrintNextEvent();
@@ -66,7 +68,6 @@ public:
     {
         EventLoop& loop = context_.Loop();
         loop.OnInterrupt([&loop](int) { loop.Quit(kExitOk); });
-        PrintLine("Running the schedule. Press Ctrl-C to stop.");
         const int code = loop.Run();
         Stop();
         return code;

@@ -1,0 +1,143 @@
+// The pieces of korvoctl that decide on their own: reading command-line
+// values, the options reader and the schedule timer's interval.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "tests/support/TempDir.h"
+#include "tools/korvoctl/ArgReader.h"
+#include "tools/korvoctl/EventLoop.h"
+#include "tools/korvoctl/Values.h"
+
+namespace korvo::ctl {
+namespace {
+
+constexpr std::int64_t k2030Jan07_1830Utc = 1894041000;
+
+class KorvoctlTime : public ::testing::Test {
+protected:
+    KorvoctlTime() { ::tzset(); }
+    ~KorvoctlTime() override { ::tzset(); }
+    korvo::test::ScopedEnv tz{"TZ", "UTC"};
+};
+
+struct StationCase {
+    const char* frequency;
+    const char* band;
+    bool valid;
+    Band expectBand;
+    int expectKHz;
+};
+
+TEST(KorvoctlValues, StationsByFrequencyAndBand)
+{
+    const StationCase cases[] = {
+        {"98.7", "", true, kBandFM, 98700},     {"101.1", "fm", true, kBandFM, 101100},
+        {"87.5", "FM", true, kBandFM, 87500},   {"108", "", true, kBandFM, 108000},
+        {"1000", "", true, kBandAM, 1000},      {"1000", "am", true, kBandAM, 1000},
+        {"1710", "AM", true, kBandAM, 1710},    {"108.1", "", false, kBandFM, 0},
+        {"87.4", "FM", false, kBandFM, 0},      {"98.7", "AM", false, kBandFM, 0},
+        {"1000", "FM", false, kBandFM, 0},      {"1711", "", false, kBandFM, 0},
+        {"98.7", "XM", false, kBandFM, 0},      {"abc", "", false, kBandFM, 0},
+        {"-98.7", "", false, kBandFM, 0},       {"", "", false, kBandFM, 0},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto station = ParseStation(c.frequency, c.band, error);
+        ASSERT_EQ(station.has_value(), c.valid) << c.frequency << " " << c.band;
+        if (!c.valid) {
+            EXPECT_FALSE(error.empty()) << c.frequency;
+            continue;
+        }
+        EXPECT_EQ(station->band, c.expectBand) << c.frequency;
+        EXPECT_EQ(station->kHz, c.expectKHz) << c.frequency;
+    }
+}
+
+TEST_F(KorvoctlTime, StartTimes)
+{
+    const std::int64_t now = k2030Jan07_1830Utc;
+    EXPECT_EQ(ParseStart("2030-01-07 18:30", now), k2030Jan07_1830Utc);
+    EXPECT_EQ(ParseStart("2030-01-07T18:30", now), k2030Jan07_1830Utc);
+    EXPECT_EQ(ParseStart("now", now), now);
+    EXPECT_EQ(ParseStart("NOW", now), now);
+    // A clock time means its next coming: later today, else tomorrow.
+    EXPECT_EQ(ParseStart("19:00", now), now + 30 * 60);
+    EXPECT_EQ(ParseStart("18:30", now), now + 86400);
+    EXPECT_EQ(ParseStart("08:00", now), now + 86400 - 10 * 3600 - 30 * 60);
+    for (const char* bad : {"2030-02-30 10:00", "2030-13-01 10:00", "2030-01-07 24:00", "2030-01-07 18:60",
+                            "25:00", "7:30", "2030-1-7 18:30", "tomorrow", ""})
+        EXPECT_FALSE(ParseStart(bad, now).has_value()) << bad;
+}
+
+TEST(KorvoctlValues, RepeatsAndLocations)
+{
+    EXPECT_EQ(ParseRepeat("none"), 0);
+    EXPECT_EQ(ParseRepeat("Daily"), 1);
+    EXPECT_EQ(ParseRepeat("WEEKLY"), 2);
+    EXPECT_EQ(ParseRepeat("monthly"), 3);
+    EXPECT_FALSE(ParseRepeat("hourly").has_value());
+
+    EXPECT_EQ(ParseLocation("music").index, 0);
+    EXPECT_EQ(ParseLocation("Desktop").index, 1);
+    EXPECT_EQ(ParseLocation("documents").index, 2);
+    const Location file = ParseLocation("/tmp/a/../show.wav");
+    EXPECT_EQ(file.index, 3);
+    EXPECT_EQ(file.path, "/tmp/show.wav");
+    EXPECT_EQ(ParseLocation("show.wav").path.front(), '/');  // relative paths are made absolute
+}
+
+TEST_F(KorvoctlTime, ScheduleTimerFiresOneSecondAfterTheMinute)
+{
+    const std::int64_t minute = k2030Jan07_1830Utc * 1000;
+    // The first tick: one second after the next full minute, however close.
+    EXPECT_EQ(EventLoop::MsUntilScheduleTick(minute + 57000, false), 4000);
+    EXPECT_EQ(EventLoop::MsUntilScheduleTick(minute + 59500, false), 1500);
+    EXPECT_EQ(EventLoop::MsUntilScheduleTick(minute, false), 61000);
+    EXPECT_EQ(EventLoop::MsUntilScheduleTick(minute + 1000, false), 60000);
+    // After a tick: on time, late, and a little early - never twice a minute.
+    EXPECT_EQ(EventLoop::MsUntilScheduleTick(minute + 1000, true), 60000);
+    EXPECT_EQ(EventLoop::MsUntilScheduleTick(minute + 1700, true), 59300);
+    EXPECT_EQ(EventLoop::MsUntilScheduleTick(minute + 900, true), 60100);
+    EXPECT_EQ(EventLoop::MsUntilScheduleTick(minute - 100, true), 61100);
+}
+
+TEST(KorvoctlArgs, OptionsFlagsAndPositionals)
+{
+    ArgReader args({"--name=News", "add", "--duration", "1 hr", "--force", "--", "--literal"});
+    EXPECT_EQ(args.TakeOption("--name"), "News");
+    EXPECT_EQ(args.TakeOption("--duration"), "1 hr");
+    EXPECT_FALSE(args.TakeOption("--start").has_value());
+    EXPECT_TRUE(args.TakeFlag("--force"));
+    EXPECT_FALSE(args.TakeFlag("--mute"));
+    EXPECT_EQ(args.TakePositional(), "add");
+    EXPECT_EQ(args.TakePositional(), "--literal");  // after "--" it is a word, not an option
+    std::string error;
+    EXPECT_TRUE(args.Finish(error)) << error;
+}
+
+TEST(KorvoctlArgs, MistakesAreReported)
+{
+    struct Case {
+        std::vector<std::string> words;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"--minutes"}, "--minutes needs a value"},
+        {{"--minutes", "1", "--minutes", "2"}, "--minutes is given twice"},
+        {{"--force=yes"}, "--force takes no value"},
+        {{"--colour", "red"}, "unknown option --colour"},
+        {{"extra"}, "unexpected argument extra"},
+    };
+    for (const auto& c : cases) {
+        ArgReader args(c.words);
+        args.TakeOption("--minutes");
+        args.TakeFlag("--force");
+        std::string error;
+        EXPECT_FALSE(args.Finish(error));
+        EXPECT_EQ(error, c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace korvo::ctl

@@ -1,0 +1,362 @@
+// korvoctl end to end: the built binary against the simulated receiver, in a
+// home folder of its own.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <memory>
+
+#include "platform/NamedMutex.h"
+#include "tests/support/TempDir.h"
+#include "tests/tools/Subprocess.h"
+
+extern char** environ;
+
+namespace korvo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Exit codes korvoctl documents in --help.
+constexpr int kOk = 0, kUsage = 2, kNoReceiver = 3, kReceiverBusy = 4, kPortInUse = 5, kScheduleBusy = 8,
+              kOverlap = 9, kNotFound = 10;
+
+constexpr auto kTimeout = 60s;
+const char* const kWav = "WAV (Uncompressed)";
+
+struct Result {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The file of "Recorded 0:02 to PATH (size)".
+std::string RecordedPath(const std::string& out)
+{
+    const auto at = out.find("Recorded ");
+    const auto to = out.find(" to ", at);
+    const auto end = out.find(" (", to);
+    if (at == std::string::npos || to == std::string::npos || end == std::string::npos)
+        return {};
+    return out.substr(to + 4, end - to - 4);
+}
+
+class KorvoctlTest : public ::testing::Test {
+protected:
+    // GStreamer's plug-in registry is built once for all tests, not per home.
+    static void SetUpTestSuite() { registry_ = new TempDir(); }
+    static void TearDownTestSuite()
+    {
+        delete registry_;
+        registry_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        for (const char* folder : {"config", "run", "cache", "tmp"})
+            std::filesystem::create_directories(home / folder);
+        ::chmod((home / "run").c_str(), 0700);
+        // The music folder comes from the user dirs, as on a desktop.
+        WriteFile(home / "config/user-dirs.dirs", "XDG_MUSIC_DIR=\"$HOME/Radio\"\n");
+    }
+
+    std::map<std::string, std::string> Environment() const
+    {
+        std::map<std::string, std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const auto eq = entry.find('=');
+            if (eq != std::string::npos)
+                env[entry.substr(0, eq)] = entry.substr(eq + 1);
+        }
+        env["HOME"] = home.path();
+        env["XDG_CONFIG_HOME"] = home / "config";
+        env["XDG_RUNTIME_DIR"] = home / "run";
+        env["XDG_CACHE_HOME"] = home / "cache";
+        env["TMPDIR"] = home / "tmp";
+        env["GST_REGISTRY"] = *registry_ / "registry.bin";
+        env["TZ"] = "UTC";
+        return env;
+    }
+
+    // korvoctl --simulated --no-sound ARGS.
+    std::unique_ptr<Subprocess> Start(std::vector<std::string> args, bool simulated = true)
+    {
+        if (simulated)
+            args.insert(args.begin(), {"--simulated", "--no-sound"});
+        return std::make_unique<Subprocess>(KORVOCTL_PATH, args, Environment());
+    }
+
+    Result Run(std::vector<std::string> args, bool simulated = true)
+    {
+        auto process = Start(std::move(args), simulated);
+        const int code = process->Wait(kTimeout);
+        return {code, process->Out(), process->Err()};
+    }
+
+    std::string DataFile(const std::string& name) const { return home / ("config/Belmarc/Korvo/" + name); }
+
+    // Seconds of audio soxi finds in `path`; -1 when it cannot read it.
+    double SoxiSeconds(const std::string& path)
+    {
+        Subprocess soxi("/usr/bin/env", {"soxi", "-D", path}, Environment());
+        if (soxi.Wait(kTimeout) != 0)
+            return -1;
+        return std::atof(soxi.Out().c_str());
+    }
+
+    TempDir home;
+    static TempDir* registry_;
+};
+
+TempDir* KorvoctlTest::registry_ = nullptr;
+
+TEST_F(KorvoctlTest, HelpListsCommandsAndExitCodes)
+{
+    const Result r = Run({"--help"}, false);
+    EXPECT_EQ(r.code, kOk);
+    for (const char* part : {"Usage: korvoctl", "status", "tune FREQ", "seek up|down", "record", "--seconds",
+                             "broadcast", "schedule add", "recordings remove", "run", "Exit status"})
+        EXPECT_TRUE(Contains(r.out, part)) << part;
+    for (const char* code : {"  2  bad arguments", "  3  the receiver", "  4  the receiver is in use",
+                             "  5  the broadcast port", "  9  the new event overlaps"})
+        EXPECT_TRUE(Contains(r.out, code)) << code;
+}
+
+TEST_F(KorvoctlTest, BadArgumentsGiveTheUsageExitCode)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"fly"},
+        {"--bogus", "status"},
+        {"status", "now"},
+        {"tune"},
+        {"tune", "abc"},
+        {"tune", "150", "FM"},
+        {"tune", "98.7", "XM"},
+        {"tune", "98.7", "AM"},
+        {"seek", "sideways"},
+        {"record", "--seconds", "0"},
+        {"record", "--seconds", "x"},
+        {"record", "--seconds"},
+        {"record", "--minutes", "1", "--minutes", "2"},
+        {"record", "--format", "Nope"},
+        {"broadcast", "--port", "70000"},
+        {"schedule"},
+        {"schedule", "add", "--name", "A"},
+        {"schedule", "add", "--name", "A", "--start", "2099-02-30 10:00", "--station", "98.7"},
+        {"schedule", "add", "--name", "A", "--start", "2099-01-07 10:00", "--station", "98.7", "--repeat", "hourly"},
+        {"schedule", "add", "--name", "Say \"hi\"", "--start", "2099-01-07 10:00", "--station", "98.7"},
+        {"schedule", "add", "--name", "A", "--start", "2099-01-07 10:00", "--station", "98.7", "--duration", "soon"},
+        {"recordings", "remove"},
+    };
+    for (const auto& args : cases) {
+        std::string line;
+        for (const auto& a : args)
+            line += a + " ";
+        const Result r = Run(args);
+        EXPECT_EQ(r.code, kUsage) << line << "\n" << r.out << r.err;
+        EXPECT_TRUE(Contains(r.err, "korvoctl: ")) << line;
+    }
+    // Nothing was scheduled by the refused additions.
+    EXPECT_TRUE(Contains(Run({"schedule", "list"}).out, "Next Event: none"));
+}
+
+TEST_F(KorvoctlTest, StatusShowsTheReceiver)
+{
+    const Result r = Run({"status"});
+    EXPECT_EQ(r.code, kOk) << r.err;
+    EXPECT_TRUE(Contains(r.out, "Receiver:   connected"));
+    EXPECT_TRUE(Contains(r.out, "Band:       FM"));
+    EXPECT_TRUE(Contains(r.out, "Recording:  no"));
+}
+
+TEST_F(KorvoctlTest, TunedStationIsStoredAndShownByStatus)
+{
+    Result r = Run({"tune", "1000", "AM"});
+    EXPECT_EQ(r.code, kOk) << r.err;
+    r = Run({"status"});
+    EXPECT_TRUE(Contains(r.out, "Band:       AM")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "Frequency:  1000 kHz")) << r.out;
+
+    r = Run({"tune", "101.1"});
+    EXPECT_EQ(r.code, kOk) << r.err;
+    EXPECT_TRUE(Contains(r.out, "101.1 FM")) << r.out;
+    r = Run({"status"});
+    EXPECT_TRUE(Contains(r.out, "Frequency:  101.1 MHz")) << r.out;
+    const std::string preferences = ReadFile(DataFile("Preferences.ini"));
+    EXPECT_TRUE(Contains(preferences, "LastFMFreq: (101100")) << preferences;
+    EXPECT_TRUE(Contains(preferences, "LastAMFreq: (1000")) << preferences;
+}
+
+TEST_F(KorvoctlTest, SeekUpPrintsTheNextStation)
+{
+    ASSERT_EQ(Run({"tune", "98.7"}).code, kOk);
+    Result r = Run({"seek", "up"});
+    EXPECT_EQ(r.code, kOk) << r.err;
+    EXPECT_TRUE(Contains(r.out, "Found: (99.5 FM)")) << r.out;
+    // The station found is where the radio stays.
+    EXPECT_TRUE(Contains(Run({"status"}).out, "Frequency:  99.5 MHz"));
+    r = Run({"seek", "down"});
+    EXPECT_TRUE(Contains(r.out, "Found: (98.7 FM)")) << r.out;
+}
+
+TEST_F(KorvoctlTest, RecordWritesAWavFileAndListsIt)
+{
+    Result r = Run({"record", "--seconds", "2", "--format", kWav});
+    ASSERT_EQ(r.code, kOk) << r.out << r.err;
+    const std::string path = RecordedPath(r.out);
+    EXPECT_EQ(path.rfind(home / "Radio/InstRecord_", 0), 0u) << r.out;
+    EXPECT_EQ(path.substr(path.size() - 4), ".wav");
+    EXPECT_GT(SoxiSeconds(path), 1.0);
+    EXPECT_TRUE(Contains(Run({"recordings", "list"}).out, path));
+    EXPECT_TRUE(Contains(ReadFile(DataFile("Schedule.ini")), "RecordedEvent: (\"InstRecord\""));
+
+    // A second recording within the same minute gets a name of its own
+    // instead of overwriting the first.
+    r = Run({"record", "--seconds", "1", "--format", kWav});
+    ASSERT_EQ(r.code, kOk) << r.err;
+    const std::string second = RecordedPath(r.out);
+    EXPECT_NE(second, path);
+    EXPECT_GT(SoxiSeconds(path), 1.0);
+    EXPECT_GT(SoxiSeconds(second), 0.5);
+    const std::string list = Run({"recordings", "list"}).out;
+    EXPECT_TRUE(Contains(list, path) && Contains(list, second)) << list;
+
+    // Removing with --delete-file takes the file too; without, only the entry.
+    EXPECT_EQ(Run({"recordings", "remove", second, "--delete-file"}).code, kOk);
+    EXPECT_FALSE(std::filesystem::exists(second));
+    EXPECT_EQ(Run({"recordings", "remove", "1"}).code, kOk);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_TRUE(Contains(Run({"recordings", "list"}).out, "No recordings."));
+    EXPECT_EQ(Run({"recordings", "remove", "1"}).code, kNotFound);
+}
+
+TEST_F(KorvoctlTest, CtrlCEndsARecordingWithAFinishedFile)
+{
+    auto recording = Start({"record", "--format", kWav});
+    ASSERT_TRUE(recording->WaitForOutput([](const std::string& out) { return Contains(out, "Recording: 0:01"); },
+                                         kTimeout))
+        << recording->Out() << recording->Err();
+
+    // Meanwhile the receiver and the schedule belong to the recording.
+    Result other = Run({"status"});
+    EXPECT_EQ(other.code, kReceiverBusy);
+    EXPECT_TRUE(Contains(other.out, "in use by another program"));
+    other = Run({"schedule", "add", "--name", "A", "--start", "2099-01-07 10:00", "--station", "98.7"});
+    EXPECT_EQ(other.code, kScheduleBusy) << other.err;
+
+    recording->Signal(SIGINT);
+    ASSERT_EQ(recording->Wait(kTimeout), kOk) << recording->Out() << recording->Err();
+    const std::string path = RecordedPath(recording->Out());
+    ASSERT_FALSE(path.empty()) << recording->Out();
+    EXPECT_GT(SoxiSeconds(path), 0.5);
+    EXPECT_TRUE(Contains(Run({"recordings", "list"}).out, path));
+}
+
+TEST_F(KorvoctlTest, ReceiverHeldByAnotherProcess)
+{
+    ScopedEnv runtime("XDG_RUNTIME_DIR", home / "run");
+    NamedMutex held;
+    ASSERT_EQ(held.acquire("Korvo"), S_OK);
+    Result r = Run({"status"});
+    EXPECT_EQ(r.code, kReceiverBusy);
+    EXPECT_TRUE(Contains(r.err + r.out, "in use by another program"));
+    r = Run({"record", "--seconds", "1"});
+    EXPECT_EQ(r.code, kReceiverBusy);
+    EXPECT_TRUE(Contains(r.err, "Korvo is already running"));
+    EXPECT_EQ(Run({"tune", "101.1"}).code, kReceiverBusy);
+}
+
+TEST_F(KorvoctlTest, MissingReceiver)
+{
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"status"}, {"seek", "up"},
+                                                 {"record", "--seconds", "1"}}) {
+        std::vector<std::string> unplugged{"--simulated=unplugged", "--no-sound"};
+        unplugged.insert(unplugged.end(), args.begin(), args.end());
+        const Result r = Run(unplugged, false);
+        EXPECT_EQ(r.code, kNoReceiver) << args[0] << r.err;
+        EXPECT_TRUE(Contains(r.err + r.out, "not connected")) << args[0];
+    }
+}
+
+TEST_F(KorvoctlTest, BroadcastPortInUse)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    socklen_t length = sizeof addr;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 1), 0);
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length), 0);
+    const std::string port = std::to_string(ntohs(addr.sin_port));
+
+    const Result r = Run({"broadcast", "--seconds", "1", "--port", port});
+    ::close(fd);
+    EXPECT_EQ(r.code, kPortInUse) << r.out << r.err;
+    EXPECT_TRUE(Contains(r.err, "port " + port + " is in use")) << r.err;
+}
+
+TEST_F(KorvoctlTest, ScheduleAddRefusesOverlapsUnlessForced)
+{
+    const std::vector<std::string> news = {"schedule", "add", "--name", "News", "--start", "2099-01-07 18:30",
+                                           "--duration", "30 min", "--station", "101.1", "--repeat", "daily"};
+    std::vector<std::string> jazz = {"schedule", "add",       "--name",    "Jazz",   "--start", "2099-01-07 18:45",
+                                     "--station", "1000",     "--band",    "AM",     "--format", kWav};
+    EXPECT_EQ(Run(news).code, kOk);
+    Result r = Run(jazz);
+    EXPECT_EQ(r.code, kOverlap);
+    EXPECT_TRUE(Contains(r.err, "Event 'Jazz' overlaps event 'News'.")) << r.err;
+    EXPECT_FALSE(Contains(Run({"schedule", "list"}).out, "Jazz"));
+
+    jazz.push_back("--force");
+    EXPECT_EQ(Run(jazz).code, kOk);
+    r = Run({"schedule", "list"});
+    EXPECT_TRUE(Contains(r.out, "1  News  Wed, 01/07 @ 06:30 PM  30 min    Daily")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "2  Jazz  Wed, 01/07 @ 06:45 PM  30 min    Non-Recurring  (1000 AM)")) << r.out;
+    EXPECT_TRUE(Contains(ReadFile(DataFile("Schedule.ini")),
+                         "SchedEvent: (\"Jazz\", 4071494700, -1, 30, -1, 0, AM, 1000, 0, 1, \"WAV Format\", 0, 0, \"\")"));
+
+    EXPECT_EQ(Run({"schedule", "remove", "3"}).code, kNotFound);
+    EXPECT_EQ(Run({"schedule", "remove", "Nobody"}).code, kNotFound);
+    EXPECT_EQ(Run({"schedule", "remove", "News"}).code, kOk);
+    r = Run({"schedule", "list"});
+    EXPECT_FALSE(Contains(r.out, "News"));
+    EXPECT_TRUE(Contains(r.out, "1  Jazz"));
+}
+
+TEST_F(KorvoctlTest, RunStartsAnEventInProgressAndFilesItOnCtrlC)
+{
+    ASSERT_EQ(Run({"schedule", "add", "--name", "Now", "--start", "now", "--duration", "5", "--station", "103.9",
+                   "--format", kWav})
+                  .code,
+              kOk);
+    auto run = Start({"run"});
+    ASSERT_TRUE(run->WaitForOutput([](const std::string& out) { return Contains(out, "Event:  Now -- 103.9 FM"); },
+                                   kTimeout))
+        << run->Out() << run->Err();
+    EXPECT_TRUE(Contains(run->Out(), "Starting event: Event: Now, (103.9 FM)"));
+    EXPECT_TRUE(Contains(run->Out(), "Event started, recording to " + home / "Radio/Now_"));
+    run->Signal(SIGINT);
+    ASSERT_EQ(run->Wait(kTimeout), kOk) << run->Out() << run->Err();
+    EXPECT_TRUE(Contains(run->Out(), "Event cut short."));
+    EXPECT_TRUE(Contains(run->Out(), "Event ended."));
+
+    const Result list = Run({"recordings", "list"});
+    EXPECT_TRUE(Contains(list.out, home / "Radio/Now_")) << list.out;
+    // A one-off event is gone once it ran.
+    EXPECT_TRUE(Contains(Run({"schedule", "list"}).out, "Next Event: none"));
+}
+
+}  // namespace
+}  // namespace korvo::test
