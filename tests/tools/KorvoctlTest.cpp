@@ -288,23 +288,80 @@ TEST_F(KorvoctlTest, MissingReceiver)
     }
 }
 
-TEST_F(KorvoctlTest, BroadcastPortInUse)
+// A TCP listener on a free port of the loopback's choosing; -1 on failure.
+int ListenOnFreePort(std::uint16_t& port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(fd, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_ANY);
     socklen_t length = sizeof addr;
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(fd, 1), 0);
-    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length), 0);
-    const std::string port = std::to_string(ntohs(addr.sin_port));
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 1) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    port = ntohs(addr.sin_port);
+    return fd;
+}
 
-    const Result r = Run({"broadcast", "--seconds", "1", "--port", port});
+// The first bytes of the answer to "GET /" on the loopback's `port`.
+std::string HttpGet(std::uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
+    timeval timeout{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::string answer;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        const std::string request = "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n";
+        if (::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+            char buffer[4096];
+            while (answer.size() < 2048) {
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                answer.append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+    }
+    ::close(fd);
+    return answer;
+}
+
+TEST_F(KorvoctlTest, BroadcastServesTheRadioOnTheGivenPort)
+{
+    std::uint16_t port = 0;
+    const int probe = ListenOnFreePort(port);
+    ASSERT_GE(probe, 0);
+    ::close(probe);  // free again for korvoctl
+    auto broadcast = Start({"broadcast", "--port", std::to_string(port)});
+    ASSERT_TRUE(broadcast->WaitForOutput(
+        [](const std::string& out) { return Contains(out, "Broadcasting: 0:01"); }, kTimeout))
+        << broadcast->Out() << broadcast->Err();
+    EXPECT_TRUE(Contains(broadcast->Out(), ":" + std::to_string(port) + "/"));
+    const std::string answer = HttpGet(port);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer.substr(0, 200);
+    EXPECT_TRUE(Contains(answer, "audio/x-ms-wma"));
+    broadcast->Signal(SIGTERM);
+    EXPECT_EQ(broadcast->Wait(kTimeout), kOk) << broadcast->Err();
+    // --port holds for the one run; the stored port stays.
+    EXPECT_TRUE(Contains(ReadFile(DataFile("Preferences.ini")), "BroadcastPort: 1703"));
+}
+
+TEST_F(KorvoctlTest, BroadcastPortInUse)
+{
+    std::uint16_t port = 0;
+    const int fd = ListenOnFreePort(port);
+    ASSERT_GE(fd, 0);
+    const Result r = Run({"broadcast", "--seconds", "1", "--port", std::to_string(port)});
     ::close(fd);
     EXPECT_EQ(r.code, kPortInUse) << r.out << r.err;
-    EXPECT_TRUE(Contains(r.err, "port " + port + " is in use")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "port " + std::to_string(port) + " is in use")) << r.err;
 }
 
 TEST_F(KorvoctlTest, ScheduleAddRefusesOverlapsUnlessForced)
