@@ -1,13 +1,12 @@
 // The pieces of korvoctl that decide on their own: reading command-line
 // values, the options reader and the schedule timer's interval.
-#include <gtest/gtest.h>
-
-#include <ctime>
-
 #include "tests/support/TempDir.h"
 #include "tools/korvoctl/ArgReader.h"
 #include "tools/korvoctl/EventLoop.h"
 #include "tools/korvoctl/Values.h"
+
+#include <ctime>
+#include <gtest/gtest.h>
 
 namespace korvo::ctl {
 namespace {
@@ -32,14 +31,14 @@ struct StationCase {
 TEST(KorvoctlValues, StationsByFrequencyAndBand)
 {
     const StationCase cases[] = {
-        {"98.7", "", true, kBandFM, 98700},     {"101.1", "fm", true, kBandFM, 101100},
-        {"87.5", "FM", true, kBandFM, 87500},   {"108", "", true, kBandFM, 108000},
-        {"1000", "", true, kBandAM, 1000},      {"1000", "am", true, kBandAM, 1000},
-        {"1710", "AM", true, kBandAM, 1710},    {"108.1", "", false, kBandFM, 0},
-        {"87.4", "FM", false, kBandFM, 0},      {"98.7", "AM", false, kBandFM, 0},
-        {"1000", "FM", false, kBandFM, 0},      {"1711", "", false, kBandFM, 0},
-        {"98.7", "XM", false, kBandFM, 0},      {"abc", "", false, kBandFM, 0},
-        {"-98.7", "", false, kBandFM, 0},       {"", "", false, kBandFM, 0},
+        {"98.7", "", true, kBandFM, 98700},   {"101.1", "fm", true, kBandFM, 101100},
+        {"87.5", "FM", true, kBandFM, 87500}, {"108", "", true, kBandFM, 108000},
+        {"1000", "", true, kBandAM, 1000},    {"1000", "am", true, kBandAM, 1000},
+        {"1710", "AM", true, kBandAM, 1710},  {"108.1", "", false, kBandFM, 0},
+        {"87.4", "FM", false, kBandFM, 0},    {"98.7", "AM", false, kBandFM, 0},
+        {"1000", "FM", false, kBandFM, 0},    {"1711", "", false, kBandFM, 0},
+        {"98.7", "XM", false, kBandFM, 0},    {"abc", "", false, kBandFM, 0},
+        {"-98.7", "", false, kBandFM, 0},     {"", "", false, kBandFM, 0},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -84,7 +83,7 @@ TEST(KorvoctlValues, RepeatsAndLocations)
     const Location file = ParseLocation("/tmp/a/../show.wav");
     EXPECT_EQ(file.index, 3);
     EXPECT_EQ(file.path, "/tmp/show.wav");
-    EXPECT_EQ(ParseLocation("show.wav").path.front(), '/');  // relative paths are made absolute
+    EXPECT_EQ(ParseLocation("show.wav").path.front(), '/'); // relative paths are made absolute
 }
 
 TEST_F(KorvoctlTime, ScheduleTimerFiresOneSecondAfterTheMinute)
@@ -111,7 +110,7 @@ TEST(KorvoctlArgs, OptionsFlagsAndPositionals)
     EXPECT_TRUE(args.TakeFlag("--force"));
     EXPECT_FALSE(args.TakeFlag("--mute"));
     EXPECT_EQ(args.TakePositional(), "add");
-    EXPECT_EQ(args.TakePositional(), "--literal");  // after "--" it is a word, not an option
+    EXPECT_EQ(args.TakePositional(), "--literal"); // after "--" it is a word, not an option
     std::string error;
     EXPECT_TRUE(args.Finish(error)) << error;
 }
@@ -139,5 +138,5 @@ TEST(KorvoctlArgs, MistakesAreReported)
     }
 }
 
-}  // namespace
-}  // namespace korvo::ctl
+} // namespace
+} // namespace korvo::ctl

@@ -1,20 +1,18 @@
 // korvoctl end to end: the built binary against the simulated receiver, in a
 // home folder of its own.
-#include <gtest/gtest.h>
+#include "platform/NamedMutex.h"
+#include "tests/support/TempDir.h"
+#include "tests/tools/Subprocess.h"
 
 #include <arpa/inet.h>
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <csignal>
-#include <filesystem>
-#include <memory>
-
-#include "platform/NamedMutex.h"
-#include "tests/support/TempDir.h"
-#include "tests/tools/Subprocess.h"
 
 extern char** environ;
 
@@ -36,7 +34,10 @@ struct Result {
     std::string err;
 };
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
 
 // The file of "Recorded 0:02 to PATH (size)".
 std::string RecordedPath(const std::string& out)
@@ -153,9 +154,11 @@ TEST_F(KorvoctlTest, BadArgumentsGiveTheUsageExitCode)
         {"schedule"},
         {"schedule", "add", "--name", "A"},
         {"schedule", "add", "--name", "A", "--start", "2099-02-30 10:00", "--station", "98.7"},
-        {"schedule", "add", "--name", "A", "--start", "2099-01-07 10:00", "--station", "98.7", "--repeat", "hourly"},
+        {"schedule", "add", "--name", "A", "--start", "2099-01-07 10:00", "--station", "98.7", "--repeat",
+         "hourly"},
         {"schedule", "add", "--name", "Say \"hi\"", "--start", "2099-01-07 10:00", "--station", "98.7"},
-        {"schedule", "add", "--name", "A", "--start", "2099-01-07 10:00", "--station", "98.7", "--duration", "soon"},
+        {"schedule", "add", "--name", "A", "--start", "2099-01-07 10:00", "--station", "98.7", "--duration",
+         "soon"},
         {"recordings", "remove"},
     };
     for (const auto& args : cases) {
@@ -243,8 +246,8 @@ TEST_F(KorvoctlTest, RecordWritesAWavFileAndListsIt)
 TEST_F(KorvoctlTest, CtrlCEndsARecordingWithAFinishedFile)
 {
     auto recording = Start({"record", "--format", kWav});
-    ASSERT_TRUE(recording->WaitForOutput([](const std::string& out) { return Contains(out, "Recording: 0:01"); },
-                                         kTimeout))
+    ASSERT_TRUE(recording->WaitForOutput(
+        [](const std::string& out) { return Contains(out, "Recording: 0:01"); }, kTimeout))
         << recording->Out() << recording->Err();
 
     // Meanwhile the receiver and the schedule belong to the recording.
@@ -278,8 +281,8 @@ TEST_F(KorvoctlTest, ReceiverHeldByAnotherProcess)
 
 TEST_F(KorvoctlTest, MissingReceiver)
 {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"status"}, {"seek", "up"},
-                                                 {"record", "--seconds", "1"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"status"}, {"seek", "up"}, {"record", "--seconds", "1"}}) {
         std::vector<std::string> unplugged{"--simulated=unplugged", "--no-sound"};
         unplugged.insert(unplugged.end(), args.begin(), args.end());
         const Result r = Run(unplugged, false);
@@ -338,7 +341,7 @@ TEST_F(KorvoctlTest, BroadcastServesTheRadioOnTheGivenPort)
     std::uint16_t port = 0;
     const int probe = ListenOnFreePort(port);
     ASSERT_GE(probe, 0);
-    ::close(probe);  // free again for korvoctl
+    ::close(probe); // free again for korvoctl
     auto broadcast = Start({"broadcast", "--port", std::to_string(port)});
     ASSERT_TRUE(broadcast->WaitForOutput(
         [](const std::string& out) { return Contains(out, "Broadcasting: 0:01"); }, kTimeout))
@@ -366,10 +369,11 @@ TEST_F(KorvoctlTest, BroadcastPortInUse)
 
 TEST_F(KorvoctlTest, ScheduleAddRefusesOverlapsUnlessForced)
 {
-    const std::vector<std::string> news = {"schedule", "add", "--name", "News", "--start", "2099-01-07 18:30",
-                                           "--duration", "30 min", "--station", "101.1", "--repeat", "daily"};
-    std::vector<std::string> jazz = {"schedule", "add",       "--name",    "Jazz",   "--start", "2099-01-07 18:45",
-                                     "--station", "1000",     "--band",    "AM",     "--format", kWav};
+    const std::vector<std::string> news = {"schedule",         "add",        "--name", "News",      "--start",
+                                           "2099-01-07 18:30", "--duration", "30 min", "--station", "101.1",
+                                           "--repeat",         "daily"};
+    std::vector<std::string> jazz = {"schedule",  "add",  "--name", "Jazz", "--start",  "2099-01-07 18:45",
+                                     "--station", "1000", "--band", "AM",   "--format", kWav};
     EXPECT_EQ(Run(news).code, kOk);
     Result r = Run(jazz);
     EXPECT_EQ(r.code, kOverlap);
@@ -380,9 +384,11 @@ TEST_F(KorvoctlTest, ScheduleAddRefusesOverlapsUnlessForced)
     EXPECT_EQ(Run(jazz).code, kOk);
     r = Run({"schedule", "list"});
     EXPECT_TRUE(Contains(r.out, "1  News  Wed, 01/07 @ 06:30 PM  30 min    Daily")) << r.out;
-    EXPECT_TRUE(Contains(r.out, "2  Jazz  Wed, 01/07 @ 06:45 PM  30 min    Non-Recurring  (1000 AM)")) << r.out;
-    EXPECT_TRUE(Contains(ReadFile(DataFile("Schedule.ini")),
-                         "SchedEvent: (\"Jazz\", 4071494700, -1, 30, -1, 0, AM, 1000, 0, 1, \"WAV Format\", 0, 0, \"\")"));
+    EXPECT_TRUE(Contains(r.out, "2  Jazz  Wed, 01/07 @ 06:45 PM  30 min    Non-Recurring  (1000 AM)"))
+        << r.out;
+    EXPECT_TRUE(Contains(
+        ReadFile(DataFile("Schedule.ini")),
+        "SchedEvent: (\"Jazz\", 4071494700, -1, 30, -1, 0, AM, 1000, 0, 1, \"WAV Format\", 0, 0, \"\")"));
 
     EXPECT_EQ(Run({"schedule", "remove", "3"}).code, kNotFound);
     EXPECT_EQ(Run({"schedule", "remove", "Nobody"}).code, kNotFound);
@@ -394,13 +400,13 @@ TEST_F(KorvoctlTest, ScheduleAddRefusesOverlapsUnlessForced)
 
 TEST_F(KorvoctlTest, RunStartsAnEventInProgressAndFilesItOnCtrlC)
 {
-    ASSERT_EQ(Run({"schedule", "add", "--name", "Now", "--start", "now", "--duration", "5", "--station", "103.9",
-                   "--format", kWav})
+    ASSERT_EQ(Run({"schedule", "add", "--name", "Now", "--start", "now", "--duration", "5", "--station",
+                   "103.9", "--format", kWav})
                   .code,
               kOk);
     auto run = Start({"run"});
-    ASSERT_TRUE(run->WaitForOutput([](const std::string& out) { return Contains(out, "Event:  Now -- 103.9 FM"); },
-                                   kTimeout))
+    ASSERT_TRUE(run->WaitForOutput(
+        [](const std::string& out) { return Contains(out, "Event:  Now -- 103.9 FM"); }, kTimeout))
         << run->Out() << run->Err();
     EXPECT_TRUE(Contains(run->Out(), "Starting event: Event: Now, (103.9 FM)"));
     EXPECT_TRUE(Contains(run->Out(), "Event started, recording to " + home / "Radio/Now_"));
@@ -415,5 +421,5 @@ TEST_F(KorvoctlTest, RunStartsAnEventInProgressAndFilesItOnCtrlC)
     EXPECT_TRUE(Contains(Run({"schedule", "list"}).out, "Next Event: none"));
 }
 
-}  // namespace
-}  // namespace korvo::test
+} // namespace
+} // namespace korvo::test

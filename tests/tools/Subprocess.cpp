@@ -18,7 +18,7 @@ int MsLeft(Clock::time_point deadline)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-}  // namespace
+} // namespace
 
 Subprocess::Subprocess(const std::string& program, const std::vector<std::string>& args,
                        const std::map<std::string, std::string>& environment)
@@ -139,4 +139,4 @@ int Subprocess::Wait(std::chrono::milliseconds timeout)
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
-}  // namespace korvo::test
+} // namespace korvo::test

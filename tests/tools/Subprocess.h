@@ -1,11 +1,10 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <functional>
 #include <map>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace korvo::test {
@@ -24,7 +23,8 @@ public:
     bool Started() const { return pid_ > 0; }
     // Reads output until `ready(stdout so far)` holds; false on the deadline
     // or when the child closes its output first.
-    bool WaitForOutput(const std::function<bool(const std::string&)>& ready, std::chrono::milliseconds timeout);
+    bool WaitForOutput(const std::function<bool(const std::string&)>& ready,
+                       std::chrono::milliseconds timeout);
     void Signal(int signal);
     // Reads the rest of the output and reaps the child: its exit status, or
     // 128 + the signal that ended it; -1 when it had to be killed.
@@ -45,4 +45,4 @@ private:
     bool reaped_ = false;
 };
 
-}  // namespace korvo::test
+} // namespace korvo::test

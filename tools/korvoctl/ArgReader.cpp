@@ -91,4 +91,4 @@ bool ArgReader::Finish(std::string& error)
     return error_.empty();
 }
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

@@ -32,11 +32,11 @@ private:
     struct Word {
         std::string text;
         bool taken = false;
-        bool option = false;  // before "--" and starting with "--"
+        bool option = false; // before "--" and starting with "--"
     };
 
     std::vector<Word> words_;
     std::string error_;
 };
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

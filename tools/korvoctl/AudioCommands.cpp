@@ -1,8 +1,4 @@
 // listen, record and broadcast: the radio stays open until a time limit or Ctrl-C.
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "app/RadioController.h"
 #include "platform/Clock.h"
 #include "schedule/SchedEvent.h"
@@ -12,6 +8,9 @@
 #include "tools/korvoctl/PortProbe.h"
 #include "tools/korvoctl/ScheduleSession.h"
 #include "tools/korvoctl/Values.h"
+
+#include <filesystem>
+#include <unistd.h>
 
 namespace korvo::ctl {
 namespace {
@@ -140,8 +139,8 @@ public:
             controller_.SetPositionPercent(99.5);
         PrintLine("Recording " + CurrentStation(controller_) + " to " + path_);
         if (request.broadcast)
-            PrintLine("Broadcasting on http://" + HostName() + ":" + std::to_string(controller_.GetBroadcastPort()) +
-                      "/");
+            PrintLine("Broadcasting on http://" + HostName() + ":" +
+                      std::to_string(controller_.GetBroadcastPort()) + "/");
         PrintLine("Press Ctrl-C to stop.");
         return kExitOk;
     }
@@ -168,7 +167,8 @@ public:
         PrintLine("Recorded " + ElapsedText(seconds) + " to " + record->location + " (" +
                   SizeText(FileSize(record->location)) + ")");
         if (!saved)
-            PrintError("could not write " + schedule_.Path() + "; the recording is not in the recorded list.");
+            PrintError("could not write " + schedule_.Path() +
+                       "; the recording is not in the recorded list.");
     }
 
 private:
@@ -179,7 +179,7 @@ private:
     std::string path_;
 };
 
-}  // namespace
+} // namespace
 
 int RunListen(Context& context, ArgReader& args)
 {
@@ -218,6 +218,7 @@ int RunRecord(Context& context, ArgReader& args)
         return UsageError("the instant-recording location is \"Browse...\" (a file chosen each time): "
                           "give the file with --output FILE");
 
+    context.Loop().CatchInterrupts(); // from here a Ctrl-C ends with a finished file
     ScheduleSession schedule(controller, ScheduleSession::Access::Writable);
     std::string error;
     if (const ExitCode busy = schedule.Load(error)) {
@@ -253,7 +254,7 @@ int RunBroadcast(Context& context, ArgReader& args)
         return UsageError("unknown format '" + *formatName + "' (see 'korvoctl formats')");
     if (const int failed = OpenWithAudio(context))
         return failed;
-    if (port)  // for this run only: the stored BroadcastPort stays
+    if (port) // for this run only: the stored BroadcastPort stays
         controller.CAudioEngine::SetBroadcastPort(static_cast<std::uint32_t>(*port));
 
     const std::string station = CurrentStation(controller);
@@ -269,11 +270,13 @@ int RunBroadcast(Context& context, ArgReader& args)
               std::to_string(controller.GetBroadcastPort()) + "/ (" +
               FormatName(controller, controller.GetCurrentFormat()) + "). Press Ctrl-C to stop.");
     LiveRun::Hooks hooks;
-    hooks.progress = [](std::int64_t elapsed) { return "Broadcasting: " + ElapsedText(elapsed) + " elapsed"; };
+    hooks.progress = [](std::int64_t elapsed) {
+        return "Broadcasting: " + ElapsedText(elapsed) + " elapsed";
+    };
     const int code = LiveRun(context, limitMs, std::move(hooks)).Run();
     controller.EndRecording(true);
     context.Radio().Close();
     return code;
 }
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

@@ -18,4 +18,4 @@ int RunRecordingsCommand(Context& context, ArgReader& args);
 int RunFormats(Context& context, ArgReader& args);
 int RunRun(Context& context, ArgReader& args);
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

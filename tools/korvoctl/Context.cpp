@@ -1,11 +1,11 @@
 #include "tools/korvoctl/Context.h"
 
-#include <cstdio>
-
 #include "app/RadioController.h"
 #include "tools/korvoctl/ExitCodes.h"
 #include "tools/korvoctl/Output.h"
 #include "tools/korvoctl/Values.h"
+
+#include <cstdio>
 
 namespace korvo::ctl {
 
@@ -72,4 +72,4 @@ std::optional<std::int64_t> TakeDuration(ArgReader& args)
     return ms;
 }
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

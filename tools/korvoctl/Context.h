@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "tools/korvoctl/ArgReader.h"
 #include "tools/korvoctl/EventLoop.h"
 #include "tools/korvoctl/Options.h"
 #include "tools/korvoctl/RadioSession.h"
+
+#include <memory>
+#include <string>
 
 namespace korvo {
 struct CodecFormat;
@@ -49,4 +49,4 @@ std::string FormatName(CRadioController& controller, const CodecFormat* format);
 // is given. A bad number is an error on `args`.
 std::optional<std::int64_t> TakeDuration(ArgReader& args);
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

@@ -1,9 +1,8 @@
 #include "tools/korvoctl/CtlMediaFactory.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gst/gst.h>
+#include <unistd.h>
 
 namespace korvo::ctl {
 namespace {
@@ -45,7 +44,8 @@ bool ChoseNullSink(GstElement* sink)
     GValue item = G_VALUE_INIT;
     while (!found && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
         GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item)));
-        found = factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "fakesink") == 0;
+        found =
+            factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "fakesink") == 0;
         g_value_reset(&item);
     }
     g_value_unset(&item);
@@ -53,14 +53,17 @@ bool ChoseNullSink(GstElement* sink)
     return found;
 }
 
-}  // namespace
+} // namespace
 
 CtlMediaFactory::CtlMediaFactory(std::shared_ptr<MediaFactory> inputs, bool soundOff)
     : inputs_(std::move(inputs)), soundOff_(soundOff)
 {
 }
 
-std::vector<std::string> CtlMediaFactory::ListAudioInputs() { return inputs_->ListAudioInputs(); }
+std::vector<std::string> CtlMediaFactory::ListAudioInputs()
+{
+    return inputs_->ListAudioInputs();
+}
 
 GstElement* CtlMediaFactory::CreateCaptureElement(const std::string& friendlyName)
 {
@@ -117,4 +120,4 @@ GstElement* CtlMediaFactory::CreateClockedNullSink()
     return sink;
 }
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

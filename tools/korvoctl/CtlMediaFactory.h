@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include "audio/MediaFactory.h"
+
+#include <memory>
 
 namespace korvo::ctl {
 
@@ -30,7 +30,7 @@ public:
 private:
     std::shared_ptr<MediaFactory> inputs_;
     bool soundOff_;
-    bool soundMissing_ = false;  // the system's output failed once: don't try again
+    bool soundMissing_ = false; // the system's output failed once: don't try again
 };
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

@@ -14,15 +14,9 @@ EventLoop::EventLoop()
     stopTimer_.setSingleShot(true);
     stopTimer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&scheduleTimer_, &QTimer::timeout, [this] {
-        ArmScheduleTimer(true);  // first, so a tick that quits leaves no stale timer
+        ArmScheduleTimer(true); // first, so a tick that quits leaves no stale timer
         if (onScheduleTick_)
             onScheduleTick_();
-    });
-    signals_ = std::make_unique<SignalPipe>([this](int signal) {
-        if (onInterrupt_)
-            onInterrupt_(signal);
-        else
-            Quit(128 + signal);
     });
 }
 
@@ -35,7 +29,10 @@ void EventLoop::StartStatusTimer(Task onTick)
     statusTimer_.start();
 }
 
-void EventLoop::StopStatusTimer() { statusTimer_.stop(); }
+void EventLoop::StopStatusTimer()
+{
+    statusTimer_.stop();
+}
 
 void EventLoop::StartScheduleTimer(Task onTick)
 {
@@ -43,7 +40,10 @@ void EventLoop::StartScheduleTimer(Task onTick)
     ArmScheduleTimer(false);
 }
 
-void EventLoop::StopScheduleTimer() { scheduleTimer_.stop(); }
+void EventLoop::StopScheduleTimer()
+{
+    scheduleTimer_.stop();
+}
 
 void EventLoop::ArmScheduleTimer(bool afterTick)
 {
@@ -74,11 +74,33 @@ void EventLoop::StopAfter(std::int64_t ms, Task task)
     stopTimer_.start(static_cast<int>(std::min<std::int64_t>(ms, INT32_MAX)));
 }
 
-void EventLoop::OnInterrupt(std::function<void(int)> handler) { onInterrupt_ = std::move(handler); }
+void EventLoop::OnInterrupt(std::function<void(int)> handler)
+{
+    onInterrupt_ = std::move(handler);
+}
 
-void EventLoop::Later(Task task) { QTimer::singleShot(0, std::move(task)); }
+void EventLoop::Later(Task task)
+{
+    QTimer::singleShot(0, std::move(task));
+}
 
-int EventLoop::Run() { return QCoreApplication::exec(); }
+void EventLoop::CatchInterrupts()
+{
+    if (!signals_) {
+        signals_ = std::make_unique<SignalPipe>([this](int signal) {
+            if (onInterrupt_)
+                onInterrupt_(signal);
+            else
+                Quit(128 + signal);
+        });
+    }
+}
+
+int EventLoop::Run()
+{
+    CatchInterrupts();
+    return QCoreApplication::exec();
+}
 
 void EventLoop::Quit(int code)
 {
@@ -88,4 +110,4 @@ void EventLoop::Quit(int code)
     QCoreApplication::exit(code);
 }
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

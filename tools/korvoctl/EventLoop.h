@@ -1,11 +1,11 @@
 #pragma once
 
+#include "tools/korvoctl/SignalPipe.h"
+
 #include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
-
-#include "tools/korvoctl/SignalPipe.h"
 
 namespace korvo::ctl {
 
@@ -31,6 +31,11 @@ public:
     void StopAfter(std::int64_t ms, Task task);
     // Called with the signal number on SIGINT or SIGTERM.
     void OnInterrupt(std::function<void(int)> handler);
+    // From now on Ctrl-C and SIGTERM ask the running command to stop (taken
+    // up when the loop runs) instead of ending the process; a second one
+    // while the command finishes ends it. Until then (short commands) they
+    // end the process at once. Run calls it.
+    void CatchInterrupts();
     // Runs `task` on the loop as soon as it is back in control.
     static void Later(Task task);
 
@@ -54,4 +59,4 @@ private:
     std::unique_ptr<SignalPipe> signals_;
 };
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

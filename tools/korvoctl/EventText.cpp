@@ -29,7 +29,10 @@ std::string LocationText(const CSchedEvent& event)
     return event.location.empty() ? "-" : event.location;
 }
 
-std::string MinutesText(int minutes) { return std::to_string(minutes) + " min"; }
+std::string MinutesText(int minutes)
+{
+    return std::to_string(minutes) + " min";
+}
 
 std::string ScheduleTable(CRadioController& controller, const std::vector<const CSchedEvent*>& events)
 {
@@ -38,8 +41,8 @@ std::string ScheduleTable(CRadioController& controller, const std::vector<const 
     int number = 0;
     for (const CSchedEvent* event : events) {
         const CodecFormat* format = event->format ? event->format : controller.GetDefaultFormat();
-        rows.push_back({std::to_string(++number), event->name, StartText(event->start), MinutesText(event->duration),
-                        GetRecurrenceName(event->recurrence),
+        rows.push_back({std::to_string(++number), event->name, StartText(event->start),
+                        MinutesText(event->duration), GetRecurrenceName(event->recurrence),
                         StationText(*controller.GetPreferences(), event->frequency, event->band),
                         ActionsText(*event), FormatName(controller, format), LocationText(*event)});
     }
@@ -59,4 +62,4 @@ std::string RecordingsTable(CRadioController& controller, const std::vector<cons
     return FormatTable(rows);
 }
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

@@ -6,7 +6,7 @@
 namespace korvo {
 class CRadioController;
 class CSchedEvent;
-}  // namespace korvo
+} // namespace korvo
 
 namespace korvo::ctl {
 
@@ -24,4 +24,4 @@ std::string ScheduleTable(CRadioController& controller, const std::vector<const 
 // The recorded list as a table, numbered from 1.
 std::string RecordingsTable(CRadioController& controller, const std::vector<const CSchedEvent*>& records);
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

@@ -1,9 +1,9 @@
 #include "tools/korvoctl/LiveRun.h"
 
-#include <chrono>
-
 #include "app/RadioController.h"
 #include "app/notify/Notification.h"
+
+#include <chrono>
 
 namespace korvo::ctl {
 namespace {
@@ -17,7 +17,7 @@ std::int64_t NowMs()
         .count();
 }
 
-}  // namespace
+} // namespace
 
 LiveRun::LiveRun(Context& context, std::optional<std::int64_t> limitMs, Hooks hooks)
     : context_(context), limitMs_(limitMs), hooks_(std::move(hooks))
@@ -27,7 +27,10 @@ LiveRun::LiveRun(Context& context, std::optional<std::int64_t> limitMs, Hooks ho
     QObject::connect(&progressTimer_, &QTimer::timeout, [this] { ShowProgress(); });
 }
 
-LiveRun::~LiveRun() { context_.Controller().Detach(this); }
+LiveRun::~LiveRun()
+{
+    context_.Controller().Detach(this);
+}
 
 int LiveRun::Run()
 {
@@ -51,7 +54,10 @@ int LiveRun::Run()
     return code;
 }
 
-std::int64_t LiveRun::Elapsed() const { return (NowMs() - startMs_) / 1000; }
+std::int64_t LiveRun::Elapsed() const
+{
+    return (NowMs() - startMs_) / 1000;
+}
 
 void LiveRun::ShowProgress()
 {
@@ -76,4 +82,4 @@ void LiveRun::Update(CNotification* notification)
     context_.Loop().Quit(kExitNoReceiver);
 }
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "app/notify/Observer.h"
+#include "tools/korvoctl/Context.h"
+#include "tools/korvoctl/Output.h"
+
 #include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
-
-#include "app/notify/Observer.h"
-#include "tools/korvoctl/Context.h"
-#include "tools/korvoctl/Output.h"
 
 namespace korvo::ctl {
 
@@ -49,4 +49,4 @@ private:
     std::int64_t startMs_ = 0;
 };
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

@@ -9,4 +9,4 @@ struct GlobalOptions {
     bool soundOff = false;           // no sound output: a clocked null sink
 };
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

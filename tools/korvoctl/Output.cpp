@@ -1,13 +1,12 @@
 #include "tools/korvoctl/Output.h"
 
-#include <unistd.h>
+#include "app/RadioController.h"
+#include "schedule/LocalTime.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-
-#include "app/RadioController.h"
-#include "schedule/LocalTime.h"
+#include <unistd.h>
 
 namespace korvo::ctl {
 
@@ -76,7 +75,10 @@ std::uint64_t FileSize(const std::string& path)
     return ec ? 0 : static_cast<std::uint64_t>(size);
 }
 
-std::string StartText(std::int64_t t) { return FormatLocalTime(t, "%a, %m/%d @ %I:%M %p"); }
+std::string StartText(std::int64_t t)
+{
+    return FormatLocalTime(t, "%a, %m/%d @ %I:%M %p");
+}
 
 void PrintLine(const std::string& text)
 {
@@ -117,7 +119,10 @@ std::string FormatTable(const std::vector<std::vector<std::string>>& rows)
 
 ProgressLine::ProgressLine() : terminal_(::isatty(STDOUT_FILENO) == 1) {}
 
-ProgressLine::~ProgressLine() { Finish(); }
+ProgressLine::~ProgressLine()
+{
+    Finish();
+}
 
 void ProgressLine::Show(const std::string& text, std::int64_t elapsedSeconds)
 {
@@ -145,4 +150,4 @@ void ProgressLine::Finish()
     open_ = false;
 }
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

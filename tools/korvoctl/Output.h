@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/Band.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "platform/Band.h"
 
 namespace korvo {
 class CPreferences;
@@ -58,4 +58,4 @@ private:
     std::int64_t lastShown_ = -1;
 };
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

@@ -1,11 +1,10 @@
 #include "tools/korvoctl/PortProbe.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 namespace korvo::ctl {
 namespace {
@@ -39,7 +38,7 @@ int BindError(int family, std::uint32_t port)
     return error;
 }
 
-}  // namespace
+} // namespace
 
 bool IsPortInUse(std::uint32_t port)
 {
@@ -51,4 +50,4 @@ bool IsPortInUse(std::uint32_t port)
     return error == EADDRINUSE;
 }
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

@@ -8,4 +8,4 @@ namespace korvo::ctl {
 // cannot take it), tried the way the broadcast listener binds it.
 bool IsPortInUse(std::uint32_t port);
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

@@ -39,7 +39,8 @@ void PrintStatus(CRadioController& controller, bool connected)
     PrintLine(std::string("Band:       ") + GetBandName(band));
     PrintLine("Frequency:  " + FrequencyText(controller.GetFrequency(), band));
     PrintLine("Station:    " + CurrentStation(controller));
-    PrintLine(std::string("Recording:  ") + (controller.IsRecording() ? controller.GetRecordingFileName() : "no"));
+    PrintLine(std::string("Recording:  ") +
+              (controller.IsRecording() ? controller.GetRecordingFileName() : "no"));
 }
 
 // What the preferences say the radio was last tuned to, for a receiver
@@ -100,7 +101,7 @@ private:
     CRadioController& controller_;
 };
 
-}  // namespace
+} // namespace
 
 int RunStatus(Context& context, ArgReader& args)
 {
@@ -110,7 +111,8 @@ int RunStatus(Context& context, ArgReader& args)
     controller.SetMute(true);
     const auto opened = context.Radio().Open(true);
     if (opened.code == kExitReceiverBusy || opened.code == kExitNoReceiver) {
-        PrintStoredStatus(controller, opened.code == kExitReceiverBusy ? "in use by another program" : "not connected");
+        PrintStoredStatus(controller,
+                          opened.code == kExitReceiverBusy ? "in use by another program" : "not connected");
         return opened.code;
     }
     if (opened.code != kExitOk) {
@@ -140,7 +142,7 @@ int RunTune(Context& context, ArgReader& args)
     if (const int failed = OpenQuietly(context))
         return failed;
     CRadioController& controller = context.Controller();
-    controller.SetBand(station->band);  // stores the band; the tune below sends it
+    controller.SetBand(station->band); // stores the band; the tune below sends it
     controller.SetFrequency(station->kHz);
     const HResult tuned = controller.Tune();
     context.Radio().Close();
@@ -167,4 +169,4 @@ int RunSeek(Context& context, ArgReader& args)
     return code;
 }
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

@@ -31,7 +31,7 @@ ControllerSeams SystemSeams(bool soundOff)
     return seams;
 }
 
-}  // namespace
+} // namespace
 
 RadioSession::RadioSession(const GlobalOptions& options)
 {
@@ -64,7 +64,8 @@ RadioSession::OpenResult RadioSession::Open(bool allowNoAudio)
         return {};
     if (!controller_->IsConnected())
         return {kExitNoReceiver, "Korvo not connected. Plug in the receiver (or try --simulated).", false};
-    const std::string why = controller_->LastGraphError().empty() ? "" : " (" + controller_->LastGraphError() + ")";
+    const std::string why =
+        controller_->LastGraphError().empty() ? "" : " (" + controller_->LastGraphError() + ")";
     if (!allowNoAudio) {
         controller_->Close();
         return {kExitFailure, "The receiver's audio could not be started" + why + ".", false};
@@ -73,7 +74,10 @@ RadioSession::OpenResult RadioSession::Open(bool allowNoAudio)
     return {kExitOk, "The receiver's audio could not be started" + why + "; tuning only.", false};
 }
 
-void RadioSession::Close() { controller_->Close(); }
+void RadioSession::Close()
+{
+    controller_->Close();
+}
 
 // What OpenEx(true) does after the audio has started, for a radio whose
 // audio did not: the stored band (whose last frequency the controller then
@@ -92,4 +96,4 @@ void RadioSession::OnDeviceChangeMessage(DeviceEvent event, const DeviceBroadcas
     controller_->OnDeviceChange(event, data);
 }
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

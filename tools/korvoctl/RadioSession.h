@@ -1,19 +1,19 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "platform/DeviceChange.h"
 #include "platform/QtUiDispatcher.h"
 #include "tools/korvoctl/ExitCodes.h"
 #include "tools/korvoctl/Options.h"
+
+#include <memory>
+#include <string>
 
 namespace korvo {
 class CRadioController;
 namespace sim {
 class SimReceiver;
 }
-}  // namespace korvo
+} // namespace korvo
 
 namespace korvo::ctl {
 
@@ -33,8 +33,8 @@ public:
     // What opening the radio came to.
     struct OpenResult {
         ExitCode code = kExitOk;
-        std::string message;  // for the user when code is not kExitOk
-        bool audio = true;    // the audio runs (only false with allowNoAudio)
+        std::string message; // for the user when code is not kExitOk
+        bool audio = true;   // the audio runs (only false with allowNoAudio)
     };
     // Opens radio and audio with the stored state (OpenEx(true)). With
     // `allowNoAudio` a radio whose audio cannot start still counts as open
@@ -53,4 +53,4 @@ private:
     CRadioController* controller_ = nullptr;
 };
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

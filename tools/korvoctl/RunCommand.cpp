@@ -1,6 +1,4 @@
 // run: the schedule, headless, until Ctrl-C.
-#include <cstdio>
-
 #include "app/RadioController.h"
 #include "app/notify/Notification.h"
 #include "platform/Clock.h"
@@ -8,6 +6,8 @@
 #include "tools/korvoctl/Commands.h"
 #include "tools/korvoctl/Output.h"
 #include "tools/korvoctl/ScheduleSession.h"
+
+#include <cstdio>
 
 namespace korvo::ctl {
 namespace {
@@ -78,18 +78,35 @@ public:
         auto* valued = dynamic_cast<CValueNotification*>(notification);
         const std::int32_t value = valued ? valued->value : 0;
         switch (notification->code) {
-        case NotifyCode::DeviceRemoved: OnRemoval(); break;
-        case NotifyCode::DeviceArrived: OnArrival(); break;
-        case NotifyCode::EventStarting: Report("Starting event", value); break;
-        case NotifyCode::EventStarted: OnStarted(value); break;
+        case NotifyCode::DeviceRemoved:
+            OnRemoval();
+            break;
+        case NotifyCode::DeviceArrived:
+            OnArrival();
+            break;
+        case NotifyCode::EventStarting:
+            Report("Starting event", value);
+            break;
+        case NotifyCode::EventStarted:
+            OnStarted(value);
+            break;
         case NotifyCode::EventFailed:
             progress_.Finish();
-            PrintError("Unable to initialize radio for scheduled event.\nCheck that radio is properly connected.");
+            PrintError(
+                "Unable to initialize radio for scheduled event.\nCheck that radio is properly connected.");
             break;
-        case NotifyCode::EventCutShort: progress_.Finish(); PrintLine("Event cut short."); break;
-        case NotifyCode::EventEnded: OnEnded(); break;
-        case NotifyCode::RecordedAdded: OnRecorded(value); break;
-        default: break;
+        case NotifyCode::EventCutShort:
+            progress_.Finish();
+            PrintLine("Event cut short.");
+            break;
+        case NotifyCode::EventEnded:
+            OnEnded();
+            break;
+        case NotifyCode::RecordedAdded:
+            OnRecorded(value);
+            break;
+        default:
+            break;
         }
     }
 
@@ -124,8 +141,8 @@ private:
         std::string number, band;
         FormatFrequency(controller_.GetFrequency(), controller_.GetBand(), number, band);
         char text[512];
-        std::snprintf(text, sizeof text, "Event:  %s -- %s %s -- %d / %d min", event->name.c_str(), number.c_str(),
-                      band.c_str(), scheduler.GetElapsedMinutes(), event->duration);
+        std::snprintf(text, sizeof text, "Event:  %s -- %s %s -- %d / %d min", event->name.c_str(),
+                      number.c_str(), band.c_str(), scheduler.GetElapsedMinutes(), event->duration);
         std::string line = text;
         if (event->record)
             line += ", " + SizeText(FileSize(event->recordingPath));
@@ -157,7 +174,7 @@ private:
     {
         progress_.Finish();
         PrintLine("Event ended.");
-        schedule_.Save();  // the event moved to its next repeat or is gone
+        schedule_.Save(); // the event moved to its next repeat or is gone
         PrintNextEvent();
     }
 
@@ -206,7 +223,7 @@ private:
         progress_.Finish();
         CScheduler& scheduler = schedule_.Scheduler();
         for (int guard = 0; guard < 8 && scheduler.IsRunning(); ++guard)
-            scheduler.StopCurrent();  // may start the next due event; stop that too
+            scheduler.StopCurrent(); // may start the next due event; stop that too
         if (!schedule_.Save())
             PrintError("could not write " + schedule_.Path() + ".");
         context_.Radio().Close();
@@ -218,12 +235,13 @@ private:
     ProgressLine progress_;
 };
 
-}  // namespace
+} // namespace
 
 int RunRun(Context& context, ArgReader& args)
 {
     if (const int bad = FinishArguments(args))
         return bad;
+    context.Loop().CatchInterrupts(); // an event may start before the loop runs
     ScheduleSession schedule(context.Controller(), ScheduleSession::Access::Writable);
     ScheduleRunner runner(context, schedule);
     int code = kExitOk;
@@ -232,4 +250,4 @@ int RunRun(Context& context, ArgReader& args)
     return runner.Run();
 }
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

@@ -1,8 +1,4 @@
 // schedule list|add|remove, recordings list|remove, and formats.
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
-
 #include "app/RadioController.h"
 #include "platform/Clock.h"
 #include "schedule/SchedEvent.h"
@@ -11,6 +7,10 @@
 #include "tools/korvoctl/Output.h"
 #include "tools/korvoctl/ScheduleSession.h"
 #include "tools/korvoctl/Values.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 
 namespace korvo::ctl {
 namespace {
@@ -58,7 +58,8 @@ std::vector<const CSchedEvent*> Constant(const std::vector<CSchedEvent*>& entrie
 
 // The entry `key` names: its number in the listing (from 1), else the one
 // entry whose name (or file) it is. Null with `code` set otherwise.
-CSchedEvent* Select(const std::vector<CSchedEvent*>& entries, const std::string& key, const char* what, int& code)
+CSchedEvent* Select(const std::vector<CSchedEvent*>& entries, const std::string& key, const char* what,
+                    int& code)
 {
     if (const auto number = ParseCount(key)) {
         if (*number >= 1 && *number <= static_cast<std::int64_t>(entries.size()))
@@ -76,7 +77,8 @@ CSchedEvent* Select(const std::vector<CSchedEvent*>& entries, const std::string&
         PrintError(std::string("there is no ") + what + " named '" + key + "'.");
         code = kExitNotFound;
     } else {
-        PrintError(std::to_string(named.size()) + " " + what + "s are named '" + key + "'; give its number instead.");
+        PrintError(std::to_string(named.size()) + " " + what + "s are named '" + key +
+                   "'; give its number instead.");
         code = kExitUsage;
     }
     return nullptr;
@@ -91,8 +93,8 @@ bool StorableText(const std::string& text)
 }
 
 // A station by frequency ("98.7", "1000" with --band) or by preset name.
-bool ChooseStation(CRadioController& controller, const std::string& text, const std::string& band, CSchedEvent& event,
-                   std::string& error)
+bool ChooseStation(CRadioController& controller, const std::string& text, const std::string& band,
+                   CSchedEvent& event, std::string& error)
 {
     CPreferences& preferences = *controller.GetPreferences();
     if (!ParseDecimal(text)) {
@@ -309,7 +311,7 @@ int Dispatch(Context& context, ArgReader& args, const char* group,
     return UsageError(std::string(group) + " needs one of: " + names);
 }
 
-}  // namespace
+} // namespace
 
 int RunScheduleCommand(Context& context, ArgReader& args)
 {
@@ -333,10 +335,11 @@ int RunFormats(Context& context, ArgReader& args)
     for (const RecordFormat& f : preferences.GetFormats()) {
         if (!controller.FindFormat(f.description))
             continue;
-        rows.push_back({f.mnemonic, Tidy(f.description), f.mnemonic == instant ? "(instant recordings)" : ""});
+        rows.push_back(
+            {f.mnemonic, Tidy(f.description), f.mnemonic == instant ? "(instant recordings)" : ""});
     }
     std::fputs(FormatTable(rows).c_str(), stdout);
     return kExitOk;
 }
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

@@ -21,7 +21,7 @@ const SystemClock& TheClock()
     return clock;
 }
 
-}  // namespace
+} // namespace
 
 ScheduleSession::ScheduleSession(CRadioController& controller, Access access)
     : access_(access), host_(controller),
@@ -42,8 +42,9 @@ ExitCode ScheduleSession::Lock(std::string& error)
     if (access_ == Access::Writable && !appLock_.held()) {
         const HResult locked = appLock_.acquire(kAppMutexName);
         if (locked == ERROR_ALREADY_EXISTS) {
-            error = "Korvo already running: the schedule belongs to the running Korvo (or korvoctl run/record). "
-                    "Stop it first.";
+            error =
+                "Korvo already running: the schedule belongs to the running Korvo (or korvoctl run/record). "
+                "Stop it first.";
             return kExitScheduleBusy;
         }
         if (Failed(locked)) {
@@ -63,6 +64,9 @@ ExitCode ScheduleSession::Load(std::string& error)
     return kExitOk;
 }
 
-bool ScheduleSession::Save() { return Succeeded(scheduler_->SaveSchedule()); }
+bool ScheduleSession::Save()
+{
+    return Succeeded(scheduler_->SaveSchedule());
+}
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "platform/NamedMutex.h"
 #include "schedule/ControllerScheduleHost.h"
 #include "schedule/Scheduler.h"
 #include "settings/UiState.h"
 #include "tools/korvoctl/ExitCodes.h"
+
+#include <memory>
+#include <string>
 
 namespace korvo {
 class CRadioController;
@@ -52,4 +52,4 @@ private:
     std::unique_ptr<CScheduler> scheduler_;
 };
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

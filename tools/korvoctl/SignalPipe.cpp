@@ -1,11 +1,10 @@
 #include "tools/korvoctl/SignalPipe.h"
 
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <QSocketNotifier>
-#include <csignal>
-#include <cerrno>
 
 namespace korvo::ctl {
 namespace {
@@ -29,7 +28,7 @@ void Install(int signal, void (*handler)(int), int flags)
     ::sigaction(signal, &action, nullptr);
 }
 
-}  // namespace
+} // namespace
 
 SignalPipe::SignalPipe(Handler handler) : handler_(std::move(handler))
 {
@@ -56,4 +55,4 @@ void SignalPipe::Drain()
     }
 }
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

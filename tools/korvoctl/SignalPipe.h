@@ -30,4 +30,4 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

@@ -69,4 +69,4 @@ Exit status:
     return text;
 }
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

@@ -7,4 +7,4 @@ namespace korvo::ctl {
 // The text of --help: commands, options and exit codes.
 const std::string& UsageText();
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

@@ -75,7 +75,7 @@ std::optional<std::int64_t> NextClockTime(const std::string& text, std::int64_t 
     return start;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::int64_t> ParseCount(const std::string& text)
 {
@@ -155,4 +155,4 @@ Location ParseLocation(const std::string& text)
     return {3, ec ? text : absolute.lexically_normal().string()};
 }
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

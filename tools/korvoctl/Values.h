@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/Band.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include "platform/Band.h"
 
 namespace korvo::ctl {
 
@@ -30,7 +30,8 @@ inline constexpr int kAmHighKHz = 1710;
 // "98.7" (FM, MHz) or "1000" (AM, kHz); `band` ("FM"/"AM", any case) may
 // be empty, and then a number below 200 is FM and one from 200 on is AM.
 // None outside the band's range or for an unknown band; `error` says why.
-std::optional<Station> ParseStation(const std::string& frequency, const std::string& band, std::string& error);
+std::optional<Station> ParseStation(const std::string& frequency, const std::string& band,
+                                    std::string& error);
 
 // A start time in local time: "YYYY-MM-DD HH:MM", "HH:MM" (the next time
 // the clock shows it) or "now". Seconds since 1970.
@@ -47,4 +48,4 @@ struct Location {
 };
 Location ParseLocation(const std::string& text);
 
-}  // namespace korvo::ctl
+} // namespace korvo::ctl

@@ -1,13 +1,13 @@
 // korvoctl: the Korvo radio from the command line.
+#include "tools/korvoctl/Commands.h"
+#include "tools/korvoctl/ExitCodes.h"
+#include "tools/korvoctl/Usage.h"
+
 #include <QCoreApplication>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
-
-#include "tools/korvoctl/Commands.h"
-#include "tools/korvoctl/ExitCodes.h"
-#include "tools/korvoctl/Usage.h"
 
 using namespace korvo::ctl;
 
@@ -18,10 +18,16 @@ using Command = int (*)(Context&, ArgReader&);
 const std::map<std::string, Command>& Commands()
 {
     static const std::map<std::string, Command> commands{
-        {"status", RunStatus},       {"tune", RunTune},         {"seek", RunSeek},
-        {"listen", RunListen},       {"record", RunRecord},     {"broadcast", RunBroadcast},
-        {"schedule", RunScheduleCommand}, {"recordings", RunRecordingsCommand},
-        {"formats", RunFormats},     {"run", RunRun},
+        {"status", RunStatus},
+        {"tune", RunTune},
+        {"seek", RunSeek},
+        {"listen", RunListen},
+        {"record", RunRecord},
+        {"broadcast", RunBroadcast},
+        {"schedule", RunScheduleCommand},
+        {"recordings", RunRecordingsCommand},
+        {"formats", RunFormats},
+        {"run", RunRun},
     };
     return commands;
 }
@@ -62,7 +68,7 @@ CommandLine Parse(int argc, char** argv)
     return line;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
