@@ -52,7 +52,8 @@ std::string HostName()
 }
 
 // The format a recording uses: the one asked for, else the preference
-// "InstRecordFmt" (kept only when the engine knows it). False when the one
+// "InstRecordFmt" (the engine's default when it names no known format),
+// so the file gets the extension of what is recorded. False when the one
 // asked for is unknown.
 bool ChooseFormat(CRadioController& controller, const std::optional<std::string>& asked,
                   const CodecFormat*& format)
@@ -63,6 +64,8 @@ bool ChooseFormat(CRadioController& controller, const std::optional<std::string>
     }
     CPreferences& preferences = *controller.GetPreferences();
     format = controller.FindFormat(preferences.GetFormatDescription(preferences.GetInstRecordFmt()));
+    if (!format)  // an older file's "High" names no format: the engine records in its default
+        format = controller.GetDefaultFormat();
     return true;
 }
 
