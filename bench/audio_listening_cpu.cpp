@@ -16,27 +16,20 @@
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include "bench/BenchSupport.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 // Share of one core used while `run` lets `seconds` of live audio pass.
 template <typename Run> double CorePercent(Run run)
 {
-    const double cpu0 = CpuSeconds();
+    const double cpu0 = korvo::bench::CpuSeconds();
     const auto wall0 = Clock::now();
     run();
     const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
-    return 100.0 * (CpuSeconds() - cpu0) / wall;
+    return 100.0 * (korvo::bench::CpuSeconds() - cpu0) / wall;
 }
 
 double EnginePercent(double seconds)

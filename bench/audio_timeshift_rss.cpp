@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include "bench/BenchSupport.h"
 
 namespace {
 
@@ -38,21 +39,6 @@ double WrittenMiB()
     return bytes / (1024.0 * 1024.0);
 }
 
-double ResidentMiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            double kib = 0;
-            status >> kib;
-            return kib / 1024.0;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return 0;
-}
-
 // Peak resident growth in MiB while `frames` frames pass through a buffer
 // of `kib` KiB; negative when the engine did not start.
 double PeakGrowth(std::uint32_t kib, std::uint64_t frames, double* writtenMiB = nullptr)
@@ -63,14 +49,14 @@ double PeakGrowth(std::uint32_t kib, std::uint64_t frames, double* writtenMiB = 
     engine.SetTimeShiftQuality(3);
     engine.SetTimeShiftBufferSize(kib);
     engine.SetTimeShift(true);
-    const double base = ResidentMiB();
+    const double base = korvo::bench::ResidentMiB();
     const double written = WrittenMiB();
     if (korvo::Failed(engine.Initialize()))
         return -1;
     double peak = base;
     while (!factory->Source().WaitForFramesProduced(frames, std::chrono::milliseconds(50)))
-        peak = std::max(peak, ResidentMiB());
-    peak = std::max(peak, ResidentMiB());
+        peak = std::max(peak, korvo::bench::ResidentMiB());
+    peak = std::max(peak, korvo::bench::ResidentMiB());
     engine.Shutdown();
     if (writtenMiB)
         *writtenMiB = WrittenMiB() - written;

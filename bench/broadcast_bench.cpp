@@ -26,18 +26,11 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include "bench/BenchSupport.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 // The listeners: connect, ask for the stream, then read everything until
 // killed. Writes one byte to `ready` once every listener got its 200.
@@ -143,7 +136,7 @@ Figures Broadcast(double seconds, int listeners)
 
     Figures figures;
     figures.fewestListeners = server.ListenerCount();
-    const double cpu0 = CpuSeconds();
+    const double cpu0 = korvo::bench::CpuSeconds();
     const auto wall0 = Clock::now();
     const auto end = wall0 + std::chrono::duration<double>(seconds);
     while (Clock::now() < end) {
@@ -151,7 +144,7 @@ Figures Broadcast(double seconds, int listeners)
         figures.fewestListeners = std::min(figures.fewestListeners, server.ListenerCount());
     }
     const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
-    figures.percent = 100.0 * (CpuSeconds() - cpu0) / wall;
+    figures.percent = 100.0 * (korvo::bench::CpuSeconds() - cpu0) / wall;
 
     if (child > 0) {
         kill(child, SIGKILL);

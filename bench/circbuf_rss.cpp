@@ -14,6 +14,7 @@
 #include <fstream>
 #include <gst/gst.h>
 #include <string>
+#include "bench/BenchSupport.h"
 
 #ifndef KORVO_PLUGIN_DIR
 #error "KORVO_PLUGIN_DIR must name the folder that holds libgstcircbuf.so"
@@ -24,22 +25,8 @@ namespace {
 constexpr long kBufferBytes = 8820; // 50 ms of S16LE stereo 44100
 constexpr double kTargetMiB = 16.0;
 
-double ResidentMiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            double kib = 0;
-            status >> kib;
-            return kib / 1024.0;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return 0;
-}
-
-// Runs one pipeline to its end; returns the peak resident growth in MiB, or
+// Runs one pipeline to its end, storing PCM (quality 100, the densest
+// storage, so the ring wraps within the run); returns the peak resident growth in MiB, or
 // a negative value when it failed.
 double PeakGrowth(unsigned long long ringBytes, long buffers, bool paused)
 {
@@ -48,7 +35,7 @@ double PeakGrowth(unsigned long long ringBytes, long buffers, bool paused)
         " samplesperbuffer=" + std::to_string(kBufferBytes / 4) +
         " ! audio/x-raw,format=S16LE,layout=interleaved,channels=2,rate=44100 ! " +
         korvo::circbuf::kFactoryName + " name=circbuf " + korvo::circbuf::kPropBufferSize + "=" +
-        std::to_string(ringBytes) + " " + korvo::circbuf::kPropPaused + "=" + (paused ? "true" : "false") +
+        std::to_string(ringBytes) + " " + korvo::circbuf::kPropQuality + "=100 " + korvo::circbuf::kPropPaused + "=" + (paused ? "true" : "false") +
         " ! fakesink sync=false";
     GError* error = nullptr;
     GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
@@ -57,7 +44,7 @@ double PeakGrowth(unsigned long long ringBytes, long buffers, bool paused)
         g_clear_error(&error);
         return -1;
     }
-    const double before = ResidentMiB();
+    const double before = korvo::bench::ResidentMiB();
     double peak = before;
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     GstBus* bus = gst_element_get_bus(pipeline);
@@ -65,7 +52,7 @@ double PeakGrowth(unsigned long long ringBytes, long buffers, bool paused)
     for (;;) {
         GstMessage* message = gst_bus_timed_pop_filtered(
             bus, 10 * GST_MSECOND, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-        peak = std::max(peak, ResidentMiB());
+        peak = std::max(peak, korvo::bench::ResidentMiB());
         if (!message)
             continue;
         failed = GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR;
@@ -84,13 +71,8 @@ int main(int argc, char** argv)
 {
     gst_init(&argc, &argv);
     const unsigned long long ring = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : (1ULL << 30);
-    GError* error = nullptr;
-    GstPlugin* plugin = gst_plugin_load_file(KORVO_PLUGIN_DIR "/libgstcircbuf.so", &error);
-    if (!plugin) {
-        std::fprintf(stderr, "cannot load the plug-in: %s\n", error ? error->message : "?");
+    if (!korvo::bench::LoadPlugin(KORVO_PLUGIN_DIR "/libgstcircbuf.so"))
         return 1;
-    }
-    gst_object_unref(plugin);
 
     // A quarter more audio than the ring holds, so it wraps.
     const long buffers = static_cast<long>(ring / kBufferBytes + ring / kBufferBytes / 4 + 1);

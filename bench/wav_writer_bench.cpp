@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <gst/gst.h>
 #include <string>
+#include "bench/BenchSupport.h"
 
 #ifndef KORVO_PLUGIN_DIR
 #error "KORVO_PLUGIN_DIR must name the folder that holds libgstpcmdest.so"
@@ -63,13 +64,8 @@ int main(int argc, char** argv)
     const std::string folder = argc > 2 ? argv[2] : (tmp && *tmp ? tmp : "/tmp");
     const long buffers = seconds * 20;
 
-    GError* error = nullptr;
-    GstPlugin* plugin = gst_plugin_load_file(KORVO_PLUGIN_DIR "/libgstpcmdest.so", &error);
-    if (!plugin) {
-        std::fprintf(stderr, "cannot load pcmdest: %s\n", error ? error->message : "?");
+    if (!korvo::bench::LoadPlugin(KORVO_PLUGIN_DIR "/libgstpcmdest.so"))
         return 1;
-    }
-    gst_object_unref(plugin);
 
     const std::string ours = folder + "/korvo-bench-pcmdest.wav";
     const std::string theirs = folder + "/korvo-bench-wavenc.wav";
