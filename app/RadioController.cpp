@@ -256,6 +256,8 @@ HResult CRadioController::PlayFile(const std::string& path)
     return S_OK;
 }
 
+void CRadioController::OnRecordingFailed() { NotifyAudio(NotifyCode::RecordingStopped); }
+
 // --- Observer side -------------------------------------------------------
 
 void CRadioController::Update(CNotification* notification)

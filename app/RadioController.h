@@ -73,6 +73,11 @@ public:
     // quality `index` (clamped to 0-3), capped to what 32 bits of bytes hold.
     static std::uint32_t TimeShiftUnits(int minutes, int index);
 
+protected:
+    // A writer failed (a full disk) and the engine ended the recording:
+    // windows hear that it stopped.
+    void OnRecordingFailed() override;
+
 private:
     void NotifyAudio(std::uint16_t code, std::int32_t value = 0);
     int LastFrequencyOf(Band band) const;

@@ -133,6 +133,19 @@ TEST_F(RadioControllerTest, RecordingStartsAndEndsWithItsNotifications)
     controller->Detach(&recorder);
 }
 
+TEST_F(RadioControllerTest, ARecordingEndedByAFullDiskIsAnnouncedAsStopped)
+{
+    ASSERT_EQ(controller->OpenEx(true), S_OK);
+    ASSERT_EQ(controller->StartRecording("/dev/full", controller->FindFormat("WAV Format"), false), S_OK);
+    controller->Attach(&recorder);
+    for (int i = 0; i < 50 && controller->IsRecording(); ++i)
+        Hear(0.1);
+    EXPECT_FALSE(controller->IsRecording());
+    EXPECT_EQ(WithoutVolume(recorder), (Codes{NotifyCode::RecordingStopped}));
+    EXPECT_TRUE(Hear(0.2));  // listening goes on
+    controller->Detach(&recorder);
+}
+
 TEST_F(RadioControllerTest, OpenExTwiceDoesNotApplyThePreferencesAgain)
 {
     ASSERT_EQ(controller->OpenEx(true), S_OK);
