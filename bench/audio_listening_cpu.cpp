@@ -1,8 +1,9 @@
 // CPU of live listening with time shift on: the engine's main graph (the
 // simulated receiver, CircBuf in the listening branch, volume and balance,
 // a clocked sink) for 20 s of live audio, next to a bare pipeline of the
-// same shape launched from a description in the same run. Prints both as a
-// share of one core and the engine's figure as a ratio of the bare one.
+// same shape launched from a description in the same run; then the same
+// with a WAV recording running. Prints each as a share of one core and the
+// engine's figures as ratios of the bare one.
 //
 // Usage: audio_listening_cpu [seconds, default 20]
 #include "audio/AudioEngine.h"
@@ -32,7 +33,8 @@ template <typename Run> double CorePercent(Run run)
     return 100.0 * (korvo::bench::CpuSeconds() - cpu0) / wall;
 }
 
-double EnginePercent(double seconds)
+// `recordTo` non-empty: a WAV recording into that file runs meanwhile.
+double EnginePercent(double seconds, const std::string& recordTo = {})
 {
     korvo::sim::SimTuning tuning;
     auto factory = std::make_shared<korvo::bench::BenchFactory>(tuning, true);
@@ -42,11 +44,18 @@ double EnginePercent(double seconds)
         std::fprintf(stderr, "engine: Initialize failed\n");
         return -1;
     }
+    if (!recordTo.empty() &&
+        korvo::Failed(engine.StartRecording(recordTo, engine.FindFormat("WAV Format"), false))) {
+        std::fprintf(stderr, "engine: StartRecording failed\n");
+        return -1;
+    }
     factory->Source().WaitForFramesProduced(44100, std::chrono::seconds(5)); // settled
     const double percent = CorePercent([&] {
         const auto target = factory->Source().FramesProduced() + static_cast<std::uint64_t>(seconds * 44100);
         factory->Source().WaitForFramesProduced(target, std::chrono::seconds(static_cast<int>(seconds) + 10));
     });
+    if (!recordTo.empty())
+        engine.StopRecording();
     engine.Shutdown();
     return percent;
 }
@@ -92,10 +101,17 @@ int main(int argc, char** argv)
 
     const double engine = EnginePercent(seconds); // loads the plug-ins for both runs
     const double bare = BarePercent(seconds);
-    if (engine < 0 || bare < 0)
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string wav = std::string(tmp && *tmp ? tmp : "/tmp") + "/korvo-bench-listening.wav";
+    const double recording = EnginePercent(seconds, wav);
+    std::remove(wav.c_str());
+    if (engine < 0 || bare < 0 || recording < 0)
         return 1;
     std::printf("listening + time shift, live, %.0f s: engine %.2f %% of one core, bare pipeline %.2f %%, "
                 "ratio %.2f (target: engine under 3 %%)\n",
                 seconds, engine, bare, bare > 0 ? engine / bare : 0.0);
-    return engine < 3.0 ? 0 : 2;
+    std::printf("listening + time shift + WAV recording, live, %.0f s: engine %.2f %% of one core, "
+                "ratio to the bare listening pipeline %.2f (target: under 3 %%)\n",
+                seconds, recording, bare > 0 ? recording / bare : 0.0);
+    return engine < 3.0 && recording < 3.0 ? 0 : 2;
 }
