@@ -6,6 +6,7 @@
 #include "tests/audio/RecordingRig.h"
 #include "tests/support/TempDir.h"
 #include "wavwriter/PcmDestFactory.h"
+#include "tests/support/BusyPort.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -283,15 +284,9 @@ TEST_F(BroadcastTest, AListenerThatCannotKeepUpIsDropped)
 
 TEST(BroadcastPortTest, APortInUseFailsAndAnotherPortOpens)
 {
-    int busy = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    ASSERT_EQ(0, ::bind(busy, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
-    ASSERT_EQ(0, ::listen(busy, 1));
-    socklen_t length = sizeof addr;
-    ::getsockname(busy, reinterpret_cast<sockaddr*>(&addr), &length);
-    std::uint32_t port = ntohs(addr.sin_port);
+    test::BusyPort busy;
+    ASSERT_TRUE(busy.Held());
+    std::uint32_t port = busy.Port();
 
     CBroadcastServer server;
     std::uint32_t taken = port;
@@ -311,7 +306,7 @@ TEST(BroadcastPortTest, APortInUseFailsAndAnotherPortOpens)
     EXPECT_EQ(free, again);
     std::uint32_t tooLarge = 70000;
     EXPECT_EQ(E_INVALIDARG, server.Open(tooLarge));
-    ::close(busy);
+    busy.Release();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "tests/audio/RecordingRig.h"
 #include "tests/support/TempDir.h"
 #include "tests/wavwriter/WavFileCheck.h"
+#include "tests/support/BusyPort.h"
 
 #include <arpa/inet.h>
 #include <climits>
@@ -271,25 +272,19 @@ TEST_F(RecordingEngineTest, ARecordingWithTheBroadcastFlagWritesTheFileAndServes
 
 TEST_F(RecordingEngineTest, APortInUseFailsTheBroadcastAndTheNextBroadcastOpensTheNewPort)
 {
-    int busy = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    ASSERT_EQ(0, ::bind(busy, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
-    ASSERT_EQ(0, ::listen(busy, 1));
-    socklen_t length = sizeof addr;
-    ::getsockname(busy, reinterpret_cast<sockaddr*>(&addr), &length);
+    test::BusyPort busy;
+    ASSERT_TRUE(busy.Held());
 
     const std::string file = dir_ / "untouched.wma";
     WriteFile(file, "keep");
-    engine_->SetBroadcastPort(ntohs(addr.sin_port));
+    engine_->SetBroadcastPort(busy.Port());
     EXPECT_GT(0, engine_->StartBroadcast(nullptr));
     EXPECT_GT(0, engine_->StartRecording(file, nullptr, true));
     EXPECT_EQ("keep", ReadFile(file));
     EXPECT_FALSE(engine_->IsRecording());
     EXPECT_EQ(S_OK, engine_->RestoreListening());
     ASSERT_TRUE(Hear(0.2));
-    ::close(busy);
+    busy.Release();
 
     for (int i = 0; i < 2; ++i) {
         const std::uint32_t port = FreePort();

@@ -3,6 +3,7 @@
 #include "platform/NamedMutex.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/Subprocess.h"
+#include "tests/support/BusyPort.h"
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -291,24 +292,6 @@ TEST_F(KorvoctlTest, MissingReceiver)
     }
 }
 
-// A TCP listener on a free port of the loopback's choosing; -1 on failure.
-int ListenOnFreePort(std::uint16_t& port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    socklen_t length = sizeof addr;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 1) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
-    }
-    port = ntohs(addr.sin_port);
-    return fd;
-}
-
 // The first bytes of the answer to "GET /" on the loopback's `port`.
 std::string HttpGet(std::uint16_t port)
 {
@@ -338,10 +321,10 @@ std::string HttpGet(std::uint16_t port)
 
 TEST_F(KorvoctlTest, BroadcastServesTheRadioOnTheGivenPort)
 {
-    std::uint16_t port = 0;
-    const int probe = ListenOnFreePort(port);
-    ASSERT_GE(probe, 0);
-    ::close(probe); // free again for korvoctl
+    test::BusyPort probe;
+    ASSERT_TRUE(probe.Held());
+    probe.Release(); // free again for korvoctl
+    const std::uint16_t port = probe.Port();
     auto broadcast = Start({"broadcast", "--port", std::to_string(port)});
     ASSERT_TRUE(broadcast->WaitForOutput(
         [](const std::string& out) { return Contains(out, "Broadcasting: 0:01"); }, kTimeout))
@@ -358,11 +341,11 @@ TEST_F(KorvoctlTest, BroadcastServesTheRadioOnTheGivenPort)
 
 TEST_F(KorvoctlTest, BroadcastPortInUse)
 {
-    std::uint16_t port = 0;
-    const int fd = ListenOnFreePort(port);
-    ASSERT_GE(fd, 0);
+    test::BusyPort busy;
+    ASSERT_TRUE(busy.Held());
+    const std::uint16_t port = busy.Port();
     const Result r = Run({"broadcast", "--seconds", "1", "--port", std::to_string(port)});
-    ::close(fd);
+    busy.Release();
     EXPECT_EQ(r.code, kPortInUse) << r.out << r.err;
     EXPECT_TRUE(Contains(r.err, "port " + std::to_string(port) + " is in use")) << r.err;
 }
