@@ -4,6 +4,7 @@
 // path untouched; quality 100 stays bit-exact PCM.
 #include "circbuf/CircBufFactory.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPlugin.h"
 
 #include <chrono>
 #include <cmath>
@@ -265,11 +266,7 @@ class CircBufQualityTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        gst_init(nullptr, nullptr);
-        GError* error = nullptr;
-        GstPlugin* plugin = gst_plugin_load_file(KORVO_PLUGIN_DIR "/libgstcircbuf.so", &error);
-        ASSERT_NE(plugin, nullptr) << (error ? error->message : "");
-        gst_object_unref(plugin);
+        ASSERT_TRUE(korvo::test::LoadTestPlugin("libgstcircbuf.so"));
     }
 
     TempDir cacheHome_;

@@ -1,5 +1,6 @@
 #include "circbuf/CircBufFactory.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPlugin.h"
 
 #include <chrono>
 #include <cmath>
@@ -138,11 +139,7 @@ class CircBufTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        gst_init(nullptr, nullptr);
-        GError* error = nullptr;
-        GstPlugin* plugin = gst_plugin_load_file(KORVO_PLUGIN_DIR "/libgstcircbuf.so", &error);
-        ASSERT_NE(plugin, nullptr) << (error ? error->message : "");
-        gst_object_unref(plugin);
+        ASSERT_TRUE(korvo::test::LoadTestPlugin("libgstcircbuf.so"));
     }
 
     void TearDown() override

@@ -4,6 +4,7 @@
 #include "tests/wavwriter/PcmDestRig.h"
 #include "tests/wavwriter/WavFileCheck.h"
 #include "wavwriter/PcmDestFactory.h"
+#include "tests/support/TestPlugin.h"
 
 #include <csignal>
 #include <cstdint>
@@ -36,11 +37,7 @@ class WavWriterTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        gst_init(nullptr, nullptr);
-        GError* error = nullptr;
-        GstPlugin* plugin = gst_plugin_load_file(KORVO_PLUGIN_DIR "/libgstpcmdest.so", &error);
-        ASSERT_NE(plugin, nullptr) << (error ? error->message : "");
-        gst_object_unref(plugin);
+        ASSERT_TRUE(korvo::test::LoadTestPlugin("libgstpcmdest.so"));
     }
 
     std::string FileSink(const std::string& options = "") const
