@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/notify/Notification.h"
+#include "notify/Notification.h"
 
 namespace korvo {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/notify/Observer.h"
+#include "notify/Observer.h"
 #include "audio/AudioEngine.h"
 #include "device/UsbRadio.h"
 #include "settings/Preferences.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/notify/Subject.h"
+#include "notify/Subject.h"
 #include "platform/Band.h"
 #include "device/CommandReports.h"
 #include "platform/ResultCodes.h"

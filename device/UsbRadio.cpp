@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/notify/Notification.h"
+#include "notify/Notification.h"
 #include "device/UsbRadioThread.h"
 #include "platform/HidrawTransport.h"
 #include "platform/KorvoDeviceIds.h"

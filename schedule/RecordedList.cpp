@@ -1,6 +1,6 @@
 #include "schedule/RecordedList.h"
 
-#include "app/notify/Notification.h"
+#include "notify/Notification.h"
 #include "platform/PathStatus.h"
 #include "schedule/ScheduleHost.h"
 #include "schedule/ValueCollector.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/notify/Subject.h"
+#include "notify/Subject.h"
 #include "platform/ResultCodes.h"
 #include "schedule/EventChain.h"
 

@@ -1,4 +1,4 @@
-#include "app/notify/Notification.h"
+#include "notify/Notification.h"
 #include "platform/Clock.h"
 #include "schedule/ScheduleHost.h"
 #include "schedule/Scheduler.h"

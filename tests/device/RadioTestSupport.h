@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/notify/Notification.h"
-#include "app/notify/Observer.h"
+#include "notify/Notification.h"
+#include "notify/Observer.h"
 #include "device/UsbRadio.h"
 #include "platform/QueueUiDispatcher.h"
 #include "sim/SimDeviceWatcher.h"

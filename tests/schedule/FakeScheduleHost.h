@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/notify/Notification.h"
-#include "app/notify/Observer.h"
+#include "notify/Notification.h"
+#include "notify/Observer.h"
 #include "audio/CodecFormat.h"
 #include "schedule/ScheduleHost.h"
 #include "tests/support/TempDir.h"

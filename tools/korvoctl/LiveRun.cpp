@@ -1,7 +1,7 @@
 #include "tools/korvoctl/LiveRun.h"
 
 #include "app/RadioController.h"
-#include "app/notify/Notification.h"
+#include "notify/Notification.h"
 
 #include <chrono>
 

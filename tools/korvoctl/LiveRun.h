@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/notify/Observer.h"
+#include "notify/Observer.h"
 #include "tools/korvoctl/Context.h"
 #include "tools/korvoctl/Output.h"
 

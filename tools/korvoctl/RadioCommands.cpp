@@ -1,6 +1,6 @@
 // status, tune and seek: short commands that open the radio, act and close it.
 #include "app/RadioController.h"
-#include "app/notify/Notification.h"
+#include "notify/Notification.h"
 #include "tools/korvoctl/Commands.h"
 #include "tools/korvoctl/Output.h"
 #include "tools/korvoctl/Values.h"

@@ -1,6 +1,6 @@
 // run: the schedule, headless, until Ctrl-C.
 #include "app/RadioController.h"
-#include "app/notify/Notification.h"
+#include "notify/Notification.h"
 #include "platform/Clock.h"
 #include "schedule/SchedEvent.h"
 #include "tools/korvoctl/Commands.h"

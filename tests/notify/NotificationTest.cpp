@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/notify/Notification.h"
-#include "app/notify/Observer.h"
-#include "app/notify/Subject.h"
+#include "notify/Attachment.h"
+#include "notify/Notification.h"
+#include "notify/Observer.h"
+#include "notify/Subject.h"
 
 namespace korvo {
 namespace {
@@ -137,6 +138,25 @@ TEST(Subject, DetachAllDuringDispatchStopsDelivery)
     subject.Notify(new CNotification("x", 1));
     EXPECT_EQ(log, (Log{"a:1"}));
     EXPECT_EQ(subject.ObserverCount(), 0);
+}
+
+TEST(Attachment, DetachesWhenDestroyedAndOnReset)
+{
+    Log log;
+    CSubject first, second;
+    {
+        Recorder window("w", log);
+        CAttachment attachment(first, window);
+        first.Notify(new CNotification("x", 1));
+        attachment.Reset(&second, &window);
+        EXPECT_EQ(first.ObserverCount(), 0);
+        second.Notify(new CNotification("x", 2));
+        EXPECT_EQ(second.ObserverCount(), 1);
+    }
+    // The window died without Detach: the subject no longer knows it.
+    EXPECT_EQ(second.ObserverCount(), 0);
+    second.Notify(new CNotification("x", 3));
+    EXPECT_EQ(log, (Log{"w:1", "w:2"}));
 }
 
 TEST(Notification, ClassesCarryTheirNamesCodesAndValues)

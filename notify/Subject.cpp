@@ -1,9 +1,9 @@
-#include "app/notify/Subject.h"
+#include "notify/Subject.h"
 
 #include <memory>
 
-#include "app/notify/Notification.h"
-#include "app/notify/Observer.h"
+#include "notify/Notification.h"
+#include "notify/Observer.h"
 
 namespace korvo {
 
