@@ -1,0 +1,91 @@
+#include "ui/skin/BmpButton.h"
+
+#include "ui/skin/MaskedPicture.h"
+#include "ui/skin/SkinArt.h"
+#include "ui/skin/TemplateMetrics.h"
+
+#include <QPainter>
+
+namespace korvo {
+namespace {
+
+// Loads an optional picture: number 0 is "none" and succeeds with a null
+// image; any other number must load.
+bool LoadOptional(int number, QImage& image)
+{
+    image = SkinArt::LoadPicture(number);
+    return number == 0 || !image.isNull();
+}
+
+} // namespace
+
+CBmpButton::CBmpButton(QWidget* parent) : QAbstractButton(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void CBmpButton::SetLatched(int latched)
+{
+    latched_ = latched > 0;
+    repaint();
+}
+
+int CBmpButton::SetSkin(int normal, int pressed, int focused, int disabled, int mask)
+{
+    QImage images[4];
+    const bool loaded = normal != 0 && LoadOptional(normal, images[0]) && LoadOptional(pressed, images[1]) &&
+                        LoadOptional(focused, images[2]) && LoadOptional(disabled, images[3]);
+    if (!loaded)
+        return 0;
+    normal_ = images[0];
+    pressed_ = images[1];
+    focused_ = images[2];
+    disabled_ = images[3];
+    update();
+
+    const QImage newMask = SkinArt::LoadMask(mask);
+    if (newMask.isNull())
+        return 0;
+    mask_ = newMask;
+    resize(ScaleSize(mask_.size(), scaleX, scaleY));
+    update();
+    return 1;
+}
+
+CBmpButton::Face CBmpButton::CurrentFace() const
+{
+    if ((isDown() || latched_) && !pressed_.isNull())
+        return Face::Pressed;
+    if (hasFocus() && !focused_.isNull())
+        return Face::Focused;
+    if (!isEnabled() && !disabled_.isNull())
+        return Face::Disabled;
+    return Face::Normal;
+}
+
+QImage CBmpButton::FaceImage(Face face) const
+{
+    switch (face) {
+    case Face::Pressed:
+        return pressed_;
+    case Face::Focused:
+        return focused_;
+    case Face::Disabled:
+        return disabled_;
+    case Face::Normal:
+        break;
+    }
+    return normal_;
+}
+
+void CBmpButton::paintEvent(QPaintEvent*)
+{
+    const QImage picture = FaceImage(CurrentFace());
+    if (picture.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, picture.size() != size());
+    painter.drawImage(rect(), MaskedPicture(picture, mask_));
+}
+
+} // namespace korvo

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QImage>
+
+namespace korvo {
+
+// A push button drawn from pictures: normal, pressed, focused and disabled
+// (any but the normal one may be absent) painted through a 1-bit mask, so the
+// window background shows wherever the mask is black. A latched button shows
+// its pressed picture while released (toggles: pause, record, drawer tabs).
+// It never paints a background of its own.
+class CBmpButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    enum class Face { Normal, Pressed, Focused, Disabled };
+
+    explicit CBmpButton(QWidget* parent = nullptr);
+
+    int IsLatched() const { return latched_ ? 1 : 0; }
+    // Latched becomes (latched > 0); the button repaints at once.
+    void SetLatched(int latched);
+
+    // Loads the state pictures (0 = none; the normal one is required), then
+    // the mask. Returns 0, leaving the size alone, when a state picture does
+    // not load (then nothing changes), when mask is 0 or when the mask does
+    // not load (the new state pictures stay). On success resizes the button,
+    // without moving it, to the mask's size times the scale factors (each
+    // truncated) and returns 1.
+    int SetSkin(int normal, int pressed, int focused, int disabled, int mask);
+
+    // Which picture a paint shows now: pressed when held down or latched and
+    // a pressed picture exists, then focused, then disabled, then normal.
+    Face CurrentFace() const;
+
+    QSize sizeHint() const override { return size(); }
+
+    // Written by the owner before SetSkin when it wants a scaled button.
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage FaceImage(Face face) const;
+
+    bool latched_ = false;
+    QImage normal_;
+    QImage pressed_;
+    QImage focused_;
+    QImage disabled_;
+    QImage mask_;
+};
+
+} // namespace korvo

@@ -1,0 +1,85 @@
+#include "ui/skin/SkinArt.h"
+
+#include <QString>
+
+namespace korvo {
+namespace {
+
+// The art compiled into the program as ":/skin/<number>.png".
+class ResourceSkinArt final : public SkinArtSource {
+public:
+    QImage Image(int number) const override { return QImage(QStringLiteral(":/skin/%1.png").arg(number)); }
+};
+
+const SkinArtSource* gSource = nullptr;
+
+const ResourceSkinArt& Resources()
+{
+    static const ResourceSkinArt resources;
+    return resources;
+}
+
+bool Inside(QRgb pixel)
+{
+    return qAlpha(pixel) >= 128 && qGray(pixel) >= 128;
+}
+
+QImage ToMono(const QImage& image)
+{
+    QImage mono(image.size(), QImage::Format_Mono);
+    mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            mono.setPixel(x, y, Inside(line[x]) ? 1 : 0);
+    }
+    return mono;
+}
+
+QImage LoadRaw(int number)
+{
+    if (number <= 0)
+        return {};
+    return SkinArt::Source().Image(number);
+}
+
+} // namespace
+
+namespace SkinArt {
+
+QImage LoadPicture(int number)
+{
+    const QImage image = LoadRaw(number);
+    return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage LoadMask(int number)
+{
+    const QImage image = LoadRaw(number);
+    return image.isNull() ? image : ToMono(image);
+}
+
+void SetSource(const SkinArtSource* source)
+{
+    gSource = source;
+}
+
+const SkinArtSource& Source()
+{
+    return gSource ? *gSource : Resources();
+}
+
+} // namespace SkinArt
+
+ScopedSkinArtSource::ScopedSkinArtSource(const SkinArtSource& source) : previous_(gSource)
+{
+    SkinArt::SetSource(&source);
+}
+
+ScopedSkinArtSource::~ScopedSkinArtSource()
+{
+    SkinArt::SetSource(previous_);
+}
+
+} // namespace korvo

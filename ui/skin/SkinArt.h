@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ui/skin/SkinArtSource.h"
+
+#include <QImage>
+
+namespace korvo {
+
+// The art loader every skinned widget uses. Pictures and masks are addressed
+// by number; the program's art lives in the Qt resource ":/skin/<number>.png".
+namespace SkinArt {
+
+// The picture with this number as a 32-bit RGB image; a null image for
+// number 0 or a number that does not exist.
+QImage LoadPicture(int number);
+
+// The mask with this number as a 1-bit image in which color index 1 (white)
+// marks the control's pixels and 0 (black) the pixels through which the
+// window background shows; a null image for 0 or a missing number. A mask
+// stored in colour is thresholded at half brightness.
+QImage LoadMask(int number);
+
+// The source the loader reads; nullptr restores the compiled-in resources.
+// The source must outlive its use.
+void SetSource(const SkinArtSource* source);
+const SkinArtSource& Source();
+
+} // namespace SkinArt
+
+// Puts a source in place for as long as it lives (tests), then restores the
+// one before.
+class ScopedSkinArtSource {
+public:
+    explicit ScopedSkinArtSource(const SkinArtSource& source);
+    ~ScopedSkinArtSource();
+    ScopedSkinArtSource(const ScopedSkinArtSource&) = delete;
+    ScopedSkinArtSource& operator=(const ScopedSkinArtSource&) = delete;
+
+private:
+    const SkinArtSource* previous_;
+};
+
+} // namespace korvo

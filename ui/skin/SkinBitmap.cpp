@@ -1,0 +1,40 @@
+#include "ui/skin/SkinBitmap.h"
+
+#include "ui/skin/SkinArt.h"
+#include "ui/skin/TemplateMetrics.h"
+
+#include <QPainter>
+
+namespace korvo {
+
+CSkinBitmap::CSkinBitmap(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+int CSkinBitmap::SetBitmap(int number)
+{
+    if (number == 0)
+        return 0;
+    QImage loaded = SkinArt::LoadPicture(number);
+    if (loaded.isNull())
+        return 0;
+    bitmap_ = std::move(loaded);
+    resize(ScaleSize(bitmap_.size(), scaleX, scaleY));
+    repaint();
+    return 1;
+}
+
+void CSkinBitmap::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (fillFlag)
+        painter.fillRect(rect(), ColorFromColorref(fillColor));
+    if (bitmap_.isNull())
+        return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, bitmap_.size() != size());
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    painter.drawImage(rect(), bitmap_);
+}
+
+} // namespace korvo

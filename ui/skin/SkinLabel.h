@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ui/skin/Colorref.h"
+
+#include <QLabel>
+
+namespace korvo {
+
+// A text label with its own colour and font. Without a background colour (or
+// when transparent) it paints no background, so the window's picture shows
+// through behind the text. Setters return the label so calls chain:
+// label.SetFontName("Arial").SetFontSize(10).SetTransparent(1).
+// Text sits at the top left unless the owner sets another alignment.
+class CSkinLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit CSkinLabel(QWidget* parent = nullptr);
+    explicit CSkinLabel(const QString& text, QWidget* parent = nullptr);
+
+    CSkinLabel& SetTextColor(Colorref color);
+    CSkinLabel& SetBkColor(Colorref color);
+    // "Arial Rounded MT Bold" falls back to a bold Arial when not installed.
+    CSkinLabel& SetFontName(const QString& name);
+    // A character height of size pixels.
+    CSkinLabel& SetFontSize(int size);
+    CSkinLabel& SetTransparent(int transparent);
+
+    bool IsTransparent() const { return transparent_; }
+    bool HasBkColor() const { return hasBkColor_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void ApplyFont();
+
+    QString fontName_;
+    int fontPixelSize_ = 0;
+    QColor bkColor_;
+    bool hasBkColor_ = false;
+    bool transparent_ = false;
+};
+
+} // namespace korvo

@@ -1,0 +1,209 @@
+#include "ui/skin/SkinSlider.h"
+
+#include "ui/skin/MaskedPicture.h"
+#include "ui/skin/SkinArt.h"
+#include "ui/skin/SkinSliderStyle.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionSlider>
+
+namespace korvo {
+namespace {
+
+bool IsSwallowedKeyRelease(int key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Space:
+    case Qt::Key_Escape:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool EndsKeyboardTracking(int key)
+{
+    return key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End;
+}
+
+} // namespace
+
+CSkinSlider::CSkinSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent), style_(new SkinSliderStyle)
+{
+    style_->setParent(this);
+    setStyle(style_);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setAutoFillBackground(false);
+    connect(this, &QAbstractSlider::actionTriggered, this, &CSkinSlider::OnActionTriggered);
+}
+
+CSkinSlider::~CSkinSlider()
+{
+    setStyle(nullptr);
+}
+
+int CSkinSlider::SetThumbBitmaps(int thumb, int pressedThumb, int mask)
+{
+    if (thumb == 0)
+        return 0;
+    QImage image = SkinArt::LoadPicture(thumb);
+    if (image.isNull())
+        return 0;
+    thumb_ = std::move(image);
+    if (pressedThumb == 0)
+        return 0;
+    image = SkinArt::LoadPicture(pressedThumb);
+    if (image.isNull())
+        return 0;
+    pressedThumb_ = std::move(image);
+    if (mask == 0)
+        return 0;
+    image = SkinArt::LoadMask(mask);
+    if (image.isNull())
+        return 0;
+    mask_ = std::move(image);
+    style_->SetThumbLength(mask_.width());
+    repaint();
+    return 1;
+}
+
+QRect CSkinSlider::ThumbRect() const
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style_->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+}
+
+int CSkinSlider::ThumbCentreX(int position) const
+{
+    const int length = std::min(style_->ThumbLength(), width());
+    return QStyle::sliderPositionFromValue(minimum(), maximum(), position, width() - length,
+                                           invertedAppearance()) +
+           length / 2;
+}
+
+void CSkinSlider::OnActionTriggered(int action)
+{
+    switch (action) {
+    case SliderSingleStepAdd:
+        emit Scrolled(LineDown, sliderPosition());
+        break;
+    case SliderSingleStepSub:
+        emit Scrolled(LineUp, sliderPosition());
+        break;
+    case SliderPageStepAdd:
+        emit Scrolled(PageDown, sliderPosition());
+        break;
+    case SliderPageStepSub:
+        emit Scrolled(PageUp, sliderPosition());
+        break;
+    case SliderToMinimum:
+        emit Scrolled(Top, sliderPosition());
+        break;
+    case SliderToMaximum:
+        emit Scrolled(Bottom, sliderPosition());
+        break;
+    case SliderMove:
+        if (inWheel_)
+            emit Scrolled(sliderPosition() < value() ? LineUp : LineDown, sliderPosition());
+        else
+            emit Scrolled(ThumbTrack, sliderPosition());
+        break;
+    default:
+        break;
+    }
+}
+
+void CSkinSlider::mousePressEvent(QMouseEvent* event)
+{
+    QSlider::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        mouseTracking_ = isSliderDown() || repeatAction() != SliderNoAction;
+}
+
+void CSkinSlider::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool wasDragging = isSliderDown();
+    QSlider::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !mouseTracking_)
+        return;
+    mouseTracking_ = false;
+    if (wasDragging)
+        emit Scrolled(ThumbPosition, sliderPosition());
+    emit Scrolled(EndTrack, sliderPosition());
+}
+
+void CSkinSlider::wheelEvent(QWheelEvent* event)
+{
+    const int before = sliderPosition();
+    inWheel_ = true;
+    QSlider::wheelEvent(event);
+    inWheel_ = false;
+    if (sliderPosition() != before)
+        emit Scrolled(EndTrack, sliderPosition());
+}
+
+void CSkinSlider::keyReleaseEvent(QKeyEvent* event)
+{
+    if (IsSwallowedKeyRelease(event->key())) {
+        event->accept();
+        return;
+    }
+    if (EndsKeyboardTracking(event->key()) && !event->isAutoRepeat()) {
+        event->accept();
+        emit Scrolled(EndTrack, sliderPosition());
+        return;
+    }
+    QSlider::keyReleaseEvent(event);
+}
+
+void CSkinSlider::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    PaintGroove(painter);
+    PaintThumb(painter);
+}
+
+void CSkinSlider::PaintGroove(QPainter& painter)
+{
+    if (captureAtChannel)
+        return;
+    if (!grooveCaptured_ || groove_.deviceIndependentSize().toSize() != size()) {
+        groove_ = QPixmap(size() * devicePixelRatioF());
+        groove_.setDevicePixelRatio(devicePixelRatioF());
+        groove_.fill(Qt::transparent);
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_SliderGroove;
+        option.rect = style_->GrooveBand(&option, this);
+        QPainter groovePainter(&groove_);
+        style_->drawComplexControl(QStyle::CC_Slider, &option, &groovePainter, this);
+        grooveCaptured_ = true;
+    }
+    painter.drawPixmap(0, 0, groove_);
+}
+
+void CSkinSlider::PaintThumb(QPainter& painter)
+{
+    const QRect thumbRect = ThumbRect();
+    const QImage& picture = isSliderDown() && !pressedThumb_.isNull() ? pressedThumb_ : thumb_;
+    if (picture.isNull()) {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_SliderHandle;
+        style_->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+        return;
+    }
+    const QSize pictureSize = mask_.isNull() ? picture.size() : mask_.size();
+    const QPoint centre(thumbRect.x() + thumbRect.width() / 2, thumbRect.y() + thumbRect.height() / 2);
+    const QRect target(centre.x() - pictureSize.width() / 2, centre.y() - pictureSize.height() / 2,
+                       pictureSize.width(), pictureSize.height());
+    painter.drawImage(target, MaskedPicture(picture, mask_));
+}
+
+} // namespace korvo

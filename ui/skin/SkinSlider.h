@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QSlider>
+
+namespace korvo {
+
+class SkinSliderStyle;
+
+// A horizontal slider whose thumb is a picture painted through a 1-bit mask,
+// centred on the thumb rectangle whatever the picture's size, with the
+// pressed picture while the user holds the thumb. Around the thumb the window
+// background shows: a slider with captureAtChannel set never shows a groove;
+// otherwise the platform's groove is drawn once, at the first paint, and that
+// picture is kept.
+//
+// Range, position, page step and the drag state are QSlider's own
+// (setRange, setValue/value, sliderPosition, setPageStep, isSliderDown). For
+// owners that must tell "being dragged" from "committed", Scrolled reports
+// each user action with the slider's new position, in the order a desktop
+// trackbar does: LineUp/LineDown for arrows and the wheel, PageUp/PageDown
+// for clicks beside the thumb (repeated while held), ThumbTrack for every
+// move of a dragged thumb, Top/Bottom for Home/End, ThumbPosition when a
+// drag ends, and EndTrack when the mouse button or a Page/Home/End key is
+// released. Key releases of the arrows, space and Esc are swallowed, so
+// arrows never end in EndTrack.
+class CSkinSlider : public QSlider {
+    Q_OBJECT
+public:
+    enum ScrollCode {
+        LineUp = 0,
+        LineDown = 1,
+        PageUp = 2,
+        PageDown = 3,
+        ThumbPosition = 4,
+        ThumbTrack = 5,
+        Top = 6,
+        Bottom = 7,
+        EndTrack = 8,
+    };
+    Q_ENUM(ScrollCode)
+
+    explicit CSkinSlider(QWidget* parent = nullptr);
+    ~CSkinSlider() override;
+
+    // Loads thumb, pressed thumb and mask in that order; stops with 0 at the
+    // first number that is 0 or does not load (pictures loaded before that
+    // point stay replaced). On success repaints at once and returns 1.
+    int SetThumbBitmaps(int thumb, int pressedThumb, int mask);
+
+    // The thumb rectangle in the slider's coordinates; the thumb picture is
+    // centred on it. Its width is the thumb mask's width once thumbs are
+    // loaded, so the thumb's centre runs from width / 2 to the slider's
+    // width - width + width / 2 over the range.
+    QRect ThumbRect() const;
+    // The x of the thumb's centre for a slider position (what a dial scale
+    // lines its marks up with).
+    int ThumbCentreX(int position) const;
+
+    // Written by the owner before the slider is first shown.
+    bool captureAtChannel = false;
+
+signals:
+    void Scrolled(korvo::CSkinSlider::ScrollCode code, int position);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void OnActionTriggered(int action);
+    void PaintGroove(QPainter& painter);
+    void PaintThumb(QPainter& painter);
+
+    SkinSliderStyle* style_;
+    QImage thumb_;
+    QImage pressedThumb_;
+    QImage mask_;
+    QPixmap groove_;
+    bool grooveCaptured_ = false;
+    bool inWheel_ = false;
+    bool mouseTracking_ = false;
+};
+
+} // namespace korvo
