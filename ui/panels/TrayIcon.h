@@ -68,7 +68,7 @@ signals:
 
 private:
     void BuildMenu();
-    bool ApplyTip(const std::string& text);
+    void StoreTip(const std::string& text);
 
     int id_;
     QSystemTrayIcon* tray_;
