@@ -1,0 +1,376 @@
+// The main window: construction, initialisation, layout and art.
+#include "ui/main/MainDlg.h"
+
+#include "app/Prompter.h"
+#include "app/RadioController.h"
+#include "platform/Clock.h"
+#include "schedule/SchedEvent.h"
+#include "schedule/Scheduler.h"
+#include "settings/UiState.h"
+#include "ui/main/CaptionColors.h"
+#include "ui/main/MainMessages.h"
+#include "ui/main/PowerMonitor.h"
+#include "ui/main/QtPresetQuestions.h"
+#include "ui/main/ScheduleTimer.h"
+#include "ui/main/TuningScale.h"
+#include "ui/main/VolumeScale.h"
+#include "ui/main/WindowPlacement.h"
+#include "ui/panels/SelectorCombos.h"
+#include "ui/skin/ArtTable.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace korvo {
+namespace {
+
+constexpr CSkinnedWindow::Backgrounds kMainBackgrounds = {130, 293, 294, 292, 311, 312};
+constexpr Colorref kDial = 0xF5DBB0;
+constexpr Colorref kBlack = 0x000000;
+constexpr Colorref kRecCaption = 0x0000B4;
+constexpr Colorref kRecIndicator = 0x0000FF;
+const QString kArial = QStringLiteral("Arial");
+const QString kRounded = QStringLiteral("Arial Rounded MT Bold");
+
+// The small captions: number and text.
+struct Caption {
+    int number;
+    const char* text;
+};
+constexpr std::array<Caption, 7> kCaptions = {{{1089, "Presets"},
+                                               {1087, "Sched"},
+                                               {1088, "EQ"},
+                                               {1091, "Band"},
+                                               {1093, "Rec"},
+                                               {1092, "Seek"},
+                                               {1090, "TS"}}};
+
+// A button's pictures: normal, pressed, focused, disabled, mask.
+struct ButtonArt {
+    std::array<int, 5> normal;
+    std::array<int, 5> large;
+};
+constexpr ButtonArt kRoundArt{{250, 249, 0, 0, 248}, {212, 211, 0, 0, 210}};
+constexpr ButtonArt kRecordArt{{250, 290, 0, 0, 248}, {212, 291, 0, 0, 210}};
+constexpr ButtonArt kEqualiserArt{{250, 249, 0, 308, 248}, {212, 211, 0, 307, 210}};
+constexpr ButtonArt kSpeakerArt{{279, 0, 0, 0, 280}, {242, 0, 0, 0, 305}};
+constexpr ButtonArt kMuteArt{{282, 283, 0, 0, 281}, {243, 244, 0, 0, 306}};
+constexpr ButtonArt kMinimiseArt{{287, 288, 0, 0, 289}, {287, 288, 0, 0, 289}};
+constexpr ButtonArt kCloseArt{{198, 197, 0, 0, 199}, {198, 197, 0, 0, 199}};
+
+void Skin(CBmpButton& button, const ButtonArt& art, bool large)
+{
+    const auto& n = large ? art.large : art.normal;
+    button.SetSkin(n[0], n[1], n[2], n[3], n[4]);
+}
+
+} // namespace
+
+CMainDlg::CMainDlg(MainDlgServices services, QWidget* parent)
+    : CSkinnedWindow(kMainBackgrounds, parent), services_(std::move(services)),
+      controller_(services_.controller), scheduler_(services_.scheduler), uiState_(services_.uiState),
+      prompter_(services_.prompter), clock_(services_.clock), presetQuestions_(services_.presetQuestions),
+      panels_(services_.panels ? services_.panels : &noPanels_), scheduleHost_(controller_, &prompter_),
+      graphEvents_(this)
+{
+    if (!presetQuestions_) {
+        ownPresetQuestions_ = std::make_unique<QtPresetQuestions>(controller_, this);
+        presetQuestions_ = ownPresetQuestions_.get();
+    }
+    if (!services_.endProcess)
+        services_.endProcess = [](int code) { std::exit(code); };
+    setObjectName(QStringLiteral("139"));
+    CreateControls();
+    // The tray icon is wired when the window is made, before it initialises.
+    trayIcon_.SetNotificationWnd(this);
+    trayIcon_.SetIcon(CTrayIcon::kTrayIconId);
+    statusTimer_.setInterval(kStatusPeriodMs);
+    scheduleTimer_.setSingleShot(true);
+    scheduleTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&statusTimer_, &QTimer::timeout, this, &CMainDlg::OnStatusTimer);
+    connect(&scheduleTimer_, &QTimer::timeout, this, &CMainDlg::OnScheduleTimer);
+}
+
+CMainDlg::~CMainDlg()
+{
+    qApp->removeEventFilter(this);
+    controller_.SetNotifyWindow(nullptr);
+    controller_.SetDeviceNotifyWindow(nullptr);
+}
+
+void CMainDlg::SetPanels(MainWindowPanels* panels)
+{
+    panels_ = panels ? panels : &noPanels_;
+}
+
+bool CMainDlg::Initialize()
+{
+    CreateSkinned(nullptr, uiState_.GetLargeGUI());
+    return initialised_;
+}
+
+void CMainDlg::OnInitDialog()
+{
+    setWindowIcon(QIcon(QStringLiteral(":/korvo/korvo.svg")));
+    ApplyScheme(controller_.GetPreferences()->GetBkColor());
+    PlaceWindow();
+    PlaceControls();
+    LoadArt();
+    StyleLabels();
+    muteIndicator_.clear();
+    recIndicator_.clear();
+
+    controllerAttachment_.Reset(&controller_, this);
+    controller_.SetNotifyWindow(&graphEvents_);
+    controller_.SetDeviceNotifyWindow(this);
+    if (uiState_.GetTimeShiftRecord())
+        controller_.SetTimeShift(true);
+    FillPresetCombo(presets_, controller_, true);
+    initialised_ = OpenRadio();
+    if (!initialised_)
+        return;
+    SelectCurrentPreset();
+    tuning_.setRange(0, CTuningScale(controller_.GetPreferences()->GetFMFreqPref()).FmMaximum());
+    tuning_.setSingleStep(1);
+    volume_.setRange(0, VolumeScale::kSliderMaximum);
+
+    scheduler_.LoadSchedule(&uiState_);
+    schedulerAttachment_.Reset(&scheduler_, this);
+    StartTimers();
+    UpdateControlStates();
+    eqButton_.setEnabled(false);
+    UpdateTuningDisplay();
+    ShowBand(controller_.GetBand());
+    OnVolumeChanged();
+    if (uiState_.GetDrawerOpen()) {
+        timeShiftButton_.SetLatched(1);
+        panels_->ShowTimeShiftPanel(true);
+    }
+    ConnectControls();
+    qApp->installEventFilter(this);
+    if (services_.power) {
+        connect(services_.power, &PowerMonitor::Suspending, this, &CMainDlg::OnSuspend);
+        connect(services_.power, &PowerMonitor::Resumed, this, &CMainDlg::OnResume);
+    }
+}
+
+void CMainDlg::CreateControls()
+{
+    const auto name = [](QWidget& control, int number) { control.setObjectName(QString::number(number)); };
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             &scale_, &tuning_, &frequency_, &bandName_, &muteIndicator_, &recIndicator_, &status_, &volume_,
+             &presets_, &bandButton_, &seekButton_, &recordButton_, &scheduleButton_, &eqButton_,
+             &timeShiftButton_, &muteButton_, &speakerButton_, &minimiseButton_, &closeButton_})
+        control->setParent(this);
+    name(frequency_, 1040);
+    name(bandName_, 1078);
+    name(muteIndicator_, 1050);
+    name(recIndicator_, 1052);
+    name(status_, 1046);
+    name(scale_, 1083);
+    name(tuning_, 1045);
+    name(volume_, 1043);
+    name(presets_, 1044);
+    name(bandButton_, 1009);
+    name(seekButton_, 1008);
+    name(recordButton_, 1037);
+    name(scheduleButton_, 1041);
+    name(eqButton_, 1042);
+    name(timeShiftButton_, 1036);
+    name(muteButton_, 1049);
+    name(speakerButton_, 1048);
+    name(minimiseButton_, 1047);
+    name(closeButton_, 1051);
+    for (std::size_t i = 0; i < kCaptions.size(); ++i) {
+        captions_[i].setParent(this);
+        name(captions_[i], kCaptions[i].number);
+        captions_[i].setText(QString::fromLatin1(kCaptions[i].text));
+    }
+    bandName_.setText(QStringLiteral("FM"));
+    frequency_.setAlignment(Qt::AlignCenter);
+    bandName_.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    presets_.setFocusPolicy(Qt::NoFocus);
+    for (CSkinSlider* slider : {&tuning_, &volume_}) {
+        slider->setOrientation(Qt::Horizontal);
+        slider->setFocusPolicy(Qt::NoFocus);
+    }
+    for (CBmpButton* button :
+         {&bandButton_, &seekButton_, &recordButton_, &scheduleButton_, &eqButton_, &timeShiftButton_,
+          &muteButton_, &speakerButton_, &minimiseButton_, &closeButton_})
+        button->setFocusPolicy(Qt::NoFocus);
+    // The picture lies over the dial; the needle's slider above it.
+    scale_.lower();
+}
+
+void CMainDlg::PlaceControls()
+{
+    for (const ArtPlace& place : GetArtLayout(SkinWindow::Main)) {
+        if (QWidget* control =
+                findChild<QWidget*>(QString::number(place.control), Qt::FindDirectChildrenOnly))
+            Place(control, place.x, place.y, place.width, place.height);
+    }
+    // Captions are centred under (or beside) their buttons.
+    for (CSkinLabel& caption : captions_)
+        caption.setAlignment(Qt::AlignCenter);
+    captions_[0].setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void CMainDlg::LoadArt()
+{
+    const bool large = IsLargeGui();
+    for (CBmpButton* button : {&minimiseButton_, &closeButton_}) {
+        button->scaleX = scaleX;
+        button->scaleY = scaleY;
+    }
+    for (CBmpButton* button : {&bandButton_, &seekButton_, &timeShiftButton_, &scheduleButton_})
+        Skin(*button, kRoundArt, large);
+    Skin(recordButton_, kRecordArt, large);
+    Skin(eqButton_, kEqualiserArt, large);
+    Skin(speakerButton_, kSpeakerArt, large);
+    Skin(muteButton_, kMuteArt, large);
+    Skin(minimiseButton_, kMinimiseArt, large);
+    Skin(closeButton_, kCloseArt, large);
+    for (CBmpButton* button : {&speakerButton_, &muteButton_}) {
+        button->scaleX = scaleX;
+        button->scaleY = scaleY;
+    }
+    tuning_.captureAtChannel = true;
+    if (large) {
+        tuning_.SetThumbBitmaps(207, 209, 208);
+        volume_.SetThumbBitmaps(229, 231, 230);
+    } else {
+        tuning_.SetThumbBitmaps(245, 247, 246);
+        volume_.SetThumbBitmaps(266, 268, 267);
+    }
+    scale_.fillColor = kDial;
+    scale_.fillFlag = 1;
+    scale_.SetBitmap(large ? 206 : 220);
+}
+
+void CMainDlg::StyleLabels()
+{
+    const bool large = IsLargeGui();
+    const int sizes[3] = {large ? 14 : 10, large ? 52 : 40, large ? 32 : 20};
+    CSkinLabel* dial[3] = {&status_, &frequency_, &bandName_};
+    for (int i = 0; i < 3; ++i)
+        dial[i]->SetBkColor(kDial).SetTextColor(kBlack).SetFontName(kArial).SetFontSize(sizes[i]);
+    for (CSkinLabel& caption : captions_)
+        caption.SetFontName(kArial).SetFontSize(large ? 14 : 10).SetTransparent(1);
+    muteIndicator_.SetBkColor(kDial).SetTextColor(kBlack).SetFontName(kRounded).SetFontSize(large ? 18 : 14);
+    recIndicator_.SetFontName(kRounded).SetFontSize(large ? 18 : 14).SetTextColor(kRecIndicator);
+    ColorCaptions(controller_.GetPreferences()->GetBkColor());
+}
+
+// Captions are engraved in the faceplate's own ink; "Rec" is always red.
+void CMainDlg::ColorCaptions(int scheme)
+{
+    for (std::size_t i = 0; i < kCaptions.size(); ++i)
+        captions_[i].SetTextColor(kCaptions[i].number == 1093 ? kRecCaption : CaptionColorref(scheme));
+}
+
+void CMainDlg::ApplyScheme(int scheme)
+{
+    ApplyColorScheme(scheme);
+    ColorCaptions(scheme);
+}
+
+void CMainDlg::PlaceWindow()
+{
+    const QSize size = ScaledBackgroundSize();
+    setFixedSize(size);
+    QRect work(0, 0, 1280, 1024);
+    if (const QScreen* display = QGuiApplication::primaryScreen())
+        work = display->availableGeometry();
+    const WindowRect saved = uiState_.GetWindowPosition();
+    const WindowOrigin origin = PlaceMainWindow(
+        saved, {work.left(), work.top(), work.left() + work.width(), work.top() + work.height()});
+    move(origin.x, origin.y);
+}
+
+void CMainDlg::ConnectControls()
+{
+    connect(&bandButton_, &QAbstractButton::clicked, this, &CMainDlg::OnBand);
+    connect(&seekButton_, &QAbstractButton::clicked, this, &CMainDlg::OnSeekUp);
+    connect(&recordButton_, &QAbstractButton::clicked, this, &CMainDlg::OnInstantRecord);
+    connect(&timeShiftButton_, &QAbstractButton::clicked, this, &CMainDlg::OnTimeShiftButton);
+    connect(&scheduleButton_, &QAbstractButton::clicked, this, &CMainDlg::OnScheduleButton);
+    connect(&muteButton_, &QAbstractButton::clicked, this, &CMainDlg::OnMuteToggle);
+    connect(&minimiseButton_, &QAbstractButton::clicked, this, &QWidget::showMinimized);
+    connect(&closeButton_, &QAbstractButton::clicked, this, &CMainDlg::OnCloseToTray);
+    connect(&presets_, &QComboBox::activated, this, &CMainDlg::OnPresetChosen);
+    connect(&tuning_, &CSkinSlider::Scrolled, this, &CMainDlg::OnTuningScrolled);
+    connect(&volume_, &CSkinSlider::Scrolled, this, &CMainDlg::OnVolumeScrolled);
+    connect(&trayIcon_, &CTrayIcon::Notification, this, [this](int id, TrayMouse message) {
+        if (message == TrayMouse::LeftButtonDown)
+            OnOpenWindow();
+        trayIcon_.OnTrayNotification(id, message);
+    });
+    connect(&trayIcon_, &CTrayIcon::Command, this, [this](int command) {
+        if (command == CTrayIcon::kOpenWindowCommand)
+            OnOpenWindow();
+        else if (command == CTrayIcon::kExitCommand)
+            OnExit();
+    });
+}
+
+// Opens radio and audio with the stored state. The receiver held by another
+// program ends the process.
+bool CMainDlg::OpenRadio()
+{
+    if (controller_.OpenEx(true) != ERROR_ALREADY_EXISTS)
+        return true;
+    ShowMessage(MainMessages::kRadioHeld);
+    services_.endProcess(-1);
+    return false;
+}
+
+void CMainDlg::StartTimers()
+{
+    if (RadioOpen())
+        ArmScheduleTimer(false);
+    if (!hiddenInTray_)
+        statusTimer_.start();
+}
+
+void CMainDlg::ArmScheduleTimer(bool afterTick)
+{
+    int wait = MsUntilScheduleTick(clock_);
+    // A timer that fires a little early must not tick twice in one minute.
+    if (afterTick && wait < 30000)
+        wait += 60000;
+    scheduleTimer_.start(wait);
+}
+
+void CMainDlg::OnStatusTimer()
+{
+    panels_->UpdateTimeShiftPosition();
+    if (RadioOpen())
+        controller_.RequestStatus();
+    RefreshStatus();
+}
+
+void CMainDlg::OnScheduleTimer()
+{
+    ArmScheduleTimer(true);
+    scheduler_.Tick();
+    if (EventRunning())
+        RefreshStatus();
+}
+
+bool CMainDlg::RadioOpen()
+{
+    return controller_.IsConnected();
+}
+
+bool CMainDlg::EventRunning() const
+{
+    return scheduler_.IsRunning();
+}
+
+void CMainDlg::ShowMessage(const char* text)
+{
+    prompter_.ShowMessage(text, MainMessages::kCaption, MessageButtons::Ok, MessageIcon::Exclamation);
+}
+
+} // namespace korvo

@@ -1,0 +1,218 @@
+#pragma once
+
+#include "notify/Attachment.h"
+#include "notify/Observer.h"
+#include "platform/DeviceChange.h"
+#include "platform/QtUiDispatcher.h"
+#include "schedule/ControllerScheduleHost.h"
+#include "ui/main/MainWindowPanels.h"
+#include "ui/main/StatusText.h"
+#include "ui/panels/TrayIcon.h"
+#include "ui/skin/BmpButton.h"
+#include "ui/skin/SkinBitmap.h"
+#include "ui/skin/SkinLabel.h"
+#include "ui/skin/SkinSlider.h"
+#include "ui/skin/SkinnedWindow.h"
+
+#include <QComboBox>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace korvo {
+
+class CRadioController;
+class CScheduler;
+class CSchedEvent;
+class CUiState;
+class Clock;
+class Prompter;
+class PowerMonitor;
+class PresetQuestions;
+
+// What the main window is given: the program's controller and scheduler,
+// the window state of Schedule.ini (loaded already), the prompter and the
+// clock. The rest is optional.
+struct MainDlgServices {
+    CRadioController& controller;
+    CScheduler& scheduler;
+    CUiState& uiState;
+    Prompter& prompter;
+    const Clock& clock;
+    PowerMonitor* power = nullptr;              // none: sleep is not watched
+    PresetQuestions* presetQuestions = nullptr; // none: the program's dialogs
+    MainWindowPanels* panels = nullptr;         // none: no panel or drawer yet
+    // Ends the process at once (the receiver is held by another program).
+    std::function<void(int code)> endProcess;
+};
+
+// The program's main window: the face of the radio. It follows the radio,
+// the audio and the schedule through their notifications, drives the
+// receiver's lights, runs the status and schedule timers, hides into the
+// notification area and is where keys, device and power events arrive.
+class CMainDlg : public CSkinnedWindow, public CObserver, public DeviceNotifyTarget {
+    Q_OBJECT
+public:
+    static constexpr int kStatusPeriodMs = 2000;
+
+    explicit CMainDlg(MainDlgServices services, QWidget* parent = nullptr);
+    ~CMainDlg() override;
+
+    // Creates the window and initialises it: colour scheme, size and place,
+    // art, the radio opened with the stored state, presets, schedule,
+    // timers, control states and status. The window is not shown. False
+    // when the radio is held by another program (the process then ends).
+    bool Initialize();
+
+    // Notifications of the controller, the scheduler and the recorded list.
+    void Update(CNotification* notification) override;
+    // Device arrival and removal, passed on to the radio.
+    void OnDeviceChangeMessage(DeviceEvent event, const DeviceBroadcast* data) override;
+
+    // A key press; `flags` bit 0 is the Ctrl flag. True when handled (the
+    // time-shift panel hands its keys here too).
+    bool HandleShortcutKey(int key, int repeatCount, int flags);
+
+    void RefreshStatus();
+    void UpdateControlStates();
+    void UpdateTuningDisplay();
+
+    // Commands.
+    void OnBand();
+    void OnSeekUp();
+    void OnInstantRecord();
+    void OnTimeShiftButton();
+    void OnScheduleButton();
+    void OnPresetChosen(int entry);
+    void OnMuteToggle();
+    void OnVolumeStep(bool up);
+    void OnCloseToTray();
+    void OnOpenWindow();
+    void OnExit();
+    void OnPreferences();
+    void OnToggleTimeShift();
+    void OnAbout();
+    void OnCancelEvent();
+    void ShowScheduleDrawer();
+    void ShowRecordedDrawer();
+
+    // Sleep and wake.
+    void OnSuspend();
+    void OnResume();
+
+    // Timers 254 (status) and 255 (schedule).
+    void OnStatusTimer();
+    void OnScheduleTimer();
+    const QTimer& StatusTimer() const { return statusTimer_; }
+    const QTimer& ScheduleTimer() const { return scheduleTimer_; }
+
+    void HideToTray();
+    void ShowFromTray();
+    bool IsHiddenInTray() const { return hiddenInTray_; }
+    bool IsRecordLatched() const { return recordButton_.IsLatched() != 0; }
+    const std::string& StatusLine() const { return statusLine_; }
+    CTrayIcon& TrayIcon() { return trayIcon_; }
+    void SetPanels(MainWindowPanels* panels);
+
+signals:
+    // Exit was chosen: the program ends.
+    void ExitRequested();
+
+protected:
+    void OnInitDialog() override;
+    void OnWindowMoved() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void CreateControls();
+    void PlaceControls();
+    void LoadArt();
+    void StyleLabels();
+    void ColorCaptions(int scheme);
+    void ApplyScheme(int scheme);
+    void OnVolumeChanged();
+    void PlaceWindow();
+    void ConnectControls();
+    bool OpenRadio();
+    void StartTimers();
+    void ArmScheduleTimer(bool afterTick);
+    void SelectCurrentPreset();
+    void RefillPresets();
+    void NewPreset();
+    void RemovePreset();
+    void StepPreset(bool forward);
+    void OnTuningScrolled(CSkinSlider::ScrollCode code, int position);
+    void OnVolumeScrolled(CSkinSlider::ScrollCode code, int position);
+    void ShowDialFrequency(int kHz, Band band);
+    void ShowBand(int band);
+    void StartInstantRecording();
+    void StopInstantRecording();
+    void FileInstantRecording();
+    void OnRecordingLights(bool recording);
+    void OnDeviceRemoved();
+    void OnDeviceArrived();
+    void UpdateSleepDelay();
+    bool RadioOpen();
+    bool EventRunning() const;
+    StatusFacts GatherStatusFacts();
+    void ShowMessage(const char* text);
+
+    MainDlgServices services_;
+    CRadioController& controller_;
+    CScheduler& scheduler_;
+    CUiState& uiState_;
+    Prompter& prompter_;
+    const Clock& clock_;
+    std::unique_ptr<PresetQuestions> ownPresetQuestions_;
+    PresetQuestions* presetQuestions_;
+    MainWindowPanels noPanels_;
+    MainWindowPanels* panels_;
+    CControllerScheduleHost scheduleHost_;
+    QtUiDispatcher graphEvents_;
+
+    // Controls, by their numbers.
+    CSkinLabel frequency_;       // 1040
+    CSkinLabel bandName_;        // 1078
+    CSkinLabel muteIndicator_;   // 1050
+    CSkinLabel recIndicator_;    // 1052
+    CSkinLabel status_;          // 1046
+    CSkinBitmap scale_;          // 1083
+    CSkinSlider tuning_;         // 1045
+    CSkinSlider volume_;         // 1043
+    QComboBox presets_;          // 1044
+    CBmpButton bandButton_;      // 1009
+    CBmpButton seekButton_;      // 1008
+    CBmpButton recordButton_;    // 1037
+    CBmpButton scheduleButton_;  // 1041
+    CBmpButton eqButton_;        // 1042
+    CBmpButton timeShiftButton_; // 1036
+    CBmpButton muteButton_;      // 1049
+    CBmpButton speakerButton_;   // 1048
+    CBmpButton minimiseButton_;  // 1047
+    CBmpButton closeButton_;     // 1051
+    std::array<CSkinLabel, 7> captions_;
+
+    CTrayIcon trayIcon_;
+    QTimer statusTimer_;   // 254
+    QTimer scheduleTimer_; // 255
+    CStatusText statusText_;
+    std::string statusLine_;
+
+    bool initialised_ = false;
+    bool scheduleDrawerIsCurrent_ = true;
+    bool hiddenInTray_ = false;
+    bool recordingStarting_ = false;
+    bool eventStarting_ = false;
+    bool sliderDragging_ = false;
+    std::unique_ptr<CSchedEvent> instantRecordEvent_;
+
+    // Last, so they detach before anything Update touches goes.
+    CAttachment controllerAttachment_;
+    CAttachment schedulerAttachment_;
+};
+
+} // namespace korvo

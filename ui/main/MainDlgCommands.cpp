@@ -1,0 +1,396 @@
+// The main window's commands: buttons, sliders, presets, keys, the tray,
+// Exit, and sleep and wake.
+#include "app/RadioController.h"
+#include "platform/Clock.h"
+#include "schedule/SchedEvent.h"
+#include "schedule/Scheduler.h"
+#include "settings/UiState.h"
+#include "ui/main/MainDlg.h"
+#include "ui/main/MainMessages.h"
+#include "ui/main/PresetQuestions.h"
+#include "ui/main/PresetRules.h"
+#include "ui/main/ShortcutKeys.h"
+#include "ui/main/TuningScale.h"
+#include "ui/main/VolumeScale.h"
+#include "ui/panels/AboutDlg.h"
+#include "ui/panels/SelectorCombos.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+
+namespace korvo {
+namespace {
+
+constexpr int kNewPresetEntry = 0;
+constexpr int kRemovePresetEntry = 1;
+
+bool Commits(CSkinSlider::ScrollCode code)
+{
+    return code == CSkinSlider::EndTrack || code == CSkinSlider::LineUp || code == CSkinSlider::LineDown ||
+           code == CSkinSlider::ThumbPosition;
+}
+
+} // namespace
+
+// --- Radio buttons -----------------------------------------------------------
+
+void CMainDlg::OnBand()
+{
+    controller_.SetBand(IsFmBand(controller_.GetBand()) ? kBandAM : kBandFM);
+    controller_.Tune();
+    if (RadioOpen())
+        controller_.SetPositionPercent(100.0);
+}
+
+void CMainDlg::OnSeekUp()
+{
+    controller_.SeekUp();
+    controller_.SetPositionPercent(100.0);
+}
+
+void CMainDlg::OnMuteToggle()
+{
+    const bool muted = muteButton_.IsLatched() == 0;
+    muteButton_.SetLatched(muted ? 1 : 0);
+    muteIndicator_.setText(muted ? QStringLiteral("Mute") : QString());
+    update();
+    controller_.SetMute(muted);
+}
+
+void CMainDlg::OnVolumeStep(bool up)
+{
+    int position = volume_.value();
+    position = up ? VolumeScale::StepUp(position) : VolumeScale::StepDown(position);
+    controller_.SetVolume(VolumeScale::StepVolume(position));
+}
+
+// --- Sliders -------------------------------------------------------------------
+
+void CMainDlg::OnTuningScrolled(CSkinSlider::ScrollCode code, int position)
+{
+    const CTuningScale scale(controller_.GetPreferences()->GetFMFreqPref());
+    const Band band = controller_.GetBand();
+    const int kHz = scale.FrequencyAt(band, position, tuning_.maximum());
+    if (!Commits(code)) {
+        ShowDialFrequency(kHz, band);
+        sliderDragging_ = true;
+        return;
+    }
+    controller_.SetFrequency(kHz);
+    controller_.Tune();
+    if (RadioOpen())
+        controller_.SetPositionPercent(100.0);
+    sliderDragging_ = false;
+}
+
+void CMainDlg::OnVolumeScrolled(CSkinSlider::ScrollCode code, int position)
+{
+    controller_.SetVolume(VolumeScale::VolumeAt(position));
+    sliderDragging_ = !Commits(code);
+}
+
+// --- Presets -------------------------------------------------------------------
+
+void CMainDlg::OnPresetChosen(int entry)
+{
+    if (entry == kNewPresetEntry) {
+        NewPreset();
+    } else if (entry == kRemovePresetEntry) {
+        RemovePreset();
+    } else if (entry > kRemovePresetEntry) {
+        controller_.TunePreset(PresetSlotAt(presets_, entry));
+        if (RadioOpen())
+            controller_.SetPositionPercent(100.0);
+    }
+}
+
+void CMainDlg::NewPreset()
+{
+    const int slot = FindFreePresetSlot([this](int s) { return controller_.GetPresetFrequency(s); });
+    if (slot < 0) {
+        SelectCurrentPreset();
+        return;
+    }
+    std::string number, bandName;
+    FormatFrequency(controller_.GetFrequency(), controller_.GetBand(), number, bandName);
+    const auto answer = presetQuestions_->AskNewPreset("Preset #" + std::to_string(slot + 1),
+                                                       controller_.GetPresetName(slot), number);
+    if (!answer) {
+        SelectCurrentPreset();
+        return;
+    }
+    if (const auto kHz = PresetFrequencyFromText(answer->frequencyText, controller_.GetBand()))
+        controller_.SetPreset(slot, *kHz, answer->mnemonic);
+    RefillPresets();
+    controller_.TunePreset(slot);
+}
+
+void CMainDlg::RemovePreset()
+{
+    const auto slot = presetQuestions_->AskPresetToRemove();
+    if (slot && *slot >= 0)
+        controller_.SetPreset(*slot, -1, std::string());
+    RefillPresets();
+}
+
+void CMainDlg::RefillPresets()
+{
+    FillPresetCombo(presets_, controller_, true);
+}
+
+void CMainDlg::SelectCurrentPreset()
+{
+    presets_.setCurrentIndex(FindPresetIndex(controller_.GetCurrentPreset(), presets_));
+}
+
+void CMainDlg::StepPreset(bool forward)
+{
+    const int count = presets_.count();
+    const int current = presets_.currentIndex();
+    const int entry = forward ? CShortcutKeys::NextPresetEntry(current, count)
+                              : CShortcutKeys::PreviousPresetEntry(current, count);
+    if (entry < 0)
+        return;
+    presets_.setCurrentIndex(entry);
+    OnPresetChosen(entry);
+}
+
+// --- Keys ------------------------------------------------------------------------
+
+bool CMainDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool press = event->type() == QEvent::KeyPress;
+    if (!press && event->type() != QEvent::KeyRelease)
+        return CSkinnedWindow::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    // Only keys meant for this window; an open dialog or popup keeps its own.
+    if (!widget || widget->window() != this || QApplication::activePopupWidget())
+        return CSkinnedWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    return CShortcutKeys::Filter(key->key(), press, [&](int code, bool ctrl) {
+        return HandleShortcutKey(code, key->isAutoRepeat() ? 2 : 1, ctrl ? 1 : 0);
+    });
+}
+
+bool CMainDlg::HandleShortcutKey(int key, int /*repeatCount*/, int flags)
+{
+    const ShortcutAction action = CShortcutKeys::ActionFor(key, (flags & 1) != 0);
+    const bool presetKey = action == ShortcutAction::SeekUp || action == ShortcutAction::SeekDown ||
+                           action == ShortcutAction::NextPreset || action == ShortcutAction::PreviousPreset;
+    if (presetKey && !presets_.isEnabled())
+        return true;
+    switch (action) {
+    case ShortcutAction::None:
+        return false;
+    case ShortcutAction::CloseToTray:
+        OnCloseToTray();
+        break;
+    case ShortcutAction::ToggleMute:
+        OnMuteToggle();
+        break;
+    case ShortcutAction::VolumeUp:
+        OnVolumeStep(true);
+        break;
+    case ShortcutAction::VolumeDown:
+        OnVolumeStep(false);
+        break;
+    case ShortcutAction::SeekUp:
+        controller_.SeekUp();
+        controller_.SetPositionPercent(100.0);
+        break;
+    case ShortcutAction::SeekDown:
+        controller_.SeekDown();
+        controller_.SetPositionPercent(100.0);
+        break;
+    case ShortcutAction::NextPreset:
+        StepPreset(true);
+        break;
+    case ShortcutAction::PreviousPreset:
+        StepPreset(false);
+        break;
+    case ShortcutAction::TimeShiftPause:
+        if (panels_->TimeShiftPanelExists())
+            panels_->TimeShiftPause();
+        break;
+    }
+    return true;
+}
+
+// --- Panels and drawers ---------------------------------------------------------
+
+void CMainDlg::OnTimeShiftButton()
+{
+    const bool show = timeShiftButton_.IsLatched() == 0;
+    timeShiftButton_.SetLatched(show ? 1 : 0);
+    panels_->ShowTimeShiftPanel(show);
+    uiState_.SetDrawerOpen(show);
+    uiState_.Save();
+}
+
+void CMainDlg::OnToggleTimeShift()
+{
+    controller_.SetTimeShift(!controller_.IsTimeShiftOn());
+    uiState_.SetTimeShiftRecord(controller_.IsTimeShiftOn());
+}
+
+void CMainDlg::OnScheduleButton()
+{
+    if (scheduleDrawerIsCurrent_)
+        ShowScheduleDrawer();
+    else
+        ShowRecordedDrawer();
+}
+
+void CMainDlg::ShowScheduleDrawer()
+{
+    panels_->ShowScheduleDrawer();
+    scheduleDrawerIsCurrent_ = true;
+}
+
+void CMainDlg::ShowRecordedDrawer()
+{
+    panels_->ShowRecordedDrawer();
+    scheduleDrawerIsCurrent_ = false;
+}
+
+void CMainDlg::OnPreferences()
+{
+    panels_->RunPreferences();
+}
+
+void CMainDlg::OnAbout()
+{
+    CAboutDlg(this).DoModal();
+}
+
+void CMainDlg::OnWindowMoved()
+{
+    panels_->PlaceTimeShiftPanel();
+}
+
+void CMainDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("137"));
+    connect(menu.addAction(QStringLiteral("Preferences")), &QAction::triggered, this,
+            &CMainDlg::OnPreferences);
+    connect(menu.addAction(QStringLiteral("Toggle Timeshift")), &QAction::triggered, this,
+            &CMainDlg::OnToggleTimeShift);
+    connect(menu.addAction(QStringLiteral("About")), &QAction::triggered, this, &CMainDlg::OnAbout);
+    menu.exec(event->globalPos());
+}
+
+// --- Tray, close and exit ---------------------------------------------------------
+
+void CMainDlg::OnCloseToTray()
+{
+    if (EventRunning() || IsRecordLatched()) {
+        ShowMessage(MainMessages::kCloseRefused);
+        return;
+    }
+    if (RadioOpen())
+        controller_.Close();
+    RefreshStatus();
+    HideToTray();
+}
+
+void CMainDlg::HideToTray()
+{
+    statusTimer_.stop();
+    panels_->HideDrawers();
+    panels_->ShowTimeShiftPanel(false);
+    hiddenInTray_ = true;
+    // Without a notification area the window only goes down to the task bar.
+    if (CTrayIcon::IsTrayAvailable())
+        hide();
+    else
+        showMinimized();
+}
+
+void CMainDlg::OnOpenWindow()
+{
+    if (!RadioOpen() && !OpenRadio())
+        return;
+    UpdateControlStates();
+    ShowFromTray();
+}
+
+void CMainDlg::ShowFromTray()
+{
+    showNormal();
+    raise();
+    activateWindow();
+    hiddenInTray_ = false;
+    StartTimers();
+    const bool drawerOpen = uiState_.GetDrawerOpen();
+    if (drawerOpen)
+        timeShiftButton_.SetLatched(1);
+    panels_->ShowTimeShiftPanel(drawerOpen);
+}
+
+// Closing the window from the desktop (its task bar entry, a keyboard
+// shortcut of the window manager) closes it to the notification area.
+void CMainDlg::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (!hiddenInTray_)
+        OnCloseToTray();
+}
+
+// A window that went down to the task bar for want of a notification area
+// comes back as "Open Window" does.
+void CMainDlg::changeEvent(QEvent* event)
+{
+    CSkinnedWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && hiddenInTray_ && !isMinimized() && isVisible())
+        QMetaObject::invokeMethod(this, &CMainDlg::OnOpenWindow, Qt::QueuedConnection);
+}
+
+void CMainDlg::OnExit()
+{
+    statusTimer_.stop();
+    scheduleTimer_.stop();
+    const QRect frame = geometry();
+    uiState_.SetWindowPosition(
+        {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()});
+    panels_->StoreDrawerState(uiState_);
+    scheduler_.SaveSchedule();
+    controller_.Close();
+    emit ExitRequested();
+}
+
+void CMainDlg::OnCancelEvent()
+{
+    if (EventRunning())
+        scheduler_.StopCurrent();
+}
+
+// --- Sleep and wake -----------------------------------------------------------------
+
+void CMainDlg::OnSuspend()
+{
+    statusTimer_.stop();
+    scheduleTimer_.stop();
+    if (RadioOpen())
+        controller_.Close();
+    recordingStarting_ = false;
+    if (EventRunning())
+        scheduler_.StopCurrent();
+    UpdateControlStates();
+    UpdateSleepDelay();
+}
+
+void CMainDlg::OnResume()
+{
+    if (!hiddenInTray_) {
+        controller_.Open();
+        SelectCurrentPreset();
+    }
+    StartTimers();
+    UpdateControlStates();
+}
+
+} // namespace korvo

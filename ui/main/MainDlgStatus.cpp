@@ -1,0 +1,319 @@
+// The main window keeping step: status texts, control states, the dial, the
+// reactions to notifications, the receiver's lights and instant recording.
+#include "app/RadioController.h"
+#include "notify/Notification.h"
+#include "platform/Clock.h"
+#include "schedule/SchedEvent.h"
+#include "schedule/Scheduler.h"
+#include "settings/UiState.h"
+#include "ui/main/MainDlg.h"
+#include "ui/main/MainMessages.h"
+#include "ui/main/PowerMonitor.h"
+#include "ui/main/TuningScale.h"
+#include "ui/main/VolumeScale.h"
+#include "ui/panels/SelectorCombos.h"
+
+namespace korvo {
+namespace {
+
+constexpr int kFmScale = 220, kFmScaleLarge = 206;
+constexpr int kAmScale = 174, kAmScaleLarge = 204;
+constexpr unsigned char kLightFull = 127;
+constexpr unsigned char kLightOff = 0;
+
+QString Text(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+std::int32_t ValueOf(CNotification* notification)
+{
+    const auto* valued = dynamic_cast<CValueNotification*>(notification);
+    return valued ? valued->value : 0;
+}
+
+} // namespace
+
+// --- Status ------------------------------------------------------------------------
+
+StatusFacts CMainDlg::GatherStatusFacts()
+{
+    StatusFacts facts;
+    facts.now = clock_.now();
+    facts.recordingStarting = recordingStarting_;
+    facts.eventStarting = eventStarting_;
+    if (const CSchedEvent* first = scheduler_.GetFirstEvent()) {
+        facts.startingEventName = first->name;
+        facts.nextEvent = NamedStart{first->name, first->start};
+    }
+    if (const CSchedEvent* running = scheduler_.GetRunningEvent()) {
+        facts.eventRunning = true;
+        facts.runningEventName = running->name;
+        facts.elapsedMinutes = scheduler_.GetElapsedMinutes();
+        facts.eventDuration = running->duration;
+    }
+    facts.playingOtherFile = controller_.IsPlayingOtherFile();
+    if (const CSchedEvent* last = scheduler_.GetLastRecorded())
+        facts.lastRecordedName = last->name;
+    facts.drawerPlaying = panels_->PlayingRecord();
+    facts.instantRecording = IsRecordLatched();
+    if (instantRecordEvent_)
+        facts.instantStart = instantRecordEvent_->start;
+    facts.playbackOpen = controller_.IsPlaybackOpen();
+    facts.radioOpen = RadioOpen();
+    const int preset = controller_.GetCurrentPreset();
+    if (preset >= 0)
+        facts.presetName = controller_.GetPresetName(preset);
+    FormatFrequency(controller_.GetFrequency(), controller_.GetBand(), facts.number, facts.bandName);
+    return facts;
+}
+
+void CMainDlg::RefreshStatus()
+{
+    const StatusTexts texts = statusText_.Compose(GatherStatusFacts());
+    statusLine_ = texts.statusLine;
+    status_.setText(Text(texts.statusLine));
+    setWindowTitle(Text(texts.title));
+    trayIcon_.SetTooltip(texts.title);
+
+    const bool muted = controller_.IsMuted();
+    muteIndicator_.setText(muted ? QStringLiteral("Mute") : QString());
+    if (muteButton_.IsLatched() != (muted ? 1 : 0)) {
+        muteButton_.SetLatched(muted ? 1 : 0);
+        update();
+    }
+}
+
+void CMainDlg::UpdateControlStates()
+{
+    if (!RadioOpen()) {
+        recordButton_.SetLatched(0);
+        for (QWidget* control :
+             std::initializer_list<QWidget*>{&tuning_, &presets_, &bandButton_, &recordButton_, &seekButton_})
+            control->setEnabled(false);
+    } else {
+        const bool tunable = !EventRunning() && !IsRecordLatched();
+        for (QWidget* control :
+             std::initializer_list<QWidget*>{&tuning_, &presets_, &bandButton_, &seekButton_})
+            control->setEnabled(tunable);
+        recordButton_.setEnabled(!EventRunning());
+    }
+    panels_->UpdateTimeShiftEnabled();
+    panels_->UpdateRecordedPlayEnabled();
+}
+
+void CMainDlg::UpdateTuningDisplay()
+{
+    const CTuningScale scale(controller_.GetPreferences()->GetFMFreqPref());
+    const Band band = controller_.GetBand();
+    const int kHz = controller_.GetFrequency();
+    tuning_.setRange(0, scale.MaximumFor(band));
+    tuning_.setValue(scale.PositionOf(band, kHz));
+    tuning_.repaint();
+    ShowDialFrequency(kHz, band);
+    RefreshStatus();
+}
+
+void CMainDlg::ShowDialFrequency(int kHz, Band band)
+{
+    std::string number, bandName;
+    FormatFrequency(kHz, band, number, bandName);
+    frequency_.setText(Text(number).trimmed());
+    bandName_.setText(Text(bandName));
+}
+
+void CMainDlg::ShowBand(int band)
+{
+    const bool large = IsLargeGui();
+    if (band == kBandFM) {
+        bandButton_.SetLatched(1);
+        scale_.SetBitmap(large ? kFmScaleLarge : kFmScale);
+    } else if (band == kBandAM) {
+        bandButton_.SetLatched(0);
+        scale_.SetBitmap(large ? kAmScaleLarge : kAmScale);
+    }
+}
+
+void CMainDlg::OnVolumeChanged()
+{
+    std::int32_t volume = 0;
+    if (!sliderDragging_ && Succeeded(controller_.GetVolume(volume)))
+        volume_.setValue(VolumeScale::PositionOf(volume));
+}
+
+// --- Notifications -------------------------------------------------------------------
+
+void CMainDlg::Update(CNotification* notification)
+{
+    const std::int32_t value = ValueOf(notification);
+    switch (notification->code) {
+    case NotifyCode::FrequencyChanged:
+        if (!sliderDragging_)
+            UpdateTuningDisplay();
+        presets_.setCurrentIndex(FindPresetIndex(
+            FindPreset(*controller_.GetPreferences(), controller_.GetFrequency(), controller_.GetBand()),
+            presets_));
+        break;
+    case NotifyCode::BandChanged:
+        ShowBand(value);
+        UpdateTuningDisplay();
+        break;
+    case NotifyCode::DeviceRemoved:
+        OnDeviceRemoved();
+        break;
+    case NotifyCode::DeviceArrived:
+        OnDeviceArrived();
+        break;
+    case NotifyCode::VolumeChanged:
+        if (!sliderDragging_)
+            volume_.setValue(VolumeScale::PositionOf(value));
+        break;
+    case NotifyCode::PresetTuned:
+        SelectCurrentPreset();
+        break;
+    case NotifyCode::RecordingStarting:
+        recordingStarting_ = true;
+        RefreshStatus();
+        break;
+    case NotifyCode::RecordingStarted:
+        OnRecordingLights(true);
+        break;
+    case NotifyCode::RecordingReserved:
+    case NotifyCode::RecordingStopped:
+        OnRecordingLights(false);
+        if (instantRecordEvent_ && !controller_.IsRecording())
+            FileInstantRecording(); // the engine ended it (a full disk)
+        UpdateControlStates();
+        break;
+    case NotifyCode::EventStarting:
+        eventStarting_ = true;
+        ShowFromTray();
+        RefreshStatus();
+        UpdateControlStates();
+        break;
+    case NotifyCode::EventFailed:
+        ShowMessage(MainMessages::kEventFailed);
+        [[fallthrough]];
+    case NotifyCode::EventStarted:
+    case NotifyCode::EventEnded:
+    case NotifyCode::EventCutShort:
+        eventStarting_ = false;
+        RefreshStatus();
+        UpdateControlStates();
+        break;
+    default:
+        return;
+    }
+    UpdateSleepDelay();
+}
+
+void CMainDlg::OnRecordingLights(bool recording)
+{
+    controller_.SetRecordLight(recording);
+    recIndicator_.setText(recording ? QStringLiteral("REC") : QString());
+    controller_.SetLightLevel(recording ? kLightOff : kLightFull);
+    recordingStarting_ = false;
+    RefreshStatus();
+    update();
+}
+
+// --- The receiver comes and goes ---------------------------------------------------
+
+void CMainDlg::OnDeviceChangeMessage(DeviceEvent event, const DeviceBroadcast* data)
+{
+    controller_.OnDeviceChange(event, data);
+}
+
+void CMainDlg::OnDeviceRemoved()
+{
+    if (RadioOpen())
+        controller_.Close();
+    scheduleTimer_.stop();
+    ShowMessage(MainMessages::kDisconnected);
+    statusLine_ = MainMessages::kDisconnectedStatus;
+    status_.setText(QString::fromLatin1(MainMessages::kDisconnectedStatus));
+    recordingStarting_ = false;
+    if (EventRunning())
+        scheduler_.StopCurrent();
+    UpdateControlStates();
+}
+
+void CMainDlg::OnDeviceArrived()
+{
+    if (!hiddenInTray_) {
+        if (!OpenRadio())
+            return;
+        SelectCurrentPreset();
+    }
+    StartTimers();
+    UpdateControlStates();
+}
+
+// While a file is written, the machine waits for it before it sleeps.
+void CMainDlg::UpdateSleepDelay()
+{
+    if (services_.power)
+        services_.power->SetSleepDelayed(controller_.IsRecording() || EventRunning());
+}
+
+// --- Instant recording -----------------------------------------------------------------
+
+void CMainDlg::OnInstantRecord()
+{
+    const bool start = !IsRecordLatched();
+    recordButton_.SetLatched(start ? 1 : 0);
+    if (start)
+        StartInstantRecording();
+    else
+        StopInstantRecording();
+    UpdateControlStates();
+    UpdateSleepDelay();
+}
+
+void CMainDlg::StartInstantRecording()
+{
+    CPreferences& preferences = *controller_.GetPreferences();
+    instantRecordEvent_ = std::make_unique<CSchedEvent>(clock_.now());
+    CSchedEvent& event = *instantRecordEvent_;
+    event.name = "InstRecord";
+    event.locationIndex = preferences.GetInstRecordLoc();
+    event.band = controller_.GetBand();
+    event.frequency = controller_.GetFrequency();
+    event.presetIndex = controller_.GetCurrentPreset();
+    event.format = controller_.FindFormat(preferences.GetFormatDescription(preferences.GetInstRecordFmt()));
+    controller_.SetAttribute("Author", "Korvo");
+    controller_.SetAttribute("Title", event.name);
+    controller_.SetAttribute("Description", event.Describe(scheduleHost_));
+    if (controller_.IsPlaybackOpen())
+        controller_.EndPlayback();
+    const std::string path = event.GetRecordingPath(scheduleHost_);
+    if (path.empty() || Failed(controller_.StartRecording(path, event.format, false))) {
+        ShowMessage(MainMessages::kRecordingFailed);
+        instantRecordEvent_.reset();
+        recordButton_.SetLatched(0);
+        return;
+    }
+    if (preferences.GetInstRecSrc() == 0)
+        controller_.SetPositionPercent(99.5);
+}
+
+void CMainDlg::StopInstantRecording()
+{
+    std::unique_ptr<CSchedEvent> event = std::move(instantRecordEvent_);
+    controller_.EndRecording(true);
+    if (event) {
+        instantRecordEvent_ = std::move(event);
+        FileInstantRecording();
+    }
+}
+
+// Hands the instant recording to the recorded list with its length.
+void CMainDlg::FileInstantRecording()
+{
+    std::unique_ptr<CSchedEvent> event = std::move(instantRecordEvent_);
+    event->duration = CStatusText::RoundedMinutes(clock_.now() - event->start);
+    recordButton_.SetLatched(0);
+    scheduler_.GetRecordedList().Add(std::move(event));
+}
+
+} // namespace korvo
