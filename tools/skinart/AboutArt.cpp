@@ -1,0 +1,41 @@
+#include "tools/skinart/AboutArt.h"
+
+#include "tools/skinart/WindowPreview.h"
+
+#include <QFont>
+#include <QPainter>
+
+namespace korvo::skinart {
+
+QImage PaintAboutPicture(const ArtEntry& entry, const SkinPalette& palette)
+{
+    QImage image(entry.width, entry.height, QImage::Format_RGB32);
+    QLinearGradient sky(0, 0, 0, entry.height);
+    sky.setColorAt(0.0, QColor(0xF4, 0xF8, 0xFC));
+    sky.setColorAt(1.0, palette.dial);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), sky);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+
+    const QImage radio = ComposeWindow(SkinWindow::Main, 0, ArtLook::Normal, palette);
+    const QRectF target(4, 6, entry.width - 8, (entry.width - 8) * radio.height() / double(radio.width()));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 60));
+    painter.drawRoundedRect(target.translated(1, 2), 3, 3);
+    painter.drawImage(target,
+                      radio.scaled(target.size().toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(15);
+    font.setBold(true);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+    painter.setFont(font);
+    painter.setPen(palette.schemes.front().base.darker(130));
+    painter.drawText(QRectF(0, target.bottom() + 4, entry.width, entry.height - target.bottom() - 6),
+                     Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("KORVO"));
+    painter.end();
+    return image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+}
+
+} // namespace korvo::skinart

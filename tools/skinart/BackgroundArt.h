@@ -1,0 +1,15 @@
+#pragma once
+
+#include "tools/skinart/SkinPalette.h"
+#include "ui/skin/ArtTable.h"
+
+#include <QImage>
+
+namespace korvo::skinart {
+
+// A window's faceplate in one colour scheme, drawn for the window's control layout:
+// the dial window or list well, slider channels and button wells where those controls
+// stand. Rounded corners are transparent.
+QImage PaintBackground(SkinWindow window, const SkinScheme& scheme, const SkinPalette& palette);
+
+} // namespace korvo::skinart

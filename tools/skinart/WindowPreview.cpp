@@ -1,0 +1,295 @@
+#include "tools/skinart/WindowPreview.h"
+
+#include "tools/skinart/ArtRenderer.h"
+#include "tools/skinart/DialogUnits.h"
+
+#include <QFont>
+#include <QPainter>
+
+namespace korvo::skinart {
+namespace {
+
+constexpr double kLargeScaleX = 1.5;
+constexpr double kLargeScaleY = 1.375;
+
+struct Pictures {
+    int normal;
+    int normalMask;
+    int large;
+    int largeMask;
+};
+
+struct Canvas {
+    QPainter& painter;
+    SkinWindow window;
+    const SkinScheme& scheme;
+    const SkinPalette& palette;
+    bool large;
+};
+
+QImage Art(int number, const SkinPalette& palette)
+{
+    return RenderArt(*FindArt(number), palette);
+}
+
+// Paints `picture` through `mask` with its top left at `at`, stretched to `size`.
+void DrawMasked(const Canvas& canvas, QPoint at, const Pictures& pictures, QSize size = {})
+{
+    const QImage picture = Art(canvas.large ? pictures.large : pictures.normal, canvas.palette);
+    const QImage mask = Art(canvas.large ? pictures.largeMask : pictures.normalMask, canvas.palette);
+    QImage cut = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < cut.height(); ++y) {
+        for (int x = 0; x < cut.width(); ++x) {
+            if (mask.pixelIndex(x, y) == 0) {
+                cut.setPixel(x, y, 0);
+            }
+        }
+    }
+    if (size.isValid() && size != cut.size()) {
+        cut = cut.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    canvas.painter.drawImage(at, cut);
+}
+
+Pictures TransportPictures(int control)
+{
+    switch (control) {
+    case 1067:
+        return {263, 166, 226, 205};
+    case 1074:
+        return {270, 166, 233, 205};
+    case 1114:
+        return {272, 253, 235, 215};
+    case 1115:
+        return {278, 253, 241, 215};
+    case 1116:
+        return {276, 253, 239, 215};
+    case 1117:
+        return {274, 253, 237, 215};
+    default:
+        return {261, 166, 224, 205}; // pause
+    }
+}
+
+QString CaptionText(SkinWindow window, int control)
+{
+    switch (control) {
+    case 1087:
+        return QStringLiteral("Sched");
+    case 1088:
+        return QStringLiteral("EQ");
+    case 1089:
+        return QStringLiteral("Presets");
+    case 1090:
+        return QStringLiteral("TS");
+    case 1091:
+        return QStringLiteral("Band");
+    case 1092:
+        return QStringLiteral("Seek");
+    case 1093:
+        return window == SkinWindow::Main ? QStringLiteral("Rec") : QStringLiteral("Time Shift");
+    case 1095:
+        return QStringLiteral("Scheduled");
+    case 1096:
+        return QStringLiteral("Recorded");
+    case 1097:
+        return QStringLiteral("Remove");
+    case 1098:
+        return window == SkinWindow::ScheduleDrawer ? QStringLiteral("Edit") : QStringLiteral("Remove");
+    case 1099:
+        return QStringLiteral("Add");
+    default:
+        return {};
+    }
+}
+
+QFont Arial(int pixelSize, bool bold = false)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+void DrawCaption(const Canvas& canvas, const ArtPlace& place, const QRect& rect)
+{
+    const QString text = CaptionText(canvas.window, place.control);
+    int align = Qt::AlignHCenter;
+    if (place.control == 1095 || place.control == 1096) {
+        align = Qt::AlignLeft;
+    } else if (canvas.window == SkinWindow::TimeShiftPanel) {
+        align = Qt::AlignRight;
+    }
+    // Room for the text to spill over on the side it grows to, as a static's text does.
+    const QRect box = align == Qt::AlignLeft    ? rect.adjusted(0, -4, 40, 4)
+                      : align == Qt::AlignRight ? rect.adjusted(-40, -4, 0, 4)
+                                                : rect.adjusted(-20, -4, 20, 4);
+    canvas.painter.setFont(Arial(canvas.large ? 14 : 10));
+    const QColor ink = canvas.scheme.engraving;
+    const bool rec = canvas.window == SkinWindow::Main && place.control == 1093;
+    canvas.painter.setPen(ink.lightnessF() > 0.5 ? QColor(0, 0, 0, 130) : QColor(255, 255, 255, 150));
+    canvas.painter.drawText(box.translated(0, 1), align | Qt::AlignVCenter, text);
+    canvas.painter.setPen(rec ? QColor(0xB4, 0, 0) : ink);
+    canvas.painter.drawText(box, align | Qt::AlignVCenter, text);
+}
+
+void DrawDialLabel(const Canvas& canvas, const ArtPlace& place, const QRect& rect)
+{
+    QPainter& p = canvas.painter;
+    const bool large = canvas.large;
+    switch (place.control) {
+    case 1040:
+        p.fillRect(rect, canvas.palette.dial);
+        p.setFont(Arial(large ? 52 : 40));
+        p.setPen(Qt::black);
+        p.drawText(rect.adjusted(0, -8, 0, 8), Qt::AlignCenter, QStringLiteral("96.3"));
+        break;
+    case 1078:
+        p.fillRect(rect, canvas.palette.dial);
+        p.setFont(Arial(large ? 32 : 20));
+        p.setPen(Qt::black);
+        p.drawText(rect.adjusted(0, -4, 0, 4), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("FM"));
+        break;
+    case 1046:
+        p.fillRect(rect, canvas.palette.dial);
+        p.setFont(Arial(large ? 14 : 10));
+        p.setPen(Qt::black);
+        p.drawText(rect.adjusted(0, -2, 0, 2), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Recording to Morning Show.mp3 (12 min)"));
+        break;
+    case 1052:
+        p.setFont(Arial(large ? 18 : 14, true));
+        p.setPen(QColor(0xFF, 0, 0));
+        p.drawText(rect.adjusted(0, -3, 0, 3), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("REC"));
+        break;
+    default:
+        break;
+    }
+}
+
+void DrawCombo(const Canvas& canvas, const QRect& rect)
+{
+    QPainter& p = canvas.painter;
+    const QRect box(rect.x(), rect.y(), rect.width(), canvas.large ? 28 : 21);
+    p.setPen(QColor(0x60, 0x66, 0x6C));
+    p.setBrush(QColor(0xFA, 0xFB, 0xFC));
+    p.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    p.setFont(Arial(canvas.large ? 14 : 11));
+    p.setPen(Qt::black);
+    p.drawText(box.adjusted(6, 0, -18, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("WQXR 96.3"));
+    p.drawText(box.adjusted(0, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("\u25BE"));
+}
+
+void DrawList(const Canvas& canvas, const QRect& rect)
+{
+    QPainter& p = canvas.painter;
+    p.fillRect(rect, canvas.palette.dial);
+    const int row = canvas.large ? 24 : 18;
+    const QRect header(rect.x(), rect.y(), rect.width(), row);
+    p.fillRect(header, QColor(0xEE, 0xF1, 0xF4));
+    p.setPen(QColor(0xA0, 0xA8, 0xB0));
+    p.drawLine(header.bottomLeft(), header.bottomRight());
+    p.setFont(Arial(canvas.large ? 14 : 11));
+    p.setPen(Qt::black);
+    p.drawText(header.adjusted(6, 0, 0, 0), Qt::AlignVCenter,
+               QStringLiteral("Event        Date & Time                 Length    Station"));
+    const char* const rows[] = {"Morning Show   Tue, 12/15 @ 07:00 AM   60 min   96.3 FM",
+                                "Jazz Hour       Tue, 12/15 @ 09:00 PM   60 min   88.5 FM"};
+    for (int i = 0; i < 2; ++i) {
+        p.drawText(QRect(rect.x() + 6, rect.y() + row * (i + 1), rect.width(), row), Qt::AlignVCenter,
+                   QString::fromUtf8(rows[i]));
+    }
+}
+
+void DrawPlace(const Canvas& canvas, const ArtPlace& place, const QRect& rect)
+{
+    const bool mainWindow = canvas.window == SkinWindow::Main;
+    const QSize windowScaled = canvas.large ? QSize(21, 19) : QSize(14, 14);
+    switch (place.kind) {
+    case ArtPlaceKind::RoundButton:
+        DrawMasked(canvas, rect.topLeft(), {250, 248, 212, 210});
+        break;
+    case ArtPlaceKind::Transport:
+    case ArtPlaceKind::SmallTransport:
+        DrawMasked(canvas, rect.topLeft(), TransportPictures(place.control));
+        break;
+    case ArtPlaceKind::WindowButton:
+        DrawMasked(canvas, rect.topLeft(),
+                   mainWindow && place.control == 1047 ? Pictures{287, 289, 287, 289}
+                                                       : Pictures{198, 199, 198, 199},
+                   windowScaled);
+        break;
+    case ArtPlaceKind::Speaker:
+        DrawMasked(canvas, rect.topLeft(), {279, 280, 242, 305});
+        break;
+    case ArtPlaceKind::Mute:
+        DrawMasked(canvas, rect.topLeft(), {282, 281, 243, 306});
+        break;
+    case ArtPlaceKind::DialScale:
+        canvas.painter.fillRect(
+            QRect(rect.topLeft(), QSize(canvas.large ? 351 : 234, canvas.large ? 27 : 18)),
+            canvas.palette.dial);
+        canvas.painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+        canvas.painter.drawImage(rect.topLeft(), Art(canvas.large ? 206 : 220, canvas.palette));
+        canvas.painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        break;
+    case ArtPlaceKind::TuningSlider: {
+        constexpr int kPosition = 84; // 96.3 MHz of 87.9-107.9 MHz in 200 steps
+        const int centre = rect.x() + 3 + (2 * kPosition * (rect.width() - 7) + 200) / 400;
+        DrawMasked(canvas, QPoint(centre - 3, rect.y() + rect.height() / 2 - 6), {245, 246, 207, 208});
+        break;
+    }
+    case ArtPlaceKind::Slider: {
+        const int centre = rect.x() + 5 + static_cast<int>(0.7 * (rect.width() - 11));
+        const Pictures knob = mainWindow ? Pictures{266, 267, 229, 230} : Pictures{266, 267, 266, 267};
+        DrawMasked(canvas, QPoint(centre - 5, rect.y() + rect.height() / 2 - 6), knob);
+        break;
+    }
+    case ArtPlaceKind::DialLabel:
+        DrawDialLabel(canvas, place, rect);
+        break;
+    case ArtPlaceKind::Combo:
+        DrawCombo(canvas, rect);
+        break;
+    case ArtPlaceKind::List:
+        DrawList(canvas, rect);
+        break;
+    case ArtPlaceKind::Caption:
+        DrawCaption(canvas, place, rect);
+        break;
+    }
+}
+
+} // namespace
+
+QImage ComposeWindow(SkinWindow window, int scheme, ArtLook look, const SkinPalette& palette)
+{
+    const bool large = look == ArtLook::Large;
+    const QImage background = Art(GetBackgroundNumber(window, scheme), palette);
+    const QSize size = large ? QSize(static_cast<int>(background.width() * kLargeScaleX),
+                                     static_cast<int>(background.height() * kLargeScaleY))
+                             : background.size();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.drawImage(QRect(QPoint(0, 0), size), background);
+    const Canvas canvas{painter, window, palette.schemes.at(static_cast<std::size_t>(scheme)), palette,
+                        large};
+    const std::span<const ArtPlace> places = GetArtLayout(window);
+    // Dial and list first, then what stands on them.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const ArtPlace& place : places) {
+            const bool ground = place.kind == ArtPlaceKind::DialScale || place.kind == ArtPlaceKind::List ||
+                                place.kind == ArtPlaceKind::DialLabel;
+            if ((pass == 0) == ground) {
+                DrawPlace(canvas, place, ToPixels(place, large ? kLargeUnits : kNormalUnits));
+            }
+        }
+    }
+    painter.end();
+    return image;
+}
+
+} // namespace korvo::skinart
