@@ -13,6 +13,12 @@ CPreferencesFormatCommand::CPreferencesFormatCommand(CPreferences& preferences, 
 {
 }
 
+void CPreferencesFormatCommand::SetQuestions(AskNewFormat askNew, AskFormatToRemove askRemove)
+{
+    askNew_ = std::move(askNew);
+    askRemove_ = std::move(askRemove);
+}
+
 FormatCommandOutcome CPreferencesFormatCommand::Run(int index)
 {
     if (index == kNewFormatEntry) {

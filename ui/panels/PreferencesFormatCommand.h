@@ -38,6 +38,8 @@ public:
 
     CPreferencesFormatCommand(CPreferences& preferences, AskNewFormat askNew, AskFormatToRemove askRemove);
 
+    void SetQuestions(AskNewFormat askNew, AskFormatToRemove askRemove);
+
     // Runs the command of entry `index`, if it is one.
     FormatCommandOutcome Run(int index);
 

@@ -1,0 +1,268 @@
+#include "ui/panels/PreferencesDlg.h"
+#include "ui/panels/SelectorCombos.h"
+
+#include "audio/FormatList.h"
+#include "settings/Preferences.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "tests/support/TempDir.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace korvo {
+namespace {
+
+class PreferencesDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_GE(preferences.LoadPreferences(), 0);
+        dialog.fields.bufferMinutes = 30;
+        dialog.fields.broadcastPort = 1703;
+        dialog.fields.musicFolder = "/home/me/Music";
+        dialog.fields.format = "Better (WMA 96 kbps)";
+        dialog.fields.fmFrequencies = 2;
+    }
+
+    template <typename Widget> Widget* Control(int id)
+    {
+        auto* widget = dialog.findChild<Widget*>(QString::number(id));
+        EXPECT_NE(widget, nullptr) << id;
+        return widget;
+    }
+    QComboBox* Formats() { return Control<QComboBox>(1031); }
+    // What a person's choice in a list does.
+    static void Choose(QComboBox* combo, int index)
+    {
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    QString SizeText() { return Control<QLabel>(1118)->text(); }
+
+    test::TempDir home;
+    test::ScopedEnv config{"XDG_CONFIG_HOME", home / "config"};
+    CPreferences preferences;
+    CFormatList engineFormats;
+    test::ScriptedPrompter prompter;
+    CPreferencesDlg dialog{preferences, FormatSource::Of(engineFormats), prompter};
+};
+
+TEST_F(PreferencesDlgTest, SizeEstimateUsesTheBestQualityWhichCannotBeChanged)
+{
+    dialog.InitDialog();
+    EXPECT_EQ(SizeText(), "(327.3 MB)");
+    EXPECT_EQ(Control<QComboBox>(1080)->currentText(), "Best");
+    EXPECT_FALSE(Control<QComboBox>(1080)->isEnabled());
+
+    dialog.fields.bufferMinutes = 10240;
+    dialog.fields.audioQuality = 0;
+    dialog.InitDialog();
+    EXPECT_EQ(SizeText(), "(111709.1 MB)");
+    EXPECT_EQ(dialog.fields.audioQuality, 3);
+}
+
+TEST_F(PreferencesDlgTest, BufferLengthIsReadWhenTheEditIsLeftOrAtOk)
+{
+    dialog.InitDialog();
+    QLineEdit* buffer = Control<QLineEdit>(1030);
+    buffer->setText("60");
+    emit buffer->editingFinished();
+    EXPECT_EQ(SizeText(), "(654.5 MB)");
+    buffer->setText("lots");
+    emit buffer->editingFinished();
+    EXPECT_EQ(dialog.fields.bufferMinutes, 60); // not a number: kept
+
+    buffer->setText("30"); // typed, then OK at once
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.fields.bufferMinutes, 30);
+    EXPECT_EQ(SizeText(), "(327.3 MB)");
+}
+
+TEST_F(PreferencesDlgTest, ControlsShowTheFieldsAndOkTakesThemBack)
+{
+    dialog.fields.useTimeShift = true;
+    dialog.fields.largeGui = true;
+    dialog.fields.fmFrequencies = 1;
+    dialog.fields.location = 2;
+    dialog.fields.colorScheme = 3;
+    dialog.InitDialog();
+    EXPECT_TRUE(Control<QCheckBox>(1029)->isChecked());
+    EXPECT_TRUE(Control<QCheckBox>(1107)->isChecked());
+    EXPECT_TRUE(Control<QRadioButton>(1105)->isChecked());
+    EXPECT_TRUE(Control<QRadioButton>(1120)->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>(1121)->isEnabled());
+    EXPECT_EQ(Control<QComboBox>(1032)->currentText(), "Documents");
+    EXPECT_EQ(Control<QComboBox>(1116)->currentText(), "Black");
+    EXPECT_EQ(Control<QLineEdit>(1103)->text(), "1703");
+    EXPECT_EQ(Control<QLineEdit>(1101)->text(), "/home/me/Music");
+
+    Control<QCheckBox>(1029)->setChecked(false);
+    Control<QRadioButton>(1104)->setChecked(true);
+    Choose(Control<QComboBox>(1032), 3);
+    Choose(Control<QComboBox>(1116), 5);
+    Control<QLineEdit>(1103)->setText(" 2000 ");
+    Control<QLineEdit>(1101)->setText("/tmp/Radio");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.fields.useTimeShift);
+    EXPECT_EQ(dialog.fields.fmFrequencies, 0);
+    EXPECT_EQ(dialog.fields.location, 3);
+    EXPECT_EQ(dialog.fields.colorScheme, 5); // Turquois
+    EXPECT_EQ(dialog.fields.broadcastPort, 2000);
+    EXPECT_EQ(dialog.fields.musicFolder, "/tmp/Radio");
+}
+
+TEST_F(PreferencesDlgTest, PortOutOfRangeIsRefusedWithTheFocusOnIt)
+{
+    dialog.InitDialog();
+    dialog.show();
+    QLineEdit* port = Control<QLineEdit>(1103);
+    for (const char* text : {"80", "32001", "http", ""}) {
+        port->setText(text);
+        Control<QLineEdit>(1101)->setFocus();
+        dialog.accept();
+        EXPECT_TRUE(dialog.isVisible()) << text;
+        EXPECT_EQ(dialog.focusWidget(), port) << text;
+    }
+    ASSERT_EQ(prompter.messages.size(), 4u);
+    EXPECT_NE(prompter.messages[0].text.find("1500 and 32000"), std::string::npos);
+    EXPECT_EQ(prompter.messages[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(dialog.fields.broadcastPort, 1703);
+    port->setText("32000");
+    dialog.accept();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.fields.broadcastPort, 32000);
+}
+
+TEST_F(PreferencesDlgTest, BrowseTakesTheFolderAndResetsTheOtherExchangedControls)
+{
+    dialog.InitDialog();
+    Control<QLineEdit>(1103)->setText("9999");
+    Control<QCheckBox>(1029)->setChecked(true);
+    Control<QRadioButton>(1104)->setChecked(true);
+
+    prompter.folderAnswers.push_back(std::nullopt); // cancelled: nothing changes
+    Control<QPushButton>(1017)->click();
+    EXPECT_EQ(Control<QLineEdit>(1103)->text(), "9999");
+
+    prompter.folderAnswers.push_back("/media/radio");
+    Control<QPushButton>(1017)->click();
+    ASSERT_EQ(prompter.folderRequests.size(), 2u);
+    EXPECT_EQ(prompter.folderRequests[1].first, "My Music Directory");
+    EXPECT_EQ(prompter.folderRequests[1].second, "/home/me/Music");
+    EXPECT_EQ(Control<QLineEdit>(1101)->text(), "/media/radio");
+    EXPECT_EQ(Control<QLineEdit>(1103)->text(), "1703");
+    EXPECT_FALSE(Control<QCheckBox>(1029)->isChecked());
+    EXPECT_TRUE(Control<QRadioButton>(1106)->isChecked());
+}
+
+TEST_F(PreferencesDlgTest, FormatListStartsWithTheCommandsAndSelectsTheStoredFormat)
+{
+    dialog.fields.format = "WAV (Uncompressed)";
+    dialog.InitDialog();
+    QComboBox* formats = Formats();
+    ASSERT_EQ(formats->count(), 6);
+    EXPECT_EQ(formats->itemText(0), "New Format");
+    EXPECT_EQ(formats->itemText(1), "Remove Format");
+    EXPECT_EQ(formats->currentText(), "WAV (Uncompressed)");
+}
+
+TEST_F(PreferencesDlgTest, AStoredFormatNoLongerListedSelectsTheDefaultFormat)
+{
+    dialog.fields.format = "High"; // an older file's format
+    dialog.InitDialog();
+    EXPECT_EQ(CodecAt(*Formats(), Formats()->currentIndex()), engineFormats.Default());
+    EXPECT_EQ(Formats()->currentText(), "Better (WMA 96 kbps)");
+    EXPECT_EQ(dialog.fields.format, "Better (WMA 96 kbps)");
+
+    // Without the default format in the list: the first format.
+    preferences.RemoveFormat("Better (WMA 96 kbps)");
+    dialog.fields.format = "High";
+    dialog.InitDialog();
+    EXPECT_EQ(Formats()->currentIndex(), 2);
+    EXPECT_EQ(dialog.fields.format, "Good (WMA 64 kbps)");
+}
+
+TEST_F(PreferencesDlgTest, ANewFormatIsSavedAtOnceAndKeptAfterCancel)
+{
+    const CodecFormat* wav = engineFormats.Find("WAV Format");
+    dialog.SetFormatQuestions(
+        [wav] {
+            return std::optional<NewFormatAnswer>(NewFormatAnswer{"Archive", wav});
+        },
+        {});
+    dialog.InitDialog();
+    Choose(Formats(), 0);
+    EXPECT_EQ(Formats()->currentText(), "Archive");
+    EXPECT_EQ(Formats()->currentIndex(), Formats()->count() - 1);
+    EXPECT_EQ(dialog.fields.format, "Archive");
+    dialog.reject();
+
+    CPreferences reread;
+    ASSERT_GE(reread.LoadPreferences(), 0);
+    EXPECT_EQ(reread.GetFormatDescription("Archive"), "WAV Format");
+    EXPECT_EQ(reread.GetInstRecordFmt(), "Better (WMA 96 kbps)"); // the dialog stores nothing else
+}
+
+TEST_F(PreferencesDlgTest, ACancelledCommandGoesBackToTheFormatChosenBefore)
+{
+    dialog.SetFormatQuestions([] { return std::optional<NewFormatAnswer>(); },
+                              [] { return std::optional<std::string>(); });
+    dialog.InitDialog();
+    Choose(Formats(), 4); // "Best (WMA 128 kbps)"
+    Choose(Formats(), 0);
+    EXPECT_EQ(Formats()->currentText(), "Best (WMA 128 kbps)");
+    Choose(Formats(), 1);
+    EXPECT_EQ(Formats()->currentText(), "Best (WMA 128 kbps)");
+    EXPECT_EQ(dialog.fields.format, "Best (WMA 128 kbps)");
+    EXPECT_EQ(preferences.GetFormats().size(), 4u);
+}
+
+TEST_F(PreferencesDlgTest, RemovingAFormatSelectsTheFirstFormat)
+{
+    dialog.SetFormatQuestions({}, [] { return std::optional<std::string>("Good (WMA 64 kbps)"); });
+    dialog.InitDialog();
+    Choose(Formats(), 1);
+    EXPECT_EQ(Formats()->count(), 5);
+    EXPECT_EQ(Formats()->currentIndex(), 2);
+    EXPECT_EQ(dialog.fields.format, "Better (WMA 96 kbps)");
+    CPreferences reread;
+    ASSERT_GE(reread.LoadPreferences(), 0);
+    EXPECT_EQ(reread.GetFormatDescription("Good (WMA 64 kbps)"), "");
+}
+
+TEST_F(PreferencesDlgTest, ShowingAgainKeepsWhatWasEntered)
+{
+    dialog.InitDialog();
+    Choose(Formats(), 5);
+    Choose(Control<QComboBox>(1116), 1);
+    Control<QLineEdit>(1101)->setText("/not/usable");
+    dialog.accept();
+    dialog.InitDialog(); // the command shows the same dialog after a refused folder
+    EXPECT_EQ(Formats()->currentText(), "WAV (Uncompressed)");
+    EXPECT_EQ(Control<QComboBox>(1116)->currentText(), "Red");
+    EXPECT_EQ(Control<QLineEdit>(1101)->text(), "/not/usable");
+}
+
+TEST_F(PreferencesDlgTest, Screenshot)
+{
+    dialog.InitDialog();
+    dialog.show();
+    const QString path = QString::fromStdString(std::filesystem::current_path() / "preferences-dialog.png");
+    EXPECT_TRUE(dialog.grab().save(path));
+    // Every text fits its control.
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+}
+
+} // namespace
+} // namespace korvo
