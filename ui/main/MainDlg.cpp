@@ -210,6 +210,11 @@ void CMainDlg::PlaceControls()
                 findChild<QWidget*>(QString::number(place.control), Qt::FindDirectChildrenOnly))
             Place(control, place.x, place.y, place.width, place.height);
     }
+    // A drop-down list's template height counts its open list; closed it is
+    // one line high, centred where the template puts its first line.
+    QRect combo = presets_.geometry();
+    const int lineHeight = DluRect(0, 0, 0, 12).height();
+    presets_.setGeometry(combo.x(), combo.y(), combo.width(), lineHeight);
     // Captions are centred under (or beside) their buttons.
     for (CSkinLabel& caption : captions_)
         caption.setAlignment(Qt::AlignCenter);
@@ -260,6 +265,9 @@ void CMainDlg::StyleLabels()
     muteIndicator_.SetBkColor(kDial).SetTextColor(kBlack).SetFontName(kRounded).SetFontSize(large ? 18 : 14);
     recIndicator_.SetFontName(kRounded).SetFontSize(large ? 18 : 14).SetTextColor(kRecIndicator);
     ColorCaptions(controller_.GetPreferences()->GetBkColor());
+    QFont comboFont(kArial);
+    comboFont.setPixelSize(large ? 15 : 11);
+    presets_.setFont(comboFont);
 }
 
 // Captions are engraved in the faceplate's own ink; "Rec" is always red.

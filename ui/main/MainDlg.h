@@ -112,6 +112,8 @@ public:
     bool IsHiddenInTray() const { return hiddenInTray_; }
     bool IsRecordLatched() const { return recordButton_.IsLatched() != 0; }
     const std::string& StatusLine() const { return statusLine_; }
+    // The file of the instant recording filed last; empty before one.
+    const std::string& LastRecordingPath() const { return lastRecordingPath_; }
     CTrayIcon& TrayIcon() { return trayIcon_; }
     void SetPanels(MainWindowPanels* panels);
 
@@ -209,6 +211,7 @@ private:
     bool eventStarting_ = false;
     bool sliderDragging_ = false;
     std::unique_ptr<CSchedEvent> instantRecordEvent_;
+    std::string lastRecordingPath_;
 
     // Last, so they detach before anything Update touches goes.
     CAttachment controllerAttachment_;

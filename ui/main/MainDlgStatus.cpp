@@ -313,6 +313,7 @@ void CMainDlg::FileInstantRecording()
     std::unique_ptr<CSchedEvent> event = std::move(instantRecordEvent_);
     event->duration = CStatusText::RoundedMinutes(clock_.now() - event->start);
     recordButton_.SetLatched(0);
+    lastRecordingPath_ = event->recordingPath;
     scheduler_.GetRecordedList().Add(std::move(event));
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "ui/main/KorvoApp.h"
+
+#include <QStringList>
+#include <optional>
+
+namespace korvo {
+
+// korvo-demo's options: --screenshot FILE, --large, --scheme N (0-5) and
+// --script (a short session: tune, seek, record ten seconds, then a
+// screenshot, printing both files' paths). None after printing why, for
+// options it does not know.
+std::optional<StartOptions> ParseDemoOptions(const QStringList& arguments);
+
+} // namespace korvo

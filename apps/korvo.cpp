@@ -1,0 +1,14 @@
+// korvo: the radio on the receiver plugged into this machine.
+#include "app/RadioController.h"
+#include "ui/main/KorvoApp.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    korvo::CKorvoApp app;
+    if (!app.InitInstance())
+        return 0;
+    return app.Run(*korvo::CRadioController::GetInstance());
+}

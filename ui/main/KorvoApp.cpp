@@ -1,0 +1,77 @@
+#include "ui/main/KorvoApp.h"
+
+#include "app/RadioController.h"
+#include "platform/Clock.h"
+#include "schedule/ControllerScheduleHost.h"
+#include "schedule/Scheduler.h"
+#include "settings/UiState.h"
+#include "ui/main/LogindPowerMonitor.h"
+#include "ui/main/MainDlg.h"
+#include "ui/main/MainMessages.h"
+#include "ui/panels/QtPrompter.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
+
+namespace korvo {
+namespace {
+
+constexpr const char* kInstanceLock = "KorvoApp";
+
+// Writes a picture of the window at its own size and ends the program.
+void TakeScreenshot(CMainDlg& window, const QString& file, CRadioController& controller)
+{
+    const bool saved = window.grab().save(file, "PNG");
+    if (!saved)
+        std::fprintf(stderr, "Could not write %s\n", file.toLocal8Bit().constData());
+    controller.Close();
+    QApplication::exit(saved ? 0 : 1);
+}
+
+} // namespace
+
+CKorvoApp::~CKorvoApp() = default;
+
+bool CKorvoApp::InitInstance()
+{
+    if (instanceLock_.acquire(kInstanceLock) == S_OK)
+        return true;
+    const std::string name = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
+    QtPrompter().ShowMessage(MainMessages::kAlreadyRunning, name, MessageButtons::Ok,
+                             MessageIcon::Exclamation);
+    return false;
+}
+
+int CKorvoApp::Run(CRadioController& controller, const StartOptions& options)
+{
+    CUiState uiState;
+    uiState.LoadUiState();
+    if (options.largeGui)
+        uiState.SetLargeGUI(*options.largeGui);
+    if (options.colorScheme)
+        controller.GetPreferences()->SetBkColor(*options.colorScheme);
+
+    SystemClock clock;
+    QtPrompter prompter;
+    CControllerScheduleHost host(controller, &prompter);
+    CScheduler scheduler(host, clock);
+    CLogindPowerMonitor power;
+    CMainDlg window({controller, scheduler, uiState, prompter, clock, &power, nullptr, nullptr, nullptr});
+    prompter.SetOwner(&window);
+    if (!window.Initialize())
+        return -1;
+    QObject::connect(&window, &CMainDlg::ExitRequested, qApp, [] { QApplication::exit(0); });
+    window.show();
+    if (!options.screenshotFile.isEmpty())
+        QTimer::singleShot(500, &window, [&] { TakeScreenshot(window, options.screenshotFile, controller); });
+    if (options.onShown)
+        QTimer::singleShot(0, &window, [&] { options.onShown(window); });
+    const int code = QApplication::exec();
+    controller.Close();
+    instanceLock_.release();
+    return code;
+}
+
+} // namespace korvo
