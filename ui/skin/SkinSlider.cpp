@@ -179,8 +179,13 @@ void CSkinSlider::PaintGroove(QPainter& painter)
         groove_.fill(Qt::transparent);
         QStyleOptionSlider option;
         initStyleOption(&option);
+        // The channel alone: no part of it filled up to the thumb, since the
+        // same picture is shown wherever the thumb goes.
         option.subControls = QStyle::SC_SliderGroove;
         option.rect = style_->GrooveBand(&option, this);
+        option.sliderPosition = option.minimum;
+        option.sliderValue = option.minimum;
+        option.palette.setColor(QPalette::Highlight, Qt::transparent);
         QPainter groovePainter(&groove_);
         style_->drawComplexControl(QStyle::CC_Slider, &option, &groovePainter, this);
         grooveCaptured_ = true;

@@ -91,10 +91,15 @@ TEST_P(SkinPreviewTest, FaceBuiltFromTheProgramsArt)
     EXPECT_EQ(look.roundButton, window.band.size());
     EXPECT_EQ(look.scaleSize, window.scale.size());
     const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    // A round button's corner is outside its mask: the faceplate shows there.
+    // A round button's corner is outside its mask: what lies there is the
+    // window's own picture, as if the button were not there.
+    window.band.hide();
+    const QImage without = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    window.band.show();
     const QPoint corner = window.band.geometry().topLeft();
-    const QPoint besideCorner = corner - QPoint(2, 0);
-    EXPECT_EQ(shot.pixelColor(besideCorner), shot.pixelColor(corner));
+    EXPECT_EQ(without.pixelColor(corner), shot.pixelColor(corner));
+    EXPECT_NE(without.pixelColor(window.band.geometry().center()),
+              shot.pixelColor(window.band.geometry().center()));
     EXPECT_TRUE(shot.save(QStringLiteral("skin-preview-%1.png").arg(QString::fromLatin1(look.name))));
 }
 

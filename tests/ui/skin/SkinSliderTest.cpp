@@ -187,9 +187,18 @@ TEST_F(SkinSliderTest, WithoutCaptureAtChannelThePlatformGrooveShows)
     const QRect thumb = slider_->ThumbRect().translated(slider_->pos());
     const QImage first = Grab(window_);
     EXPECT_GT(ForeignPixels(first, slider_->geometry(), thumb, SchemeColor(3)), 20);
-    // The groove was drawn once and is kept: a later paint shows the same.
-    slider_->repaint();
-    EXPECT_EQ(first, Grab(window_));
+    // The groove was drawn once and is kept: wherever the thumb goes, the
+    // rest of the slider looks the same.
+    slider_->setValue(90);
+    const QImage moved = Grab(window_);
+    const QRect movedThumb = slider_->ThumbRect().translated(slider_->pos());
+    const QRect area = slider_->geometry();
+    int changed = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (!thumb.contains(x, y) && !movedThumb.contains(x, y) && first.pixel(x, y) != moved.pixel(x, y))
+                ++changed;
+    EXPECT_EQ(0, changed);
 }
 
 TEST_F(SkinSliderTest, SwallowsKeyReleasesOfArrowsSpaceAndEscape)
