@@ -3,9 +3,38 @@
 #include "tools/skinart/WindowPreview.h"
 
 #include <QFont>
+#include <QHash>
 #include <QPainter>
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace korvo::skinart {
+namespace {
+
+// 8 bits per pixel with a palette of the picture's own most frequent colours (in steps
+// of 8 per channel), so the gradients keep their hue.
+QImage ToEightBits(const QImage& image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[image.pixel(x, y) & 0xFFF8F8F8u];
+        }
+    }
+    std::vector<std::pair<int, QRgb>> byCount;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        byCount.emplace_back(it.value(), it.key());
+    }
+    std::sort(byCount.begin(), byCount.end(), std::greater<>());
+    QList<QRgb> table;
+    for (std::size_t i = 0; i < byCount.size() && table.size() < 256; ++i) {
+        table.append(byCount[i].second | 0xFF040404u);
+    }
+    return image.convertToFormat(QImage::Format_Indexed8, table, Qt::DiffuseDither);
+}
+
+} // namespace
 
 QImage PaintAboutPicture(const ArtEntry& entry, const SkinPalette& palette)
 {
@@ -35,7 +64,7 @@ QImage PaintAboutPicture(const ArtEntry& entry, const SkinPalette& palette)
     painter.drawText(QRectF(0, target.bottom() + 4, entry.width, entry.height - target.bottom() - 6),
                      Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("KORVO"));
     painter.end();
-    return image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    return ToEightBits(image);
 }
 
 } // namespace korvo::skinart

@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace korvo::skinart {
 namespace {
@@ -275,8 +276,39 @@ void PaintMainFace(const Face& face, std::span<const ArtPlace> places)
     PaintGrille(face, QRectF(112, 204, 146, 14), 3);
 }
 
+// A thin engraved frame that groups controls, as printed on a front panel.
+void PaintEngravedFrame(const Face& face, const QRectF& frame)
+{
+    QPainter& p = face.painter;
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(WithAlpha(face.scheme.highlight.lighter(140), 120), 1.0));
+    p.drawRoundedRect(frame.translated(1, 1), 5, 5);
+    p.setPen(QPen(WithAlpha(face.scheme.base.darker(200), 170), 1.0));
+    p.drawRoundedRect(frame, 5, 5);
+}
+
+// The frame around a group of places (in pixels), `margin` pixels wide.
+QRectF GroupFrame(std::span<const ArtPlace> places, std::initializer_list<int> controls, qreal margin)
+{
+    QRect group;
+    for (const ArtPlace& place : places) {
+        if (std::find(controls.begin(), controls.end(), place.control) != controls.end()) {
+            group = group.united(PixelRect(place));
+        }
+    }
+    return QRectF(group).adjusted(-margin, -margin, margin, margin).translated(0.5, 0.5);
+}
+
 void PaintDrawerFace(const Face& face, std::span<const ArtPlace> places)
 {
+    // The tabs with their captions, and the side buttons with theirs.
+    PaintEngravedFrame(face,
+                       GroupFrame(places, {1070, 1071, 1057, 1058, 1095, 1096}, 6));
+    QRectF side = GroupFrame(places, {1052, 1098, 1053, 1054, 1097, 1099}, 6);
+    const qreal buttonCentre = GroupFrame(places, {1052}, 0).left() + 6; // the 12-pixel button's centre
+    side.setLeft(buttonCentre - 22);
+    side.setRight(buttonCentre + 22);
+    PaintEngravedFrame(face, side);
     PaintControlSeats(face, places, 10);
     PaintEngravedText(face, QPointF(62, 25), QStringLiteral("KORVO"), 12, 2);
     PaintEngravedRule(face, 130, 500, 18.5);
@@ -285,8 +317,6 @@ void PaintDrawerFace(const Face& face, std::span<const ArtPlace> places)
 void PaintPanelFace(const Face& face, std::span<const ArtPlace> places)
 {
     PaintControlSeats(face, places, 10);
-    // The panel hangs below the main window: a seam along its top edge.
-    PaintEngravedRule(face, 12, face.size.width() - 12, 5);
 }
 
 } // namespace

@@ -42,7 +42,9 @@ QPainterPath SpeakerWaves(QSizeF size)
     QPainterPathStroker stroker;
     stroker.setWidth(1.7);
     stroker.setCapStyle(Qt::RoundCap);
-    return stroker.createStroke(waves);
+    QPainterPath stroke = stroker.createStroke(waves);
+    stroke.setFillRule(Qt::WindingFill);
+    return stroke;
 }
 
 QPainterPath Expanded(const QPainterPath& path, qreal width)
@@ -50,7 +52,9 @@ QPainterPath Expanded(const QPainterPath& path, qreal width)
     QPainterPathStroker stroker;
     stroker.setWidth(width);
     stroker.setJoinStyle(Qt::RoundJoin);
-    return path.united(stroker.createStroke(path)).simplified();
+    QPainterPath expanded = path.united(stroker.createStroke(path)).simplified();
+    expanded.setFillRule(Qt::WindingFill);
+    return expanded;
 }
 
 QPainterPath NeedlePath(QSizeF size)
@@ -257,6 +261,7 @@ QPainterPath ArtOutline(ArtShape shape, QSizeF size)
         outline.addRect(QRectF(QPointF(0, 0), size));
         break;
     }
+    outline.setFillRule(Qt::WindingFill); // overlapping parts (speaker waves) stay filled
     return outline;
 }
 

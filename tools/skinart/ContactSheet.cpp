@@ -11,7 +11,7 @@
 namespace korvo::skinart {
 namespace {
 
-constexpr int kSheetWidth = 1760;
+constexpr int kSheetWidth = 1800;
 constexpr int kMargin = 16;
 constexpr int kGap = 14;
 constexpr int kLabelHeight = 16;

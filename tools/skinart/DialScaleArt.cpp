@@ -109,9 +109,9 @@ QImage PaintDialScale(const ArtEntry& entry)
     QPainter painter(&image);
     painter.fillRect(0, 0, entry.width, 1, QColor(0x40, 0x40, 0x40));
     QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(large ? 14 : 10);
+    font.setPixelSize(large ? 13 : 9);
     font.setBold(true);
-    font.setStretch(large ? 92 : 90);
+    font.setStretch(large ? 88 : 90);
     font.setHintingPreference(QFont::PreferFullHinting);
     painter.setFont(font);
     painter.setPen(Qt::black);
