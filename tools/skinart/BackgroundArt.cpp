@@ -11,6 +11,8 @@
 namespace korvo::skinart {
 namespace {
 
+const QColor kCornerColour(0x10, 0x11, 0x12);
+
 QColor Mix(const QColor& a, const QColor& b, double t)
 {
     return QColor::fromRgbF(static_cast<float>(a.redF() + (b.redF() - a.redF()) * t),
@@ -347,7 +349,12 @@ QImage PaintBackground(SkinWindow window, const SkinScheme& scheme, const SkinPa
         break;
     }
     painter.end();
-    return image.convertToFormat(QImage::Format_ARGB32);
+    // The windows copy the background without blending: outside the rounded plate the
+    // corners are a near-black rim, like the shadow of the case.
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    opaque.fill(kCornerColour);
+    QPainter(&opaque).drawImage(0, 0, image);
+    return opaque;
 }
 
 } // namespace korvo::skinart

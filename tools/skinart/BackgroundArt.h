@@ -9,7 +9,7 @@ namespace korvo::skinart {
 
 // A window's faceplate in one colour scheme, drawn for the window's control layout:
 // the dial window or list well, slider channels and button wells where those controls
-// stand. Rounded corners are transparent.
+// stand. Opaque: the rounded plate's corners are a near-black rim.
 QImage PaintBackground(SkinWindow window, const SkinScheme& scheme, const SkinPalette& palette);
 
 } // namespace korvo::skinart

@@ -135,6 +135,7 @@ TEST(ArtTest, TheSixBackgroundsOfAWindowShareItsSizeAndDiffer)
         std::vector<QImage> backgrounds;
         for (int scheme = 0; scheme < kColorSchemeCount; ++scheme) {
             backgrounds.push_back(LoadArt(GetBackgroundNumber(window, scheme)));
+            EXPECT_FALSE(backgrounds.back().hasAlphaChannel()); // copied to the window without blending
             EXPECT_EQ(QSize(backgrounds.back().size()),
                       QSize(GetBackgroundSize(window).width, GetBackgroundSize(window).height));
         }
