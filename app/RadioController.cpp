@@ -1,10 +1,11 @@
 #include "app/RadioController.h"
 
+#include "audio/GstMediaFactory.h"
+#include "notify/Notification.h"
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
-
-#include "notify/Notification.h"
 
 namespace korvo {
 
@@ -25,7 +26,7 @@ SavedRadioState g_savedState;
 // Seconds of audio per 1000 units of 1024 bytes, by time-shift quality.
 constexpr double kSecondsPerThousandUnits[] = {140.0, 120.0, 70.0, 5.5};
 
-}  // namespace
+} // namespace
 
 CRadioController::CRadioController(ControllerSeams seams)
     : CUsbRadio(std::move(seams.radio)), CAudioEngine(std::move(seams.media), std::move(seams.pluginFolders))
@@ -43,10 +44,16 @@ CRadioController::~CRadioController()
         g_instance = nullptr;
 }
 
+ControllerSeams ControllerSeams::System()
+{
+    ControllerSeams seams;
+    seams.radio = UsbRadioSeams::System();
+    seams.media = std::make_shared<GstMediaFactory>();
+    return seams;
+}
+
 CRadioController* CRadioController::GetInstance()
 {
-    if (!g_instance)
-        g_instance = new CRadioController();
     return g_instance;
 }
 
@@ -69,7 +76,10 @@ std::uint32_t CRadioController::TimeShiftUnits(int minutes, int index)
 
 // --- Radio side ----------------------------------------------------------
 
-HResult CRadioController::Open() { return OpenEx(false); }
+HResult CRadioController::Open()
+{
+    return OpenEx(false);
+}
 
 HResult CRadioController::OpenEx(bool applyPreferences)
 {
@@ -132,7 +142,7 @@ void CRadioController::TunePreset(int index)
     const Preset* preset = preferences_.GetPreset(index);
     if (!preset)
         return;
-    const Preset chosen = *preset;  // storing frequencies below may touch the slot list
+    const Preset chosen = *preset; // storing frequencies below may touch the slot list
     presetIndex_ = index;
     tuningPreset_ = true;
     SetBand(chosen.band);
@@ -175,17 +185,32 @@ void CRadioController::SetPreset(int index, int kHz, const std::string& mnemonic
     preferences_.Save();
 }
 
-int CRadioController::GetCurrentPreset() { return presetIndex_; }
+int CRadioController::GetCurrentPreset()
+{
+    return presetIndex_;
+}
 
-CPreferences* CRadioController::GetPreferences() { return &preferences_; }
+CPreferences* CRadioController::GetPreferences()
+{
+    return &preferences_;
+}
 
 // --- Audio side ----------------------------------------------------------
 
-HResult CRadioController::Initialize() { return Open(); }
+HResult CRadioController::Initialize()
+{
+    return Open();
+}
 
-void CRadioController::Shutdown() { Close(); }
+void CRadioController::Shutdown()
+{
+    Close();
+}
 
-HResult CRadioController::StopPlayback() { return CAudioEngine::StopPlayback(); }
+HResult CRadioController::StopPlayback()
+{
+    return CAudioEngine::StopPlayback();
+}
 
 HResult CRadioController::Pause(bool pause)
 {
@@ -217,7 +242,10 @@ HResult CRadioController::SetBalance(std::int32_t balance)
     return hr;
 }
 
-void CRadioController::OnPlaybackComplete() { EndPlayback(); }
+void CRadioController::OnPlaybackComplete()
+{
+    EndPlayback();
+}
 
 HResult CRadioController::StartRecording(const std::string& path, const CodecFormat* format, bool broadcast)
 {
@@ -256,7 +284,10 @@ HResult CRadioController::PlayFile(const std::string& path)
     return S_OK;
 }
 
-void CRadioController::OnRecordingFailed() { NotifyAudio(NotifyCode::RecordingStopped); }
+void CRadioController::OnRecordingFailed()
+{
+    NotifyAudio(NotifyCode::RecordingStopped);
+}
 
 // --- Observer side -------------------------------------------------------
 
@@ -337,14 +368,4 @@ void FormatStationLabel(const CPreferences& preferences, int kHz, Band band, std
     out = (preset ? preset->mnemonic : std::string()) + " (" + number + " " + bandName + ")";
 }
 
-int FindPreset(int kHz, Band band)
-{
-    return FindPreset(*CRadioController::GetInstance()->GetPreferences(), kHz, band);
-}
-
-void FormatStationLabel(int kHz, Band band, std::string& out)
-{
-    FormatStationLabel(*CRadioController::GetInstance()->GetPreferences(), kHz, band, out);
-}
-
-}  // namespace korvo
+} // namespace korvo

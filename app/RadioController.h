@@ -1,23 +1,26 @@
 #pragma once
 
+#include "audio/AudioEngine.h"
+#include "device/UsbRadio.h"
+#include "notify/Observer.h"
+#include "settings/Preferences.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "notify/Observer.h"
-#include "audio/AudioEngine.h"
-#include "device/UsbRadio.h"
-#include "settings/Preferences.h"
-
 namespace korvo {
 
 // What the controller is built on: the radio's seams, the media factory and
-// where the plug-ins are. Defaults are the system's (hidraw, udev, Qt event
-// loop, GStreamer devices and sound output).
+// where the plug-ins are. Nothing real is made unless asked for: System()
+// gives the machine's (hidraw, udev, Qt event loop, GStreamer devices and
+// sound output); tests and the demo fill in the simulated receiver's.
 struct ControllerSeams {
-    UsbRadioSeams radio = UsbRadioSeams::System();
-    std::shared_ptr<MediaFactory> media;     // null: the system's
-    std::vector<std::string> pluginFolders;  // empty: beside the executable
+    UsbRadioSeams radio;
+    std::shared_ptr<MediaFactory> media;    // null: the system's
+    std::vector<std::string> pluginFolders; // empty: beside the executable
+
+    static ControllerSeams System();
 };
 
 // The one object through which every front end reaches the radio, the audio
@@ -26,14 +29,17 @@ struct ControllerSeams {
 // frequency in the preferences before anyone else hears of a change.
 class CRadioController : public CUsbRadio, public CAudioEngine, public CObserver {
 public:
-    explicit CRadioController(ControllerSeams seams = {});
+    explicit CRadioController(ControllerSeams seams);
     ~CRadioController() override;
 
-    // The program's controller, created on the first call (system seams
-    // unless CreateInstance came first). UI thread only.
+    // The program's controller. main() makes it once with CreateInstance
+    // (ControllerSeams::System() for the real receiver) and hands it to the
+    // windows; everything else gets it injected. GetInstance never makes
+    // one: it is null until CreateInstance ran (and after the controller
+    // was destroyed). UI thread only.
     static CRadioController* GetInstance();
-    // Creates the program's controller on the given seams (the demo and
-    // korvoctl --simulated); the existing one when there is one already.
+    // Creates the program's controller on the given seams; the existing one
+    // (the seams unused) when there is one already.
     static CRadioController* CreateInstance(ControllerSeams seams);
 
     // Radio side.
@@ -95,8 +101,4 @@ int FindPreset(const CPreferences& preferences, int kHz, Band band);
 // "%s (%s %s)": preset name (empty when none), number, band name.
 void FormatStationLabel(const CPreferences& preferences, int kHz, Band band, std::string& out);
 
-// The same, on the program's controller's presets.
-int FindPreset(int kHz, Band band);
-void FormatStationLabel(int kHz, Band band, std::string& out);
-
-}  // namespace korvo
+} // namespace korvo

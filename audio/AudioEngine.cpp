@@ -1,4 +1,7 @@
 #include "audio/AudioEngine.h"
+#include "audio/BroadcastServer.h"
+#include "audio/PlaybackGraph.h"
+#include "audio/RecordingBranch.h"
 
 #include "audio/GstInit.h"
 #include "audio/GstMediaFactory.h"

@@ -2,13 +2,10 @@
 
 #include "audio/AudioControl.h"
 #include "audio/AudioInterface.h"
-#include "audio/BroadcastServer.h"
 #include "audio/BusEventQueue.h"
 #include "audio/CircBufControl.h"
 #include "audio/FormatList.h"
 #include "audio/MediaFactory.h"
-#include "audio/PlaybackGraph.h"
-#include "audio/RecordingBranch.h"
 
 #include <memory>
 #include <mutex>
@@ -16,9 +13,17 @@
 #include <utility>
 #include <vector>
 
+// The engine's GStreamer objects are only named here: whoever includes this
+// header (the controller, the windows) gets no GStreamer header with it.
 typedef struct _GstPad GstPad;
 
 namespace korvo {
+
+class CBroadcastServer;
+class CPlaybackGraph;
+class CRecordingBranch;
+class CRecordingWriter;
+struct RecordingTarget;
 
 // Owns every GStreamer pipeline of the program: the main graph (capture,
 // optional time-shift buffer, tee, listening and recording branches) and the
@@ -228,10 +233,10 @@ private:
     CFormatList formats_;
     std::unique_ptr<CBroadcastServer> broadcastServer_;
     std::unique_ptr<CRecordingBranch> recordingBranch_;
-    bool startingRecording_ = false;  // StartRecording is building its branch
+    bool startingRecording_ = false; // StartRecording is building its branch
     std::unique_ptr<CPlaybackGraph> playback_;
     AudioControl playbackAudio_;
-    std::int64_t rememberedLength_ = 0;  // 100-ns units; 0: not known
+    std::int64_t rememberedLength_ = 0; // 100-ns units; 0: not known
 };
 
 } // namespace korvo

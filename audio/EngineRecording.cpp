@@ -1,5 +1,8 @@
 // The engine's recording, broadcast, playback and format operations.
 #include "audio/AudioEngine.h"
+#include "audio/BroadcastServer.h"
+#include "audio/PlaybackGraph.h"
+#include "audio/RecordingBranch.h"
 #include "platform/XdgFolders.h"
 #include "wavwriter/PcmDestFactory.h"
 

@@ -11,11 +11,15 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual std::int64_t now() const = 0;
+    // Milliseconds since 1970, for timers that aim at a given second. A clock
+    // that knows only whole seconds is at the start of its second.
+    virtual std::int64_t nowMs() const { return now() * 1000; }
 };
 
 class SystemClock final : public Clock {
 public:
     std::int64_t now() const override;
+    std::int64_t nowMs() const override;
 };
 
 // A clock that stands still until the test sets or advances it.
@@ -30,4 +34,4 @@ private:
     std::atomic<std::int64_t> now_;
 };
 
-}  // namespace korvo
+} // namespace korvo

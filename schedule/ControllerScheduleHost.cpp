@@ -11,13 +11,34 @@ CControllerScheduleHost::CControllerScheduleHost(CRadioController& controller, P
 {
 }
 
-bool CControllerScheduleHost::IsConnected() { return controller_.IsConnected(); }
-HResult CControllerScheduleHost::Open() { return controller_.Open(); }
-void CControllerScheduleHost::SetBand(Band band) { controller_.SetBand(band); }
-void CControllerScheduleHost::SetFrequency(int kHz) { controller_.SetFrequency(kHz); }
-HResult CControllerScheduleHost::Tune() { return controller_.Tune(); }
-void CControllerScheduleHost::SaveRadioState() { controller_.SaveRadioState(); }
-void CControllerScheduleHost::RestoreRadioState() { controller_.RestoreRadioState(); }
+bool CControllerScheduleHost::IsConnected()
+{
+    return controller_.IsConnected();
+}
+HResult CControllerScheduleHost::Open()
+{
+    return controller_.Open();
+}
+void CControllerScheduleHost::SetBand(Band band)
+{
+    controller_.SetBand(band);
+}
+void CControllerScheduleHost::SetFrequency(int kHz)
+{
+    controller_.SetFrequency(kHz);
+}
+HResult CControllerScheduleHost::Tune()
+{
+    return controller_.Tune();
+}
+void CControllerScheduleHost::SaveRadioState()
+{
+    controller_.SaveRadioState();
+}
+void CControllerScheduleHost::RestoreRadioState()
+{
+    controller_.RestoreRadioState();
+}
 
 std::string CControllerScheduleHost::FormatStationLabel(int kHz, Band band)
 {
@@ -26,29 +47,78 @@ std::string CControllerScheduleHost::FormatStationLabel(int kHz, Band band)
     return label;
 }
 
-bool CControllerScheduleHost::GetRecordFromTimeShift() const { return controller_.GetRecordFromTimeShift(); }
-HResult CControllerScheduleHost::SetRecordFromTimeShift(bool on) { return controller_.SetRecordFromTimeShift(on); }
-void CControllerScheduleHost::SetMute(bool mute) { controller_.SetMute(mute); }
+Band CControllerScheduleHost::GetBand()
+{
+    return controller_.GetBand();
+}
+
+int CControllerScheduleHost::GetFrequency()
+{
+    return controller_.GetFrequency();
+}
+
+int CControllerScheduleHost::GetCurrentPreset()
+{
+    return controller_.GetCurrentPreset();
+}
+
+bool CControllerScheduleHost::GetRecordFromTimeShift() const
+{
+    return controller_.GetRecordFromTimeShift();
+}
+HResult CControllerScheduleHost::SetRecordFromTimeShift(bool on)
+{
+    return controller_.SetRecordFromTimeShift(on);
+}
+void CControllerScheduleHost::SetMute(bool mute)
+{
+    controller_.SetMute(mute);
+}
 
 void CControllerScheduleHost::SetAttribute(const std::string& name, const std::string& value)
 {
     controller_.SetAttribute(name, value);
 }
 
-HResult CControllerScheduleHost::StartRecording(const std::string& path, const CodecFormat* format, bool broadcast)
+HResult CControllerScheduleHost::StartRecording(const std::string& path, const CodecFormat* format,
+                                                bool broadcast)
 {
     return controller_.StartRecording(path, format, broadcast);
 }
 
-HResult CControllerScheduleHost::StartBroadcast(const CodecFormat* format) { return controller_.StartBroadcast(format); }
-HResult CControllerScheduleHost::EndRecording(bool alsoEndPlayback) { return controller_.EndRecording(alsoEndPlayback); }
+HResult CControllerScheduleHost::StartBroadcast(const CodecFormat* format)
+{
+    return controller_.StartBroadcast(format);
+}
+HResult CControllerScheduleHost::EndRecording(bool alsoEndPlayback)
+{
+    return controller_.EndRecording(alsoEndPlayback);
+}
+
+bool CControllerScheduleHost::IsPlaybackOpen() const
+{
+    return controller_.IsPlaybackOpen();
+}
+
+HResult CControllerScheduleHost::EndPlayback()
+{
+    return controller_.EndPlayback();
+}
+
+void CControllerScheduleHost::SetPositionPercent(double percent)
+{
+    controller_.SetPositionPercent(percent);
+}
 
 const CodecFormat* CControllerScheduleHost::FindFormat(const std::string& description)
 {
     return controller_.FindFormat(description);
 }
 
-const CodecFormat* CControllerScheduleHost::GetDefaultFormat() { return controller_.GetDefaultFormat(); }
+const CodecFormat* CControllerScheduleHost::GetDefaultFormat()
+{
+    return controller_.GetDefaultFormat();
+}
 
 std::string CControllerScheduleHost::ResolveRecordLocation(int location)
 {
@@ -65,4 +135,4 @@ std::string CControllerScheduleHost::DefaultExtension(int formatKind) const
     return korvo::DefaultExtension(formatKind);
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -23,6 +23,9 @@ public:
     void SaveRadioState() override;
     void RestoreRadioState() override;
     std::string FormatStationLabel(int kHz, Band band) override;
+    Band GetBand() override;
+    int GetFrequency() override;
+    int GetCurrentPreset() override;
 
     bool GetRecordFromTimeShift() const override;
     HResult SetRecordFromTimeShift(bool on) override;
@@ -31,6 +34,9 @@ public:
     HResult StartRecording(const std::string& path, const CodecFormat* format, bool broadcast) override;
     HResult StartBroadcast(const CodecFormat* format) override;
     HResult EndRecording(bool alsoEndPlayback) override;
+    bool IsPlaybackOpen() const override;
+    HResult EndPlayback() override;
+    void SetPositionPercent(double percent) override;
     const CodecFormat* FindFormat(const std::string& description) override;
     const CodecFormat* GetDefaultFormat() override;
 
@@ -42,4 +48,4 @@ private:
     Prompter* prompter_;
 };
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace korvo {
@@ -15,5 +16,15 @@ std::string FormatLocalTime(std::int64_t t, const char* format);
 // saving decided by the C library. A day the month lacks rolls over into the
 // next month (31 January becomes 3 March in a common year).
 std::int64_t AddOneMonth(std::int64_t t);
+
+// A local date and clock time (month 1-12, day 1-31, hour 0-23, minute 0-59)
+// as seconds since 1970, daylight saving decided by the C library. None for
+// a date the calendar lacks (31 February) or a value out of range; a clock
+// time that a daylight-saving change skips comes out shifted by the C library.
+std::optional<std::int64_t> LocalTimeToSeconds(int year, int month, int day, int hour, int minute);
+
+// The next time after `now` at which the local clock shows hour:minute
+// (later today, else tomorrow).
+std::optional<std::int64_t> NextLocalClockTime(int hour, int minute, std::int64_t now);
 
 } // namespace korvo

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "audio/CodecFormat.h"
-#include "platform/ResultCodes.h"
 #include "platform/Band.h"
+#include "platform/ResultCodes.h"
 
 #include <string>
 
@@ -31,6 +31,11 @@ public:
     virtual void RestoreRadioState() = 0;
     // "%s (%s %s)": the preset name (if any), the frequency text, the band.
     virtual std::string FormatStationLabel(int kHz, Band band) = 0;
+    // The station an instant recording records: the radio's band and
+    // frequency, and the preset tuned last (-1 none).
+    virtual Band GetBand() = 0;
+    virtual int GetFrequency() = 0;
+    virtual int GetCurrentPreset() = 0;
 
     // Audio side.
     virtual bool GetRecordFromTimeShift() const = 0;
@@ -42,6 +47,11 @@ public:
     virtual HResult StartRecording(const std::string& path, const CodecFormat* format, bool broadcast) = 0;
     virtual HResult StartBroadcast(const CodecFormat* format) = 0;
     virtual HResult EndRecording(bool alsoEndPlayback) = 0;
+    // A recorded file playing instead of the radio (ended before an instant
+    // recording starts), and the time-shift position.
+    virtual bool IsPlaybackOpen() const = 0;
+    virtual HResult EndPlayback() = 0;
+    virtual void SetPositionPercent(double percent) = 0;
 
     // Recording formats of the engine's list: exact, case-sensitive lookup
     // by description (none when unknown), and the default format.

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "audio/CodecFormat.h"
 #include "notify/Notification.h"
 #include "notify/Observer.h"
-#include "audio/CodecFormat.h"
 #include "schedule/ScheduleHost.h"
 #include "tests/support/TempDir.h"
 
@@ -72,6 +72,10 @@ public:
         return " (" + std::to_string(kHz) + " " + (b == kBandFM ? "FM" : "AM") + ")";
     }
 
+    Band GetBand() override { return band; }
+    int GetFrequency() override { return frequency; }
+    int GetCurrentPreset() override { return presetIndex; }
+
     bool GetRecordFromTimeShift() const override { return recordFromTimeShift; }
     HResult SetRecordFromTimeShift(bool on) override
     {
@@ -111,6 +115,18 @@ public:
         return S_OK;
     }
 
+    bool IsPlaybackOpen() const override { return playbackOpen; }
+    HResult EndPlayback() override
+    {
+        log.push_back("EndPlayback");
+        playbackOpen = false;
+        return S_OK;
+    }
+    void SetPositionPercent(double percent) override
+    {
+        log.push_back("SetPositionPercent " + std::to_string(percent));
+    }
+
     const CodecFormat* FindFormat(const std::string& description) override
     {
         for (const CodecFormat* f = &wav; f; f = f->next) {
@@ -130,6 +146,8 @@ public:
             return desktopFolder;
         case 2:
             return documentsFolder;
+        case 3:
+            return chosenFile;
         default:
             return {};
         }
@@ -162,6 +180,8 @@ public:
     bool connected = true;
     Band band = kBandFM;
     int frequency = 98700;
+    int presetIndex = -1;
+    bool playbackOpen = false;
     std::pair<Band, int> tuned{kBandFM, 98700};
     bool muted = false;
     bool recordFromTimeShift = false;
@@ -171,6 +191,7 @@ public:
     Saved saved;
     std::map<std::string, std::string> attributes;
     std::string musicFolder, desktopFolder, documentsFolder;
+    std::string chosenFile; // what the save dialog of location 3 answers; empty: cancelled
     std::vector<std::string> log;
 };
 

@@ -1,8 +1,7 @@
 // The pieces of korvoctl that decide on their own: reading command-line
-// values, the options reader and the schedule timer's interval.
+// values and the options reader.
 #include "tests/support/TempDir.h"
 #include "tools/korvoctl/ArgReader.h"
-#include "tools/korvoctl/EventLoop.h"
 #include "tools/korvoctl/Values.h"
 
 #include <ctime>
@@ -84,21 +83,6 @@ TEST(KorvoctlValues, RepeatsAndLocations)
     EXPECT_EQ(file.index, 3);
     EXPECT_EQ(file.path, "/tmp/show.wav");
     EXPECT_EQ(ParseLocation("show.wav").path.front(), '/'); // relative paths are made absolute
-}
-
-TEST_F(KorvoctlTime, ScheduleTimerFiresOneSecondAfterTheMinute)
-{
-    const std::int64_t minute = k2030Jan07_1830Utc * 1000;
-    // The first tick: one second after the next full minute, however close.
-    EXPECT_EQ(EventLoop::MsUntilScheduleTick(minute + 57000, false), 4000);
-    EXPECT_EQ(EventLoop::MsUntilScheduleTick(minute + 59500, false), 1500);
-    EXPECT_EQ(EventLoop::MsUntilScheduleTick(minute, false), 61000);
-    EXPECT_EQ(EventLoop::MsUntilScheduleTick(minute + 1000, false), 60000);
-    // After a tick: on time, late, and a little early - never twice a minute.
-    EXPECT_EQ(EventLoop::MsUntilScheduleTick(minute + 1000, true), 60000);
-    EXPECT_EQ(EventLoop::MsUntilScheduleTick(minute + 1700, true), 59300);
-    EXPECT_EQ(EventLoop::MsUntilScheduleTick(minute + 900, true), 60100);
-    EXPECT_EQ(EventLoop::MsUntilScheduleTick(minute - 100, true), 61100);
 }
 
 TEST(KorvoctlArgs, OptionsFlagsAndPositionals)

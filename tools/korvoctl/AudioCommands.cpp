@@ -1,6 +1,6 @@
 // listen, record and broadcast: the radio stays open until a time limit or Ctrl-C.
 #include "app/RadioController.h"
-#include "platform/Clock.h"
+#include "schedule/InstantRecording.h"
 #include "schedule/SchedEvent.h"
 #include "tools/korvoctl/Commands.h"
 #include "tools/korvoctl/LiveRun.h"
@@ -9,7 +9,6 @@
 #include "tools/korvoctl/ScheduleSession.h"
 #include "tools/korvoctl/Values.h"
 
-#include <filesystem>
 #include <unistd.h>
 
 namespace korvo::ctl {
@@ -51,59 +50,14 @@ std::string HostName()
     return name;
 }
 
-// The format a recording uses: the one asked for, else the preference
-// "InstRecordFmt" (the engine's default when it names no known format),
-// so the file gets the extension of what is recorded. False when the one
-// asked for is unknown.
+// The format asked for by name: true with `format` set (null when none was
+// asked for, so the recording takes the preference's); false when the name
+// is unknown.
 bool ChooseFormat(CRadioController& controller, const std::optional<std::string>& asked,
                   const CodecFormat*& format)
 {
-    if (asked) {
-        format = FindFormatByName(controller, *asked);
-        return format != nullptr;
-    }
-    CPreferences& preferences = *controller.GetPreferences();
-    format = controller.FindFormat(preferences.GetFormatDescription(preferences.GetInstRecordFmt()));
-    if (!format)  // an older file's "High" names no format: the engine records in its default
-        format = controller.GetDefaultFormat();
-    return true;
-}
-
-// The record of an instant recording, as the main window makes it: named
-// "InstRecord", on the current station, starting now.
-std::unique_ptr<CSchedEvent> MakeInstantEvent(CRadioController& controller, const CodecFormat* format,
-                                              const Location& location)
-{
-    auto event = std::make_unique<CSchedEvent>(SystemClock().now());
-    event->name = "InstRecord";
-    event->locationIndex = location.index;
-    event->location = location.path;
-    event->band = controller.GetBand();
-    event->frequency = controller.GetFrequency();
-    event->presetIndex = controller.GetCurrentPreset();
-    event->format = format;
-    return event;
-}
-
-// `path` with "_2", "_3"... before its extension, the first that names no
-// file yet.
-std::string UnusedPath(const std::string& path)
-{
-    const std::filesystem::path original(path);
-    const std::string stem = (original.parent_path() / original.stem()).string();
-    const std::string extension = original.extension().string();
-    std::error_code ec;
-    std::string candidate = path;
-    for (int n = 2; std::filesystem::exists(candidate, ec); ++n)
-        candidate = stem + "_" + std::to_string(n) + extension;
-    return candidate;
-}
-
-// Minutes of a recording as the recorded list keeps them: a remainder above
-// 29 seconds counts as a minute.
-std::int32_t RoundedMinutes(std::int64_t seconds)
-{
-    return static_cast<std::int32_t>(seconds / 60 + (seconds % 60 > 29 ? 1 : 0));
+    format = asked ? FindFormatByName(controller, *asked) : nullptr;
+    return !asked || format;
 }
 
 struct RecordRequest {
@@ -113,34 +67,27 @@ struct RecordRequest {
     bool broadcast = false;
 };
 
+// The main window's instant recording, with what korvoctl prints about it.
 class InstantRecording {
 public:
     InstantRecording(Context& context, ScheduleSession& schedule)
-        : context_(context), controller_(context.Controller()), schedule_(schedule)
+        : context_(context), controller_(context.Controller()), schedule_(schedule),
+          recording_(schedule.Host(), *controller_.GetPreferences(), schedule.Recordings(),
+                     context.TheClock())
     {
     }
 
-    int Start(const RecordRequest& request, const CodecFormat* format, const Location& location)
+    int Start(const RecordRequest& request, const CodecFormat* format)
     {
-        event_ = MakeInstantEvent(controller_, format, location);
-        controller_.SetAttribute("Author", "Korvo");
-        controller_.SetAttribute("Title", event_->name);
-        controller_.SetAttribute("Description", event_->Describe(schedule_.Host()));
-        path_ = event_->GetRecordingPath(schedule_.Host());
-        // The name has the minute in it: a second recording within the same
-        // minute would overwrite the first. It gets a name of its own
-        // instead (kept as a chosen file, so the record keeps it too).
-        if (!request.output && path_ != UnusedPath(path_)) {
-            path_ = UnusedPath(path_);
-            event_->locationIndex = kChosenFileLocation;
-            event_->location = path_;
-        }
-        if (Failed(controller_.StartRecording(path_, format, request.broadcast)))
+        InstantRecordingRequest asked;
+        asked.format = format;
+        asked.file = request.output ? ParseLocation(*request.output).path : std::string();
+        asked.broadcast = request.broadcast;
+        const InstantStartResult started = recording_.Start(asked);
+        if (started.outcome != InstantStart::Started)
             return StartFailure(controller_, request.broadcast,
-                                "Unknown Error.\nUnable to start recording (into " + path_ + ").");
-        if (controller_.GetPreferences()->GetInstRecSrc() == 0)
-            controller_.SetPositionPercent(99.5);
-        PrintLine("Recording " + CurrentStation(controller_) + " to " + path_);
+                                "Unknown Error.\nUnable to start recording (into " + started.path + ").");
+        PrintLine("Recording " + CurrentStation(controller_) + " to " + recording_.Path());
         if (request.broadcast)
             PrintLine("Broadcasting on http://" + HostName() + ":" +
                       std::to_string(controller_.GetBroadcastPort()) + "/");
@@ -150,22 +97,23 @@ public:
 
     int Run(std::optional<std::int64_t> limitMs)
     {
+        const std::string path = recording_.Path();
         LiveRun::Hooks hooks;
-        hooks.progress = [this](std::int64_t elapsed) {
-            return "Recording: " + ElapsedText(elapsed) + " elapsed, " + SizeText(FileSize(path_));
+        hooks.progress = [path](std::int64_t elapsed) {
+            return "Recording: " + ElapsedText(elapsed) + " elapsed, " + SizeText(FileSize(path));
         };
         hooks.running = [this] { return controller_.IsRecording(); };
-        hooks.failure = "the recording stopped: " + path_ + " could not be written (is the disk full?).";
+        hooks.failure = "the recording stopped: " + path + " could not be written (is the disk full?).";
         return LiveRun(context_, limitMs, std::move(hooks)).Run();
     }
 
     // Ends the recording and files it in the recorded list.
     void Finish()
     {
-        controller_.EndRecording(true);
-        const std::int64_t seconds = SystemClock().now() - event_->start;
-        event_->duration = RoundedMinutes(seconds);
-        CSchedEvent* record = schedule_.Recordings().Add(std::move(event_));
+        const std::int64_t seconds = recording_.ElapsedSeconds();
+        const CSchedEvent* record = recording_.Stop();
+        if (!record)
+            return;
         const bool saved = schedule_.Save();
         PrintLine("Recorded " + ElapsedText(seconds) + " to " + record->location + " (" +
                   SizeText(FileSize(record->location)) + ")");
@@ -178,8 +126,7 @@ private:
     Context& context_;
     CRadioController& controller_;
     ScheduleSession& schedule_;
-    std::unique_ptr<CSchedEvent> event_;
-    std::string path_;
+    CInstantRecording recording_;
 };
 
 } // namespace
@@ -214,15 +161,12 @@ int RunRecord(Context& context, ArgReader& args)
     const CodecFormat* format = nullptr;
     if (!ChooseFormat(controller, request.format, format))
         return UsageError("unknown format '" + *request.format + "' (see 'korvoctl formats')");
-    Location location{controller.GetPreferences()->GetInstRecordLoc(), {}};
-    if (request.output)
-        location = {kChosenFileLocation, ParseLocation(*request.output).path};
-    else if (location.index == kChosenFileLocation)
+    if (!request.output && controller.GetPreferences()->GetInstRecordLoc() == kChosenFileLocation)
         return UsageError("the instant-recording location is \"Browse...\" (a file chosen each time): "
                           "give the file with --output FILE");
 
     context.Loop().CatchInterrupts(); // from here a Ctrl-C ends with a finished file
-    ScheduleSession schedule(controller, ScheduleSession::Access::Writable);
+    ScheduleSession schedule(controller, context.TheClock(), ScheduleSession::Access::Writable);
     std::string error;
     if (const ExitCode busy = schedule.Load(error)) {
         PrintError(error);
@@ -231,7 +175,7 @@ int RunRecord(Context& context, ArgReader& args)
     if (const int failed = OpenWithAudio(context))
         return failed;
     InstantRecording recording(context, schedule);
-    int code = recording.Start(request, format, location);
+    int code = recording.Start(request, format);
     if (code == kExitOk) {
         code = recording.Run(request.limitMs);
         recording.Finish();

@@ -1,5 +1,6 @@
 #include "tools/korvoctl/Context.h"
 
+#include "app/FormatNames.h"
 #include "app/RadioController.h"
 #include "tools/korvoctl/ExitCodes.h"
 #include "tools/korvoctl/Output.h"
@@ -9,7 +10,7 @@
 
 namespace korvo::ctl {
 
-Context::Context(GlobalOptions options) : options_(options) {}
+Context::Context(GlobalOptions options) : options_(options), loop_(clock_) {}
 
 Context::~Context() = default;
 
@@ -35,23 +36,12 @@ int FinishArguments(ArgReader& args)
 
 const CodecFormat* FindFormatByName(CRadioController& controller, const std::string& name)
 {
-    const std::string description = controller.GetPreferences()->GetFormatDescription(name);
-    if (!description.empty()) {
-        if (const CodecFormat* format = controller.FindFormat(description))
-            return format;
-    }
-    return controller.FindFormat(name);
+    return korvo::FindFormatByName(controller, *controller.GetPreferences(), name);
 }
 
 std::string FormatName(CRadioController& controller, const CodecFormat* format)
 {
-    if (!format)
-        return {};
-    for (const RecordFormat& f : controller.GetPreferences()->GetFormats()) {
-        if (f.description == format->description)
-            return f.mnemonic;
-    }
-    return Tidy(format->description);
+    return Tidy(korvo::FormatName(*controller.GetPreferences(), format));
 }
 
 std::optional<std::int64_t> TakeDuration(ArgReader& args)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Clock.h"
 #include "tools/korvoctl/ArgReader.h"
 #include "tools/korvoctl/EventLoop.h"
 #include "tools/korvoctl/Options.h"
@@ -14,8 +15,8 @@ struct CodecFormat;
 
 namespace korvo::ctl {
 
-// What every command works with: the global options, the event loop and
-// the radio session (created on first use, so that commands which only read
+// What every command works with: the global options, the clock, the event
+// loop and the radio session (created on first use, so that commands which only read
 // files do not touch the receiver).
 class Context {
 public:
@@ -23,12 +24,14 @@ public:
     ~Context();
 
     const GlobalOptions& Options() const { return options_; }
+    const Clock& TheClock() const { return clock_; }
     EventLoop& Loop() { return loop_; }
     RadioSession& Radio();
     CRadioController& Controller() { return Radio().Controller(); }
 
 private:
     GlobalOptions options_;
+    SystemClock clock_;
     EventLoop loop_;
     std::unique_ptr<RadioSession> radio_;
 };
@@ -42,7 +45,8 @@ int FinishArguments(ArgReader& args);
 // The engine's format for a preference mnemonic ("WAV (Uncompressed)") or a
 // format description ("WAV Format"); null when neither names one.
 const CodecFormat* FindFormatByName(CRadioController& controller, const std::string& name);
-// The preference mnemonic of a format, else its description.
+// The preference mnemonic of a format, else its description without the
+// blanks around it.
 std::string FormatName(CRadioController& controller, const CodecFormat* format);
 
 // --minutes N and --seconds N together, in milliseconds; none when neither

@@ -1,14 +1,13 @@
 #include "tools/korvoctl/EventLoop.h"
 
 #include <QCoreApplication>
-#include <chrono>
-#include <ctime>
+#include <algorithm>
 
 namespace korvo::ctl {
 
-EventLoop::EventLoop()
+EventLoop::EventLoop(const Clock& clock) : clock_(clock)
 {
-    statusTimer_.setInterval(kStatusIntervalMs);
+    statusTimer_.setInterval(kStatusTimerPeriodMs);
     scheduleTimer_.setSingleShot(true);
     scheduleTimer_.setTimerType(Qt::PreciseTimer);
     stopTimer_.setSingleShot(true);
@@ -47,24 +46,7 @@ void EventLoop::StopScheduleTimer()
 
 void EventLoop::ArmScheduleTimer(bool afterTick)
 {
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
-    scheduleTimer_.start(static_cast<int>(MsUntilScheduleTick(now, afterTick)));
-}
-
-std::int64_t EventLoop::MsUntilScheduleTick(std::int64_t nowMs, bool afterTick)
-{
-    // Local minutes: the second of the minute is taken from local time, as
-    // zones with an offset in seconds would otherwise be a second off.
-    const std::time_t seconds = static_cast<std::time_t>(nowMs / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const std::int64_t intoMinute = local.tm_sec * 1000LL + nowMs % 1000;
-    std::int64_t wait = 61000 - intoMinute;
-    if (afterTick && wait < 30000)
-        wait += 60000;
-    return wait;
+    scheduleTimer_.start(static_cast<int>(MsUntilScheduleTick(clock_, afterTick)));
 }
 
 void EventLoop::StopAfter(std::int64_t ms, Task task)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ScheduleTimer.h"
+#include "platform/Clock.h"
 #include "tools/korvoctl/SignalPipe.h"
 
 #include <QTimer>
@@ -17,9 +19,8 @@ class EventLoop {
 public:
     using Task = std::function<void()>;
 
-    static constexpr int kStatusIntervalMs = 2000;
-
-    EventLoop();
+    // `clock` sets the schedule timer; it must outlive the loop.
+    explicit EventLoop(const Clock& clock);
     ~EventLoop();
 
     void StartStatusTimer(Task onTick);
@@ -43,14 +44,10 @@ public:
     int Run();
     void Quit(int code);
 
-    // Milliseconds from `nowMs` (since 1970) to one second after the next
-    // full local minute. After a tick (`afterTick`) it is never under 30 s,
-    // so a timer that fires a little early cannot tick twice in one minute.
-    static std::int64_t MsUntilScheduleTick(std::int64_t nowMs, bool afterTick);
-
 private:
     void ArmScheduleTimer(bool afterTick);
 
+    const Clock& clock_;
     QTimer statusTimer_;
     QTimer scheduleTimer_;
     QTimer stopTimer_;

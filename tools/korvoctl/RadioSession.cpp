@@ -1,33 +1,16 @@
 #include "tools/korvoctl/RadioSession.h"
 
 #include "app/RadioController.h"
-#include "audio/GstMediaFactory.h"
-#include "sim/SimDeviceWatcher.h"
-#include "sim/SimHidTransport.h"
-#include "sim/SimMediaFactory.h"
-#include "sim/SimReceiver.h"
-#include "tools/korvoctl/CtlMediaFactory.h"
+#include "audio/SoundOutputFactory.h"
+#include "sim/SimulatedSeams.h"
 
 namespace korvo::ctl {
 namespace {
 
-// The simulated receiver's HID side, its device events and its audio:
-// a live source that plays the tuned station in real time.
-ControllerSeams SimulatedSeams(const std::shared_ptr<sim::SimReceiver>& receiver, bool soundOff)
-{
-    auto dispatcher = std::make_shared<QtUiDispatcher>();
-    ControllerSeams seams;
-    seams.radio = UsbRadioSeams{std::make_shared<sim::SimHidTransport>(receiver),
-                                std::make_shared<sim::SimDeviceWatcher>(receiver, dispatcher), dispatcher};
-    auto source = std::make_shared<sim::SimMediaFactory>(*receiver->tuning(), sim::SimAudioSource::Options{});
-    seams.media = std::make_shared<CtlMediaFactory>(std::move(source), soundOff);
-    return seams;
-}
-
 ControllerSeams SystemSeams(bool soundOff)
 {
-    ControllerSeams seams;
-    seams.media = std::make_shared<CtlMediaFactory>(std::make_shared<GstMediaFactory>(), soundOff);
+    ControllerSeams seams = ControllerSeams::System();
+    seams.media = std::make_shared<SoundOutputFactory>(seams.media, soundOff);
     return seams;
 }
 
@@ -36,10 +19,12 @@ ControllerSeams SystemSeams(bool soundOff)
 RadioSession::RadioSession(const GlobalOptions& options)
 {
     if (options.simulated) {
-        simReceiver_ = std::make_shared<sim::SimReceiver>();
+        const auto sound = options.soundOff ? sim::SimSound::NullSink : sim::SimSound::SystemOrNullSink;
+        sim::SimulatedSeams seams = sim::MakeSimulatedSeams(std::make_shared<QtUiDispatcher>(), sound);
+        simReceiver_ = seams.receiver;
         if (options.simulatedUnplugged)
             simReceiver_->unplug();
-        controller_ = CRadioController::CreateInstance(SimulatedSeams(simReceiver_, options.soundOff));
+        controller_ = CRadioController::CreateInstance(ControllerSeams{seams.radio, seams.media, {}});
     } else {
         controller_ = CRadioController::CreateInstance(SystemSeams(options.soundOff));
     }

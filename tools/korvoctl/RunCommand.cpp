@@ -1,7 +1,6 @@
 // run: the schedule, headless, until Ctrl-C.
 #include "app/RadioController.h"
 #include "notify/Notification.h"
-#include "platform/Clock.h"
 #include "schedule/SchedEvent.h"
 #include "tools/korvoctl/Commands.h"
 #include "tools/korvoctl/Output.h"
@@ -146,7 +145,7 @@ private:
         std::string line = text;
         if (event->record)
             line += ", " + SizeText(FileSize(event->recordingPath));
-        progress_.Show(line, SystemClock().now() - event->start);
+        progress_.Show(line, context_.TheClock().now() - event->start);
     }
 
     void Report(const char* what, std::int32_t id)
@@ -242,7 +241,7 @@ int RunRun(Context& context, ArgReader& args)
     if (const int bad = FinishArguments(args))
         return bad;
     context.Loop().CatchInterrupts(); // an event may start before the loop runs
-    ScheduleSession schedule(context.Controller(), ScheduleSession::Access::Writable);
+    ScheduleSession schedule(context.Controller(), context.TheClock(), ScheduleSession::Access::Writable);
     ScheduleRunner runner(context, schedule);
     int code = kExitOk;
     if (!runner.Start(code))

@@ -1,6 +1,5 @@
 // schedule list|add|remove, recordings list|remove, and formats.
 #include "app/RadioController.h"
-#include "platform/Clock.h"
 #include "schedule/SchedEvent.h"
 #include "tools/korvoctl/Commands.h"
 #include "tools/korvoctl/EventText.h"
@@ -143,13 +142,13 @@ AddRequest TakeAddRequest(ArgReader& args)
 }
 
 // The event the request describes; null after printing what is wrong.
-std::unique_ptr<CSchedEvent> MakeEvent(CRadioController& controller, const AddRequest& r)
+std::unique_ptr<CSchedEvent> MakeEvent(CRadioController& controller, std::int64_t now, const AddRequest& r)
 {
     if (!r.name || !r.start || !r.station) {
         UsageError("schedule add needs --name, --start and --station");
         return nullptr;
     }
-    const auto start = ParseStart(*r.start, SystemClock().now());
+    const auto start = ParseStart(*r.start, now);
     if (!start) {
         UsageError("'" + *r.start + "' is not a start time (YYYY-MM-DD HH:MM, HH:MM or now)");
         return nullptr;
@@ -190,7 +189,7 @@ int ScheduleList(Context& context, ArgReader& args)
 {
     if (const int bad = FinishArguments(args))
         return bad;
-    ScheduleSession schedule(context.Controller(), Access::ReadOnly);
+    ScheduleSession schedule(context.Controller(), context.TheClock(), Access::ReadOnly);
     if (const int failed = LoadSchedule(schedule))
         return failed;
     const auto events = Events(schedule.Scheduler());
@@ -207,10 +206,10 @@ int ScheduleAdd(Context& context, ArgReader& args)
     if (const int bad = FinishArguments(args))
         return bad;
     CRadioController& controller = context.Controller();
-    auto event = MakeEvent(controller, request);
+    auto event = MakeEvent(controller, context.TheClock().now(), request);
     if (!event)
         return kExitUsage;
-    ScheduleSession schedule(controller, Access::Writable);
+    ScheduleSession schedule(controller, context.TheClock(), Access::Writable);
     if (const int failed = LoadSchedule(schedule))
         return failed;
     if (const CSchedEvent* other = schedule.Scheduler().FindOverlap(*event)) {
@@ -239,7 +238,7 @@ int ScheduleRemove(Context& context, ArgReader& args)
         return UsageError("schedule remove needs the event's number or name (see 'korvoctl schedule list')");
     if (const int bad = FinishArguments(args))
         return bad;
-    ScheduleSession schedule(context.Controller(), Access::Writable);
+    ScheduleSession schedule(context.Controller(), context.TheClock(), Access::Writable);
     if (const int failed = LoadSchedule(schedule))
         return failed;
     int code = kExitOk;
@@ -258,7 +257,7 @@ int RecordingsList(Context& context, ArgReader& args)
 {
     if (const int bad = FinishArguments(args))
         return bad;
-    ScheduleSession schedule(context.Controller(), Access::ReadOnly);
+    ScheduleSession schedule(context.Controller(), context.TheClock(), Access::ReadOnly);
     if (const int failed = LoadSchedule(schedule))
         return failed;
     const auto records = Records(schedule.Recordings());
@@ -277,7 +276,7 @@ int RecordingsRemove(Context& context, ArgReader& args)
         return UsageError("recordings remove needs the recording's number, name or file");
     if (const int bad = FinishArguments(args))
         return bad;
-    ScheduleSession schedule(context.Controller(), Access::Writable);
+    ScheduleSession schedule(context.Controller(), context.TheClock(), Access::Writable);
     if (const int failed = LoadSchedule(schedule))
         return failed;
     int code = kExitOk;

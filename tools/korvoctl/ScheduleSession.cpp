@@ -1,12 +1,9 @@
 #include "tools/korvoctl/ScheduleSession.h"
 
 #include "app/RadioController.h"
-#include "platform/Clock.h"
 
 namespace korvo::ctl {
 namespace {
-
-constexpr const char* kAppMutexName = "KorvoApp";
 
 // Schedule.ini as it is on disk, never written back (listing must not
 // rewrite the file that a running Korvo owns).
@@ -15,18 +12,12 @@ public:
     HResult Save() override { return S_OK; }
 };
 
-const SystemClock& TheClock()
-{
-    static const SystemClock clock;
-    return clock;
-}
-
 } // namespace
 
-ScheduleSession::ScheduleSession(CRadioController& controller, Access access)
+ScheduleSession::ScheduleSession(CRadioController& controller, const Clock& clock, Access access)
     : access_(access), host_(controller),
       store_(access == Access::Writable ? std::make_unique<CUiState>() : std::make_unique<ReadOnlyUiState>()),
-      scheduler_(std::make_unique<CScheduler>(host_, TheClock()))
+      scheduler_(std::make_unique<CScheduler>(host_, clock))
 {
 }
 
@@ -39,8 +30,8 @@ ScheduleSession::~ScheduleSession()
 
 ExitCode ScheduleSession::Lock(std::string& error)
 {
-    if (access_ == Access::Writable && !appLock_.held()) {
-        const HResult locked = appLock_.acquire(kAppMutexName);
+    if (access_ == Access::Writable && !appLock_.IsHeld()) {
+        const HResult locked = appLock_.Acquire();
         if (locked == ERROR_ALREADY_EXISTS) {
             error =
                 "Korvo already running: the schedule belongs to the running Korvo (or korvoctl run/record). "
@@ -48,7 +39,7 @@ ExitCode ScheduleSession::Lock(std::string& error)
             return kExitScheduleBusy;
         }
         if (Failed(locked)) {
-            error = "cannot create the lock file " + NamedMutex::lockPath(kAppMutexName);
+            error = "cannot create the lock file " + CSingleInstance::LockPath();
             return kExitFailure;
         }
     }

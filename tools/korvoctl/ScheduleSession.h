@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/NamedMutex.h"
+#include "app/SingleInstance.h"
 #include "schedule/ControllerScheduleHost.h"
 #include "schedule/Scheduler.h"
 #include "settings/UiState.h"
@@ -11,7 +11,8 @@
 
 namespace korvo {
 class CRadioController;
-}
+class Clock;
+} // namespace korvo
 
 namespace korvo::ctl {
 
@@ -26,7 +27,8 @@ class ScheduleSession {
 public:
     enum class Access { ReadOnly, Writable };
 
-    ScheduleSession(CRadioController& controller, Access access);
+    // `clock` runs the scheduler; it must outlive the session.
+    ScheduleSession(CRadioController& controller, const Clock& clock, Access access);
     ~ScheduleSession();
     ScheduleSession(const ScheduleSession&) = delete;
     ScheduleSession& operator=(const ScheduleSession&) = delete;
@@ -45,7 +47,7 @@ public:
     const std::string& Path() const { return store_->GetPath(); }
 
 private:
-    NamedMutex appLock_;
+    CSingleInstance appLock_;
     Access access_;
     CControllerScheduleHost host_;
     std::unique_ptr<CUiState> store_;

@@ -1,9 +1,10 @@
 #include "tools/korvoctl/Values.h"
 
+#include "schedule/LocalTime.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <ctime>
 #include <filesystem>
 
 namespace korvo::ctl {
@@ -29,23 +30,6 @@ bool ReadClock(const std::string& text, int& hour, int& minute)
     return true;
 }
 
-std::optional<std::int64_t> MakeLocal(int year, int month, int day, int hour, int minute)
-{
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_isdst = -1;
-    const std::tm asked = tm;
-    const std::time_t t = std::mktime(&tm);
-    // mktime rolls an impossible date (31 February) over; refuse it instead.
-    if (t == static_cast<std::time_t>(-1) || tm.tm_mday != asked.tm_mday || tm.tm_mon != asked.tm_mon)
-        return std::nullopt;
-    return static_cast<std::int64_t>(t);
-}
-
 std::optional<std::int64_t> ParseDateTime(const std::string& text)
 {
     // YYYY-MM-DD HH:MM
@@ -58,7 +42,8 @@ std::optional<std::int64_t> ParseDateTime(const std::string& text)
     if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > 31 ||
         !ReadClock(text.substr(11), hour, minute))
         return std::nullopt;
-    return MakeLocal(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day), hour, minute);
+    return LocalTimeToSeconds(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day), hour,
+                              minute);
 }
 
 std::optional<std::int64_t> NextClockTime(const std::string& text, std::int64_t now)
@@ -66,13 +51,7 @@ std::optional<std::int64_t> NextClockTime(const std::string& text, std::int64_t 
     int hour = 0, minute = 0;
     if (!ReadClock(text, hour, minute))
         return std::nullopt;
-    std::time_t t = static_cast<std::time_t>(now);
-    std::tm today{};
-    localtime_r(&t, &today);
-    auto start = MakeLocal(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday, hour, minute);
-    if (start && *start <= now)
-        start = MakeLocal(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday + 1, hour, minute);
-    return start;
+    return NextLocalClockTime(hour, minute, now);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
-#include "tools/korvoctl/CtlMediaFactory.h"
+#include "audio/SoundOutputFactory.h"
+
+#include "audio/GstInit.h"
 
 #include <fcntl.h>
 #include <gst/gst.h>
 #include <unistd.h>
 
-namespace korvo::ctl {
+namespace korvo {
 namespace {
 
 // Sound libraries print their failures to open a missing device straight to
@@ -55,43 +57,47 @@ bool ChoseNullSink(GstElement* sink)
 
 } // namespace
 
-CtlMediaFactory::CtlMediaFactory(std::shared_ptr<MediaFactory> inputs, bool soundOff)
-    : inputs_(std::move(inputs)), soundOff_(soundOff)
+SoundOutputFactory::SoundOutputFactory(std::shared_ptr<MediaFactory> inputs, bool soundOff,
+                                       SinkMaker fallback)
+    : inputs_(std::move(inputs)), soundOff_(soundOff), fallback_(std::move(fallback))
 {
 }
 
-std::vector<std::string> CtlMediaFactory::ListAudioInputs()
+std::vector<std::string> SoundOutputFactory::ListAudioInputs()
 {
     return inputs_->ListAudioInputs();
 }
 
-GstElement* CtlMediaFactory::CreateCaptureElement(const std::string& friendlyName)
+GstElement* SoundOutputFactory::CreateCaptureElement(const std::string& friendlyName)
 {
     return inputs_->CreateCaptureElement(friendlyName);
 }
 
-std::optional<std::vector<std::string>> CtlMediaFactory::ListInputs(const std::string& friendlyName)
+std::optional<std::vector<std::string>> SoundOutputFactory::ListInputs(const std::string& friendlyName)
 {
     return inputs_->ListInputs(friendlyName);
 }
 
-HResult CtlMediaFactory::EnableInput(const std::string& friendlyName, const std::string& input)
+HResult SoundOutputFactory::EnableInput(const std::string& friendlyName, const std::string& input)
 {
     return inputs_->EnableInput(friendlyName, input);
 }
 
-GstElement* CtlMediaFactory::CreateRenderer()
+GstElement* SoundOutputFactory::CreateRenderer()
 {
-    gst_init(nullptr, nullptr);
+    EnsureGstInitialized();
+    systemOutput_ = false;
     if (!soundOff_ && !soundMissing_) {
-        if (GstElement* output = CreateSoundOutput())
+        if (GstElement* output = CreateSoundOutput()) {
+            systemOutput_ = true;
             return output;
+        }
         soundMissing_ = true;
     }
-    return CreateClockedNullSink();
+    return fallback_ ? fallback_() : CreateClockedNullSink();
 }
 
-GstElement* CtlMediaFactory::CreateSoundOutput()
+GstElement* SoundOutputFactory::CreateSoundOutput()
 {
     GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr);
     if (!sink)
@@ -112,7 +118,7 @@ GstElement* CtlMediaFactory::CreateSoundOutput()
     return sink;
 }
 
-GstElement* CtlMediaFactory::CreateClockedNullSink()
+GstElement* SoundOutputFactory::CreateClockedNullSink()
 {
     GstElement* sink = gst_element_factory_make("fakesink", nullptr);
     if (sink)
@@ -120,4 +126,4 @@ GstElement* CtlMediaFactory::CreateClockedNullSink()
     return sink;
 }
 
-} // namespace korvo::ctl
+} // namespace korvo
