@@ -332,4 +332,26 @@ void CPreferencesDlg::OnBufferLengthEdited()
     UpdateSizeEstimate();
 }
 
+// --- The command around the dialog -------------------------------------------
+
+bool RunPreferencesCommand(CRadioController& controller, CUiState& uiState, Prompter& prompter,
+                           PreferencesCommandHooks hooks, QWidget* owner)
+{
+    CControllerPreferencesHost host(controller);
+    return RunPreferencesCommand(*controller.GetPreferences(), FormatSource::Of(controller), uiState, host,
+                                 prompter, std::move(hooks), owner);
+}
+
+bool RunPreferencesCommand(CPreferences& preferences, FormatSource formats, CUiState& uiState,
+                           IPreferencesHost& host, Prompter& prompter, PreferencesCommandHooks hooks,
+                           QWidget* owner)
+{
+    // One dialog object for every showing, so a refused folder comes back
+    // with everything that was entered.
+    CPreferencesDlg dialog(preferences, std::move(formats), prompter, owner);
+    hooks.showDialog = [&dialog](PreferencesFields& fields) { return dialog.Edit(fields); };
+    CPreferencesCommand command(preferences, uiState, host, prompter, std::move(hooks));
+    return command.Run();
+}
+
 } // namespace korvo

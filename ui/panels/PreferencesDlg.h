@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/panels/PreferencesCommand.h"
 #include "ui/panels/PreferencesFields.h"
 #include "ui/panels/PreferencesFormatCommand.h"
 #include "ui/panels/PreferencesFormatSource.h"
@@ -84,5 +85,14 @@ private:
     QComboBox* locationCombo_ = nullptr;
     QLineEdit* folderEdit_ = nullptr;
 };
+
+// The main window's Preferences command: this dialog, owned by `owner`,
+// over the settings, then the choices applied (`hooks.showDialog` is
+// filled in here). True when they were applied.
+bool RunPreferencesCommand(CRadioController& controller, CUiState& uiState, Prompter& prompter,
+                           PreferencesCommandHooks hooks, QWidget* owner);
+bool RunPreferencesCommand(CPreferences& preferences, FormatSource formats, CUiState& uiState,
+                           IPreferencesHost& host, Prompter& prompter, PreferencesCommandHooks hooks,
+                           QWidget* owner);
 
 } // namespace korvo

@@ -1,18 +1,23 @@
 #include "ui/panels/PreferencesDlg.h"
-#include "ui/panels/SelectorCombos.h"
 
 #include "audio/FormatList.h"
 #include "settings/Preferences.h"
+#include "settings/UiState.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
+#include "ui/panels/SelectorCombos.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace korvo {
@@ -262,6 +267,95 @@ TEST_F(PreferencesDlgTest, Screenshot)
         EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
     for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
         EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+}
+
+// Plays one action on each preferences dialog as it is shown, after the
+// dialog's own event loop has started.
+class DialogScript : public QObject {
+public:
+    explicit DialogScript(std::deque<std::function<void(CPreferencesDlg&)>> actions)
+        : actions_(std::move(actions))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~DialogScript() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<CPreferencesDlg*>(watched);
+        if (dialog && event->type() == QEvent::Show && !actions_.empty()) {
+            ++shown;
+            QTimer::singleShot(0, dialog, [dialog, action = actions_.front()] { action(*dialog); });
+            actions_.pop_front();
+        }
+        return false;
+    }
+
+private:
+    std::deque<std::function<void(CPreferencesDlg&)>> actions_;
+};
+
+class NullHost final : public IPreferencesHost {
+public:
+    std::int32_t GetVolume() override { return 0; }
+    void SetVolume(std::int32_t) override {}
+    void Close() override {}
+    void Open() override { ++opened; }
+    Band GetBand() override { return kBandFM; }
+    void SetBroadcastPort(int) override {}
+    void SetRecordFromTimeShift(bool) override {}
+    void SetTimeShiftQuality(int) override {}
+    void SetTimeShiftBufferSize(unsigned) override {}
+    void SetTimeShift(bool) override {}
+    int opened = 0;
+};
+
+TEST_F(PreferencesDlgTest, TheCommandShowsTheDialogAgainAfterARefusedFolder)
+{
+    CUiState uiState;
+    ASSERT_GE(uiState.LoadUiState(), 0);
+    NullHost host;
+    test::WriteFile(home / "file", "x");
+    DialogScript script(
+        {[this](CPreferencesDlg& shown) {
+             shown.findChild<QLineEdit*>("1101")->setText(QString::fromStdString(home / "file"));
+             Choose(shown.findChild<QComboBox*>("1116"), 5);
+             shown.accept();
+         },
+         [this](CPreferencesDlg& shown) {
+             // Shown again as the person left it.
+             EXPECT_EQ(shown.findChild<QLineEdit*>("1101")->text().toStdString(), home / "file");
+             EXPECT_EQ(shown.findChild<QComboBox*>("1116")->currentText(), "Turquois");
+             shown.findChild<QLineEdit*>("1101")->setText(QString::fromStdString(home / "Music"));
+             shown.accept();
+         }});
+    ASSERT_TRUE(RunPreferencesCommand(preferences, FormatSource::Of(engineFormats), uiState, host, prompter,
+                                      {}, nullptr));
+    EXPECT_EQ(script.shown, 2);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, "MyMusic directory is an invalid location.");
+    EXPECT_EQ(host.opened, 1);
+    CPreferences reread;
+    ASSERT_GE(reread.LoadPreferences(), 0);
+    EXPECT_EQ(reread.GetBkColor(), 5);
+    EXPECT_EQ(reread.GetMyMusicDir(), home / "Music");
+}
+
+TEST_F(PreferencesDlgTest, TheCommandCancelledStoresNothing)
+{
+    CUiState uiState;
+    ASSERT_GE(uiState.LoadUiState(), 0);
+    NullHost host;
+    DialogScript script({[](CPreferencesDlg& shown) {
+        Choose(shown.findChild<QComboBox*>("1116"), 2);
+        shown.reject();
+    }});
+    EXPECT_FALSE(RunPreferencesCommand(preferences, FormatSource::Of(engineFormats), uiState, host, prompter,
+                                       {}, nullptr));
+    EXPECT_EQ(host.opened, 0);
+    EXPECT_EQ(preferences.GetBkColor(), 0);
 }
 
 } // namespace
