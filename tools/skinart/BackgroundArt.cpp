@@ -304,8 +304,7 @@ QRectF GroupFrame(std::span<const ArtPlace> places, std::initializer_list<int> c
 void PaintDrawerFace(const Face& face, std::span<const ArtPlace> places)
 {
     // The tabs with their captions, and the side buttons with theirs.
-    PaintEngravedFrame(face,
-                       GroupFrame(places, {1070, 1071, 1057, 1058, 1095, 1096}, 6));
+    PaintEngravedFrame(face, GroupFrame(places, {1070, 1071, 1057, 1058, 1095, 1096}, 6));
     QRectF side = GroupFrame(places, {1052, 1098, 1053, 1054, 1097, 1099}, 6);
     const qreal buttonCentre = GroupFrame(places, {1052}, 0).left() + 6; // the 12-pixel button's centre
     side.setLeft(buttonCentre - 22);
@@ -318,6 +317,8 @@ void PaintDrawerFace(const Face& face, std::span<const ArtPlace> places)
 
 void PaintPanelFace(const Face& face, std::span<const ArtPlace> places)
 {
+    // The transport group; its places are smaller than the art that stands on them.
+    PaintEngravedFrame(face, GroupFrame(places, {1114, 1117, 1055}, 6).adjusted(0, 0, 3, 2));
     PaintControlSeats(face, places, 10);
 }
 
