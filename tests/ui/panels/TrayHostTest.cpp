@@ -1,0 +1,151 @@
+// The tray icon on a real X server with a real tray host: it docks, carries
+// its tip, goes away, survives a restart of the host and waits for a host
+// that is not there yet. Skipped where Xvfb is not installed.
+#include "tests/ui/panels/TrayHostDisplay.h"
+#include "ui/panels/TrayIcon.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace korvo {
+namespace {
+
+test::TrayHostDisplay* host = nullptr; // set up by main
+
+// The window Qt docks into the tray host for the icon; none while the icon
+// is not in a tray.
+QWidget* DockedWidget()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QSystemTrayIconSys"))
+            return widget;
+    }
+    return nullptr;
+}
+
+// Waits (running the event loop) until `condition` holds; false after 10 s.
+bool Eventually(const std::function<bool()>& condition)
+{
+    return QTest::qWaitFor(condition, 10000);
+}
+
+// Asks the X server (xwininfo, not Qt) whether the icon's window sits inside
+// another client's window, as a tray host embeds it.
+bool EmbeddedByTheHost()
+{
+    QWidget* docked = DockedWidget();
+    if (!docked)
+        return false;
+    QProcess xwininfo;
+    xwininfo.start("xwininfo", {"-tree", "-id", QString::number(docked->winId())});
+    if (!xwininfo.waitForFinished(5000))
+        return false;
+    for (const QString& line : QString::fromLocal8Bit(xwininfo.readAllStandardOutput()).split('\n')) {
+        if (line.trimmed().startsWith("Parent window id:"))
+            return !line.contains("(the root window)");
+    }
+    return false;
+}
+
+class TrayHostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!host)
+            GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(host->StartTray());
+        ASSERT_TRUE(Eventually([&] { return CTrayIcon::IsTrayAvailable(); }));
+    }
+    void TearDown() override
+    {
+        tray.reset();
+        if (host)
+            host->StopTray();
+    }
+
+    std::unique_ptr<CTrayIcon> tray = std::make_unique<CTrayIcon>();
+};
+
+TEST_F(TrayHostTest, TheIconDocksCarriesItsTipAndGoesAway)
+{
+    EXPECT_TRUE(tray->SetIcon(CTrayIcon::kTrayIconId));
+    ASSERT_TRUE(Eventually([&] { return EmbeddedByTheHost(); }));
+    EXPECT_TRUE(tray->TrayIcon()->geometry().isValid());
+
+    tray->SetTooltip("Korvo -- FM 98.7");
+    EXPECT_EQ(DockedWidget()->toolTip(), "Korvo -- FM 98.7");
+    tray->SetTooltip("");
+    EXPECT_EQ(DockedWidget()->toolTip(), "");
+
+    EXPECT_TRUE(tray->SetIcon(0));
+    ASSERT_TRUE(Eventually([&] { return DockedWidget() == nullptr; }));
+    EXPECT_TRUE(tray->SetIcon(0));
+}
+
+TEST_F(TrayHostTest, TheIconComesBackWhenTheTrayHostRestarts)
+{
+    tray->SetIcon(CTrayIcon::kTrayIconId);
+    tray->SetTooltip("Recording");
+    ASSERT_TRUE(Eventually([&] { return EmbeddedByTheHost(); }));
+
+    host->StopTray();
+    ASSERT_TRUE(Eventually([&] { return !EmbeddedByTheHost(); }));
+    ASSERT_TRUE(host->StartTray());
+    ASSERT_TRUE(Eventually([&] { return EmbeddedByTheHost(); }));
+    EXPECT_EQ(DockedWidget()->toolTip(), "Recording");
+}
+
+TEST_F(TrayHostTest, WithoutATrayHostTheIconWaitsForOne)
+{
+    host->StopTray();
+    ASSERT_TRUE(Eventually([&] { return !CTrayIcon::IsTrayAvailable(); }));
+    EXPECT_FALSE(tray->SetIcon(CTrayIcon::kTrayIconId)); // no error shown, nothing fails
+    EXPECT_FALSE(EmbeddedByTheHost());
+
+    ASSERT_TRUE(host->StartTray());
+    ASSERT_TRUE(Eventually([&] { return EmbeddedByTheHost(); }));
+}
+
+TEST_F(TrayHostTest, ARemovedIconStaysAwayWhenATrayHostStarts)
+{
+    host->StopTray();
+    ASSERT_TRUE(Eventually([&] { return !CTrayIcon::IsTrayAvailable(); }));
+    tray->SetIcon(CTrayIcon::kTrayIconId);
+    tray->SetIcon(0);
+    ASSERT_TRUE(host->StartTray());
+    ASSERT_TRUE(Eventually([&] { return CTrayIcon::IsTrayAvailable(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DockedWidget(), nullptr);
+}
+
+} // namespace
+} // namespace korvo
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    korvo::test::TrayHostDisplay display;
+    // Listing the tests (ctest's discovery) needs no X server.
+    if (!GTEST_FLAG_GET(list_tests) && display.StartDisplay()) {
+        korvo::host = &display;
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        // No session bus: the icon goes to the X tray host, and D-Bus does
+        // not start a bus of its own on the private display.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/korvo-test-bus");
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    int result = 0;
+    {
+        QApplication application(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    korvo::host = nullptr;
+    return result;
+}
