@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 #include <QTimer>
 #include <cstdio>
 
@@ -46,6 +47,7 @@ bool CKorvoApp::InitInstance()
 
 int CKorvoApp::Run(CRadioController& controller, const StartOptions& options)
 {
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/korvo/korvo.svg")));
     CUiState uiState;
     uiState.LoadUiState();
     if (options.largeGui)

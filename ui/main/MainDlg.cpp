@@ -112,7 +112,6 @@ bool CMainDlg::Initialize()
 
 void CMainDlg::OnInitDialog()
 {
-    setWindowIcon(QIcon(QStringLiteral(":/korvo/korvo.svg")));
     ApplyScheme(controller_.GetPreferences()->GetBkColor());
     PlaceWindow();
     PlaceControls();

@@ -211,6 +211,7 @@ private:
     bool eventStarting_ = false;
     bool sliderDragging_ = false;
     std::unique_ptr<CSchedEvent> instantRecordEvent_;
+    std::int64_t instantStart_ = 0;
     std::string lastRecordingPath_;
 
     // Last, so they detach before anything Update touches goes.

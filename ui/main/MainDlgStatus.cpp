@@ -20,6 +20,7 @@ constexpr int kFmScale = 220, kFmScaleLarge = 206;
 constexpr int kAmScale = 174, kAmScaleLarge = 204;
 constexpr unsigned char kLightFull = 127;
 constexpr unsigned char kLightOff = 0;
+constexpr int kChosenFileLocation = 3;
 
 QString Text(const std::string& text)
 {
@@ -57,8 +58,7 @@ StatusFacts CMainDlg::GatherStatusFacts()
         facts.lastRecordedName = last->name;
     facts.drawerPlaying = panels_->PlayingRecord();
     facts.instantRecording = IsRecordLatched();
-    if (instantRecordEvent_)
-        facts.instantStart = instantRecordEvent_->start;
+    facts.instantStart = instantStart_;
     facts.playbackOpen = controller_.IsPlaybackOpen();
     facts.radioOpen = RadioOpen();
     const int preset = controller_.GetCurrentPreset();
@@ -244,6 +244,10 @@ void CMainDlg::OnDeviceArrived()
         if (!OpenRadio())
             return;
         SelectCurrentPreset();
+    } else {
+        // The radio stays closed in the tray, but scheduled events must
+        // start again: the removal stopped their timer.
+        ArmScheduleTimer(false);
     }
     StartTimers();
     UpdateControlStates();
@@ -273,26 +277,34 @@ void CMainDlg::OnInstantRecord()
 void CMainDlg::StartInstantRecording()
 {
     CPreferences& preferences = *controller_.GetPreferences();
-    instantRecordEvent_ = std::make_unique<CSchedEvent>(clock_.now());
-    CSchedEvent& event = *instantRecordEvent_;
-    event.name = "InstRecord";
-    event.locationIndex = preferences.GetInstRecordLoc();
-    event.band = controller_.GetBand();
-    event.frequency = controller_.GetFrequency();
-    event.presetIndex = controller_.GetCurrentPreset();
-    event.format = controller_.FindFormat(preferences.GetFormatDescription(preferences.GetInstRecordFmt()));
+    instantStart_ = clock_.now();
+    auto event = std::make_unique<CSchedEvent>(instantStart_);
+    event->name = "InstRecord";
+    event->locationIndex = preferences.GetInstRecordLoc();
+    if (event->locationIndex == kChosenFileLocation) {
+        event->location = scheduleHost_.ResolveRecordLocation(kChosenFileLocation);
+        if (event->location.empty()) { // the person cancelled the file picker
+            recordButton_.SetLatched(0);
+            return;
+        }
+    }
+    event->band = controller_.GetBand();
+    event->frequency = controller_.GetFrequency();
+    event->presetIndex = controller_.GetCurrentPreset();
+    event->format = controller_.FindFormat(preferences.GetFormatDescription(preferences.GetInstRecordFmt()));
     controller_.SetAttribute("Author", "Korvo");
-    controller_.SetAttribute("Title", event.name);
-    controller_.SetAttribute("Description", event.Describe(scheduleHost_));
+    controller_.SetAttribute("Title", event->name);
+    controller_.SetAttribute("Description", event->Describe(scheduleHost_));
     if (controller_.IsPlaybackOpen())
         controller_.EndPlayback();
-    const std::string path = event.GetRecordingPath(scheduleHost_);
-    if (path.empty() || Failed(controller_.StartRecording(path, event.format, false))) {
+    const std::string path = event->GetRecordingPath(scheduleHost_);
+    if (Failed(controller_.StartRecording(path, event->format, false))) {
         ShowMessage(MainMessages::kRecordingFailed);
-        instantRecordEvent_.reset();
         recordButton_.SetLatched(0);
         return;
     }
+    // Kept only once it runs, so a start that fails files nothing.
+    instantRecordEvent_ = std::move(event);
     if (preferences.GetInstRecSrc() == 0)
         controller_.SetPositionPercent(99.5);
 }

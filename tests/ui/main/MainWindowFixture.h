@@ -1,0 +1,149 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "schedule/ControllerScheduleHost.h"
+#include "schedule/SchedEvent.h"
+#include "schedule/Scheduler.h"
+#include "settings/UiState.h"
+#include "tests/app/ControllerFixture.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "ui/main/MainDlg.h"
+#include "ui/main/PresetQuestions.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace korvo::test {
+
+// 2027-01-08 18:30:00 UTC, a Friday.
+inline constexpr std::int64_t kFriday1830 = 1799433000;
+
+class ScriptedPresetQuestions final : public PresetQuestions {
+public:
+    std::optional<PresetAnswer> newPreset;
+    std::optional<int> removeSlot;
+    std::vector<std::string> prompts;
+    int removeAsked = 0;
+
+    std::optional<PresetAnswer> AskNewPreset(const std::string& prompt, const std::string&,
+                                             const std::string&) override
+    {
+        prompts.push_back(prompt);
+        return newPreset;
+    }
+    std::optional<int> AskPresetToRemove() override
+    {
+        ++removeAsked;
+        return removeSlot;
+    }
+};
+
+// Counts what the main window asks of the panels it has not got yet.
+class SpyPanels final : public MainWindowPanels {
+public:
+    bool panelExists = false;
+    int pauses = 0;
+    int shown = 0;
+    bool TimeShiftPanelExists() const override { return panelExists; }
+    void ShowTimeShiftPanel(bool show) override { shown += show ? 1 : 0; }
+    void TimeShiftPause() override { ++pauses; }
+    void StoreDrawerState(CUiState& state) override
+    {
+        state.SetRecWindowPosition({300, 310, 854, 592});
+        for (int i = 0; i < CUiState::kColumnCount; ++i)
+            state.SetColumnWidth(i, 40 + i);
+    }
+};
+
+// The main window on the simulated receiver and real pipelines, with a fake
+// clock, a scripted prompter and its own data folders.
+class MainWindowFixture : public ControllerFixture {
+protected:
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        ::tzset();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        scheduler.reset();
+        ControllerFixture::TearDown();
+        ::unsetenv("TZ");
+        ::tzset();
+    }
+
+    // Makes and initialises the window (not shown).
+    bool MakeWindow()
+    {
+        store.Load(home / "Schedule.ini");
+        MainDlgServices services{*controller, *scheduler, store,
+                                 prompter,    clock,      power,
+                                 &questions,  &panels,    [this](int code) { endedWith = code; }};
+        window = std::make_unique<CMainDlg>(std::move(services));
+        return window->Initialize();
+    }
+
+    template <typename T> T& Control(int number)
+    {
+        auto* control = window->findChild<T*>(QString::number(number));
+        if (!control)
+            throw std::runtime_error("no control " + std::to_string(number));
+        return *control;
+    }
+
+    // Runs Qt's event loop and the radio's queue until `done` or 5 s pass.
+    bool WaitUntil(const std::function<bool()>& done)
+    {
+        QDeadlineTimer deadline(5000);
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            ui->drain();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+
+    void Settle()
+    {
+        ui->drain();
+        QCoreApplication::processEvents();
+    }
+
+    std::vector<std::string> MessageTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& message : prompter.messages)
+            texts.push_back(message.text);
+        return texts;
+    }
+
+    std::unique_ptr<CSchedEvent> Event(const char* name, std::int64_t start, int minutes)
+    {
+        auto event = std::make_unique<CSchedEvent>(start);
+        event->name = name;
+        event->duration = minutes;
+        event->frequency = 101100;
+        event->format = controller->FindFormat("WAV Format");
+        return event;
+    }
+
+    ScopedEnv tz{"TZ", "UTC"};
+    FakeClock clock{kFriday1830 + 15};
+    ScriptedPrompter prompter;
+    ScriptedPresetQuestions questions;
+    SpyPanels panels;
+    PowerMonitor* power = nullptr;
+    CUiState store;
+    CControllerScheduleHost host{*controller, &prompter};
+    std::unique_ptr<CScheduler> scheduler = std::make_unique<CScheduler>(host, clock);
+    std::unique_ptr<CMainDlg> window;
+    std::optional<int> endedWith;
+};
+
+} // namespace korvo::test

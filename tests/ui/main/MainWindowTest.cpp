@@ -1,0 +1,368 @@
+// The main window in process on the simulated receiver: placement, dial,
+// volume, presets, keys, status line, close and Exit.
+#include "tests/support/LockHolder.h"
+#include "tests/ui/main/MainWindowFixture.h"
+#include "ui/main/MainMessages.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <filesystem>
+
+namespace korvo::test {
+namespace {
+
+using MainWindowTest = MainWindowFixture;
+
+TEST_F(MainWindowTest, SavedPlaceOffTheScreenOpensAtTwentyTwenty)
+{
+    store.Load(home / "Schedule.ini");
+    store.SetWindowPosition({5000, 5000, 5370, 5226});
+    store.Save();
+    ASSERT_TRUE(MakeWindow());
+    EXPECT_EQ(window->pos(), QPoint(20, 20));
+    EXPECT_EQ(window->size(), QSize(370, 226));
+
+    window.reset();
+    store.SetWindowPosition({100, 120, 470, 346});
+    store.Save();
+    ASSERT_TRUE(MakeWindow());
+    EXPECT_EQ(window->pos(), QPoint(100, 120));
+}
+
+TEST_F(MainWindowTest, RadioHeldByAnotherProgramEndsTheProcess)
+{
+    LockHolder other("Korvo");
+    ASSERT_TRUE(other.acquired());
+    EXPECT_FALSE(MakeWindow());
+    EXPECT_EQ(endedWith, -1);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, "Korvo is already running.");
+    EXPECT_EQ(prompter.messages[0].caption, "Error");
+}
+
+struct SliderCase {
+    int fmFreqPref;
+    int maximum;
+    int position;
+    int kHz;
+};
+
+class TuningSliderTest : public MainWindowFixture, public ::testing::WithParamInterface<SliderCase> {};
+
+TEST_P(TuningSliderTest, CommittedPositionTunesTheReceiver)
+{
+    const SliderCase c = GetParam();
+    controller->GetPreferences()->SetFMFreqPref(c.fmFreqPref);
+    ASSERT_TRUE(MakeWindow());
+    auto& slider = Control<CSkinSlider>(1045);
+    ASSERT_EQ(slider.maximum(), c.maximum);
+    slider.setValue(c.position);
+    emit slider.Scrolled(CSkinSlider::ThumbPosition, c.position);
+    EXPECT_EQ(controller->GetFrequency(), c.kHz);
+    EXPECT_EQ(receiver->frequencyKHz(), c.kHz);
+    EXPECT_EQ(slider.value(), c.position);
+}
+
+INSTANTIATE_TEST_SUITE_P(FmChannels, TuningSliderTest,
+                         ::testing::Values(SliderCase{0, 100, 0, 87900}, SliderCase{0, 100, 1, 88100},
+                                           SliderCase{1, 100, 0, 88000}, SliderCase{1, 100, 1, 88200},
+                                           SliderCase{2, 200, 0, 87900}, SliderCase{2, 200, 1, 88000},
+                                           SliderCase{2, 200, 200, 107900}));
+
+TEST_F(MainWindowTest, AmSliderPosition47Tunes1000KHz)
+{
+    ASSERT_TRUE(MakeWindow());
+    window->OnBand();
+    ASSERT_EQ(controller->GetBand(), kBandAM);
+    EXPECT_EQ(Control<CBmpButton>(1009).IsLatched(), 0);
+    auto& slider = Control<CSkinSlider>(1045);
+    EXPECT_EQ(slider.maximum(), 118);
+    emit slider.Scrolled(CSkinSlider::EndTrack, 47);
+    EXPECT_EQ(controller->GetFrequency(), 1000);
+    EXPECT_EQ(Control<CSkinLabel>(1040).text(), "1000");
+    EXPECT_EQ(Control<CSkinLabel>(1078).text(), "AM");
+    window->OnBand();
+    EXPECT_EQ(Control<CBmpButton>(1009).IsLatched(), 1);
+}
+
+TEST_F(MainWindowTest, DraggedTuningSliderIsLeftAloneByFrequencyChanges)
+{
+    ASSERT_TRUE(MakeWindow());
+    auto& slider = Control<CSkinSlider>(1045);
+    const int before = controller->GetFrequency();
+    slider.setValue(10);
+    emit slider.Scrolled(CSkinSlider::ThumbTrack, 10);
+    EXPECT_EQ(controller->GetFrequency(), before);       // only shown while dragged
+    EXPECT_EQ(Control<CSkinLabel>(1040).text(), "88.9"); // 0.1 MHz steps by default
+    controller->SetFrequency(101100);
+    controller->Tune();
+    EXPECT_EQ(slider.value(), 10);
+    emit slider.Scrolled(CSkinSlider::ThumbPosition, 10);
+    EXPECT_EQ(controller->GetFrequency(), 88900);
+    controller->SetFrequency(101100);
+    EXPECT_EQ(slider.value(), 132); // committed: it follows again
+}
+
+TEST_F(MainWindowTest, VolumeSliderAndUpStep)
+{
+    ASSERT_TRUE(MakeWindow());
+    auto& volume = Control<CSkinSlider>(1043);
+    volume.setValue(50);
+    emit volume.Scrolled(CSkinSlider::EndTrack, 50);
+    std::int32_t value = 0;
+    controller->GetVolume(value);
+    EXPECT_EQ(value, -100);
+    EXPECT_TRUE(window->HandleShortcutKey(Qt::Key_Up, 1, 0));
+    controller->GetVolume(value);
+    EXPECT_EQ(value, -91);
+    EXPECT_EQ(volume.value(), 50); // the slider ends at 50
+
+    volume.setValue(20);
+    emit volume.Scrolled(CSkinSlider::ThumbTrack, 20);
+    controller->SetVolume(-100);
+    EXPECT_EQ(volume.value(), 20); // left alone while dragged
+    emit volume.Scrolled(CSkinSlider::EndTrack, 20);
+    EXPECT_TRUE(window->HandleShortcutKey(Qt::Key_Down, 1, 0));
+    EXPECT_EQ(volume.value(), 19);
+}
+
+TEST_F(MainWindowTest, MuteFollowsTheButtonSpaceAndTheEngine)
+{
+    ASSERT_TRUE(MakeWindow());
+    EXPECT_TRUE(window->HandleShortcutKey(Qt::Key_Space, 1, 0));
+    EXPECT_TRUE(controller->IsMuted());
+    EXPECT_EQ(Control<CSkinLabel>(1050).text(), "Mute");
+    controller->SetMute(false);
+    window->RefreshStatus();
+    EXPECT_EQ(Control<CBmpButton>(1049).IsLatched(), 0);
+    EXPECT_EQ(Control<CSkinLabel>(1050).text(), "");
+}
+
+TEST_F(MainWindowTest, NewPresetStoresTheTypedFrequencyAndTunesIt)
+{
+    ASSERT_TRUE(MakeWindow());
+    questions.newPreset = PresetAnswer{"Pop", "101.1"};
+    window->OnPresetChosen(0);
+    ASSERT_EQ(questions.prompts, std::vector<std::string>{"Preset #1"});
+    EXPECT_EQ(controller->GetPresetFrequency(0), 101100);
+    EXPECT_EQ(controller->GetPresetName(0), "Pop");
+    EXPECT_EQ(controller->GetFrequency(), 101100);
+    auto& combo = Control<QComboBox>(1044);
+    EXPECT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.currentIndex(), 2);
+}
+
+TEST_F(MainWindowTest, NewPresetWithAllSlotsUsedDoesNothing)
+{
+    for (int slot = 0; slot < 16; ++slot)
+        controller->SetPreset(slot, 88100 + slot * 200, "P" + std::to_string(slot));
+    ASSERT_TRUE(MakeWindow());
+    window->OnPresetChosen(0);
+    EXPECT_TRUE(questions.prompts.empty());
+    EXPECT_EQ(Control<QComboBox>(1044).count(), 18);
+}
+
+TEST_F(MainWindowTest, RemovePresetEmptiesTheChosenSlot)
+{
+    controller->SetPreset(0, 88100, "A");
+    controller->SetPreset(1, 90500, "B");
+    ASSERT_TRUE(MakeWindow());
+    questions.removeSlot = 0;
+    window->OnPresetChosen(1);
+    EXPECT_EQ(controller->GetPresetFrequency(0), -1);
+    EXPECT_EQ(Control<QComboBox>(1044).count(), 3);
+}
+
+TEST_F(MainWindowTest, RightAndLeftWrapOverThePresets)
+{
+    controller->SetPreset(0, 88100, "A");
+    controller->SetPreset(1, 90500, "B");
+    controller->SetPreset(2, 101100, "C");
+    ASSERT_TRUE(MakeWindow());
+    auto& combo = Control<QComboBox>(1044);
+    combo.setCurrentIndex(4);
+    EXPECT_TRUE(window->HandleShortcutKey(Qt::Key_Right, 1, 0));
+    EXPECT_EQ(combo.currentIndex(), 2);
+    EXPECT_EQ(controller->GetFrequency(), 88100);
+    EXPECT_TRUE(window->HandleShortcutKey(Qt::Key_Left, 1, 0));
+    EXPECT_EQ(combo.currentIndex(), 4);
+    EXPECT_EQ(controller->GetFrequency(), 101100);
+    EXPECT_EQ(questions.removeAsked, 0);
+}
+
+TEST_F(MainWindowTest, DisabledPresetListStillSwallowsLeftAndRight)
+{
+    controller->SetPreset(0, 88100, "A");
+    receiver->unplug();
+    ASSERT_TRUE(MakeWindow());
+    ASSERT_FALSE(Control<QComboBox>(1044).isEnabled());
+    const int before = controller->GetFrequency();
+    EXPECT_TRUE(window->HandleShortcutKey(Qt::Key_Right, 1, 0));
+    EXPECT_TRUE(window->HandleShortcutKey(Qt::Key_Left, 1, 1));
+    EXPECT_EQ(controller->GetFrequency(), before);
+    EXPECT_FALSE(window->HandleShortcutKey(Qt::Key_A, 1, 0));
+}
+
+TEST_F(MainWindowTest, F9BeforeThePanelExistsDoesNothing)
+{
+    ASSERT_TRUE(MakeWindow());
+    EXPECT_TRUE(window->HandleShortcutKey(Qt::Key_F9, 1, 0));
+    EXPECT_EQ(panels.pauses, 0);
+    panels.panelExists = true;
+    window->HandleShortcutKey(Qt::Key_F9, 1, 0);
+    EXPECT_EQ(panels.pauses, 1);
+}
+
+TEST_F(MainWindowTest, EscWhileRecordingIsRefused)
+{
+    ASSERT_TRUE(MakeWindow());
+    window->show();
+    window->OnInstantRecord();
+    ASSERT_TRUE(window->IsRecordLatched());
+    EXPECT_TRUE(window->HandleShortcutKey(Qt::Key_Escape, 1, 0));
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Close not allowed during event or recording."});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->IsHiddenInTray());
+    EXPECT_TRUE(controller->IsConnected());
+    window->OnInstantRecord();
+}
+
+TEST_F(MainWindowTest, EscHidesToTheTrayWithTheRadioClosedAndOpenWindowBringsItBack)
+{
+    ASSERT_TRUE(MakeWindow());
+    window->show();
+    EXPECT_TRUE(window->HandleShortcutKey(Qt::Key_Escape, 1, 0));
+    EXPECT_TRUE(window->IsHiddenInTray());
+    EXPECT_FALSE(controller->IsConnected());
+    EXPECT_FALSE(window->StatusTimer().isActive());
+    EXPECT_TRUE(window->ScheduleTimer().isActive()); // scheduled events still start
+    window->OnOpenWindow();
+    EXPECT_FALSE(window->IsHiddenInTray());
+    EXPECT_TRUE(controller->IsConnected());
+    EXPECT_TRUE(window->StatusTimer().isActive());
+}
+
+TEST_F(MainWindowTest, IdleStatusWithTheRadioOpen)
+{
+    controller->SetPreset(0, 101100, "Pop");
+    ASSERT_TRUE(MakeWindow());
+    controller->TunePreset(0);
+    window->RefreshStatus();
+    EXPECT_EQ(window->StatusLine(), "Next Event: none");
+    EXPECT_EQ(window->windowTitle(), "Radio: Pop 101.1 FM");
+    EXPECT_EQ(window->TrayIcon().Tooltip(), "Radio: Pop 101.1 FM");
+}
+
+TEST_F(MainWindowTest, IdleStatusWithoutRadioAlternatesWithThePendingEvent)
+{
+    receiver->unplug();
+    ASSERT_TRUE(MakeWindow());
+    window->RefreshStatus();
+    EXPECT_EQ(window->StatusLine(), "Korvo not connected.");
+    window->RefreshStatus();
+    EXPECT_EQ(window->StatusLine(), "Korvo not connected.");
+    ASSERT_TRUE(scheduler->AddEvent(Event("News", kFriday1830 + 3600, 30)));
+    std::set<std::string> seen;
+    for (int i = 0; i < 2; ++i) {
+        window->RefreshStatus();
+        seen.insert(window->StatusLine());
+        EXPECT_EQ(window->windowTitle().toStdString(), window->StatusLine());
+    }
+    EXPECT_EQ(seen,
+              (std::set<std::string>{"Korvo not connected.", "Next Event: News, Fri, 01/08 @ 07:30 PM"}));
+}
+
+TEST_F(MainWindowTest, InstantRecordingCountsRoundedMinutesAndJoinsTheList)
+{
+    ASSERT_TRUE(MakeWindow());
+    window->OnInstantRecord();
+    ASSERT_TRUE(window->IsRecordLatched());
+    EXPECT_FALSE(Control<QComboBox>(1044).isEnabled());
+    EXPECT_EQ(controller->GetAttribute("Author"), "Korvo");
+    EXPECT_EQ(controller->GetAttribute("Title"), "InstRecord");
+    EXPECT_TRUE(Hear(0.3));
+    clock.advance(160);
+    window->RefreshStatus();
+    EXPECT_EQ(window->StatusLine(), "Instant Record: 3 min");
+    clock.advance(-20);
+    window->RefreshStatus();
+    EXPECT_EQ(window->StatusLine(), "Instant Record: 2 min");
+    window->OnInstantRecord();
+    EXPECT_FALSE(window->IsRecordLatched());
+    ASSERT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
+    const CSchedEvent* record = scheduler->GetRecordedList().GetFirstRecord();
+    EXPECT_EQ(record->name, "InstRecord");
+    EXPECT_EQ(record->duration, 2);
+    EXPECT_EQ(record->location, window->LastRecordingPath());
+    EXPECT_TRUE(std::filesystem::exists(record->location));
+    EXPECT_TRUE(Control<QComboBox>(1044).isEnabled());
+}
+
+TEST_F(MainWindowTest, InstantRecordingThatCannotStartReleasesTheButton)
+{
+    controller->GetPreferences()->SetInstRecordLoc(3); // a file chosen in the save dialog
+    prompter.fileAnswers.push_back(home / "gone/take.wav");
+    ASSERT_TRUE(MakeWindow());
+    window->OnInstantRecord();
+    EXPECT_FALSE(window->IsRecordLatched());
+    EXPECT_FALSE(controller->IsRecording());
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Unknown Error.\nUnable to start recording."});
+    EXPECT_EQ(scheduler->GetRecordedList().GetCount(), 0u);
+    EXPECT_TRUE(Control<QComboBox>(1044).isEnabled());
+}
+
+TEST_F(MainWindowTest, InstantRecordingIntoAChosenFile)
+{
+    controller->GetPreferences()->SetInstRecordLoc(3);
+    ASSERT_TRUE(MakeWindow());
+    window->OnInstantRecord(); // the picker is cancelled: nothing starts, nothing to report
+    EXPECT_FALSE(window->IsRecordLatched());
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(prompter.fileRequests.size(), 1u);
+
+    prompter.fileAnswers.push_back(home / "take.wma");
+    window->OnInstantRecord();
+    ASSERT_TRUE(window->IsRecordLatched());
+    EXPECT_TRUE(Hear(0.3));
+    window->OnInstantRecord();
+    EXPECT_EQ(window->LastRecordingPath(), home / "take.wma");
+    EXPECT_GT(std::filesystem::file_size(home / "take.wma"), 0u);
+}
+
+TEST_F(MainWindowTest, ExitWritesPositionsAndColumnWidths)
+{
+    ASSERT_TRUE(MakeWindow());
+    window->move(100, 120);
+    bool exited = false;
+    QObject::connect(window.get(), &CMainDlg::ExitRequested, [&] { exited = true; });
+    window->OnExit();
+    EXPECT_TRUE(exited);
+    EXPECT_FALSE(controller->IsConnected());
+    EXPECT_FALSE(window->StatusTimer().isActive());
+    EXPECT_FALSE(window->ScheduleTimer().isActive());
+    CUiState saved;
+    ASSERT_EQ(saved.Load(home / "Schedule.ini"), S_OK);
+    EXPECT_EQ(saved.GetWindowPosition(), (WindowRect{100, 120, 470, 346}));
+    EXPECT_EQ(saved.GetRecWindowPosition(), (WindowRect{300, 310, 854, 592}));
+    saved.LoadUiState();
+    CUiState reread;
+    reread.Load(home / "Schedule.ini");
+    EXPECT_NE(ReadFile(home / "Schedule.ini").find("ColumnWidths: (40, 41, 42, 43, 44, 45, 46, 47)"),
+              std::string::npos)
+        << ReadFile(home / "Schedule.ini");
+}
+
+TEST_F(MainWindowTest, TimersFollowTheClock)
+{
+    ASSERT_TRUE(MakeWindow());
+    EXPECT_TRUE(window->StatusTimer().isActive());
+    EXPECT_EQ(window->StatusTimer().interval(), 2000);
+    ASSERT_TRUE(window->ScheduleTimer().isActive());
+    EXPECT_EQ(window->ScheduleTimer().interval(), 46000); // 18:30:15 -> 18:31:01
+    clock.set(kFriday1830 + 60 + 1);
+    window->OnScheduleTimer();
+    EXPECT_EQ(window->ScheduleTimer().interval(), 60000);
+}
+
+} // namespace
+} // namespace korvo::test

@@ -1,0 +1,121 @@
+// The main window against the simulated receiver's wire: the receiver's
+// lights, pulling it out and plugging it back in, and a scheduled event run
+// through the window on the fake clock.
+#include "tests/ui/main/MainWindowFixture.h"
+
+#include <filesystem>
+
+namespace korvo::test {
+namespace {
+
+using MainWindowWireTest = MainWindowFixture;
+
+TEST_F(MainWindowWireTest, RecordingSwitchesTheLights)
+{
+    ASSERT_TRUE(MakeWindow());
+    EXPECT_FALSE(receiver->recordLight());
+    window->OnInstantRecord();
+    ASSERT_TRUE(controller->IsRecording());
+    EXPECT_TRUE(receiver->recordLight());
+    EXPECT_EQ(receiver->lightLevel(), 0);
+    EXPECT_EQ(Control<CSkinLabel>(1052).text(), "REC");
+    EXPECT_TRUE(Hear(0.3));
+    window->OnInstantRecord();
+    EXPECT_FALSE(receiver->recordLight());
+    EXPECT_EQ(receiver->lightLevel(), 127);
+    EXPECT_EQ(Control<CSkinLabel>(1052).text(), "");
+}
+
+TEST_F(MainWindowWireTest, UnplugClosesTheRadioAndReplugReopensIt)
+{
+    controller->SetVolume(-400);
+    ASSERT_TRUE(MakeWindow());
+    window->show();
+    ASSERT_TRUE(controller->IsConnected());
+    receiver->unplug();
+    ASSERT_TRUE(WaitUntil([&] { return !prompter.messages.empty(); }));
+    EXPECT_FALSE(controller->IsConnected());
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Korvo disconnected.  Please reconnect ASAP."});
+    EXPECT_EQ(window->StatusLine(), "Korvo Disconnected...");
+    EXPECT_FALSE(window->ScheduleTimer().isActive());
+    EXPECT_FALSE(Control<CSkinSlider>(1045).isEnabled());
+    window->RefreshStatus();
+    EXPECT_EQ(window->StatusLine(), "Korvo not connected.");
+
+    receiver->replug();
+    ASSERT_TRUE(WaitUntil([&] { return controller->IsConnected(); }));
+    EXPECT_TRUE(window->ScheduleTimer().isActive());
+    EXPECT_TRUE(window->StatusTimer().isActive());
+    EXPECT_TRUE(Control<CSkinSlider>(1045).isEnabled());
+    std::int32_t volume = 0;
+    controller->GetVolume(volume);
+    EXPECT_EQ(volume, -400); // opened with the stored state
+    EXPECT_TRUE(Hear(0.3));
+}
+
+TEST_F(MainWindowWireTest, ReplugWhileInTheTrayLeavesTheRadioClosed)
+{
+    ASSERT_TRUE(MakeWindow());
+    window->show();
+    window->OnCloseToTray();
+    receiver->unplug();
+    ASSERT_TRUE(WaitUntil([&] { return !prompter.messages.empty(); }));
+    receiver->replug();
+    ASSERT_TRUE(WaitUntil([&] { return window->ScheduleTimer().isActive(); }));
+    EXPECT_FALSE(controller->IsConnected());
+    EXPECT_FALSE(window->StatusTimer().isActive());
+}
+
+TEST_F(MainWindowWireTest, ScheduledEventRunsThroughTheWindow)
+{
+    ASSERT_TRUE(MakeWindow());
+    window->show();
+    window->OnCloseToTray(); // waits in the tray with the radio closed
+    ASSERT_TRUE(window->IsHiddenInTray());
+    ASSERT_TRUE(scheduler->AddEvent(Event("Jazz", kFriday1830 + 60, 2)));
+
+    clock.set(kFriday1830 + 61);
+    window->OnScheduleTimer();
+    EXPECT_FALSE(window->IsHiddenInTray()); // 3001 brought the window back
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(scheduler->IsRunning());
+    EXPECT_TRUE(controller->IsRecording());
+    EXPECT_TRUE(receiver->recordLight());
+    EXPECT_EQ(window->StatusLine(), "Event:  Jazz -- 101.1 FM -- 0 / 2 min");
+    EXPECT_FALSE(Control<CBmpButton>(1037).isEnabled());
+    EXPECT_FALSE(Control<CSkinSlider>(1045).isEnabled());
+    EXPECT_TRUE(Hear(0.5));
+
+    clock.advance(60);
+    window->OnScheduleTimer();
+    EXPECT_EQ(window->StatusLine(), "Event:  Jazz -- 101.1 FM -- 1 / 2 min");
+    window->OnCloseToTray();
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Close not allowed during event or recording."});
+
+    clock.advance(60);
+    window->OnScheduleTimer();
+    EXPECT_FALSE(scheduler->IsRunning());
+    EXPECT_FALSE(receiver->recordLight());
+    ASSERT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
+    const std::string path = scheduler->GetRecordedList().GetFirstRecord()->location;
+    EXPECT_EQ(path, home / "Music/Jazz_Fri_01_08_18_31.wav");
+    EXPECT_GT(std::filesystem::file_size(path), 46u + 8820u); // at least one 50 ms buffer
+    EXPECT_TRUE(Control<CBmpButton>(1037).isEnabled());
+    EXPECT_EQ(window->StatusLine(), "Next Event: none");
+}
+
+TEST_F(MainWindowWireTest, CancelStopsTheRunningEvent)
+{
+    ASSERT_TRUE(MakeWindow());
+    ASSERT_TRUE(scheduler->AddEvent(Event("Jazz", kFriday1830 + 60, 30)));
+    clock.set(kFriday1830 + 61);
+    window->OnScheduleTimer();
+    ASSERT_TRUE(scheduler->IsRunning());
+    window->OnCancelEvent();
+    EXPECT_FALSE(scheduler->IsRunning());
+    EXPECT_FALSE(controller->IsRecording());
+    EXPECT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
+}
+
+} // namespace
+} // namespace korvo::test
