@@ -128,6 +128,45 @@ TEST(ArtTest, EveryButtonPictureHasOneMaskThatFitsIt)
     }
 }
 
+// The states a person must tell apart: record pressed glows red, the equaliser's
+// disabled cap is grey, a pressed cap is darker than the normal one.
+TEST(ArtTest, ButtonStatesLookTheirPart)
+{
+    const auto centre = [](int number) {
+        const QImage image = LoadArt(number);
+        return QColor(image.pixel(image.width() / 2, image.height() / 2));
+    };
+    for (int number : {290, 291}) {
+        SCOPED_TRACE(number);
+        const QColor glow = centre(number);
+        EXPECT_GT(glow.red(), 2 * glow.green());
+        EXPECT_GT(glow.red(), 2 * glow.blue());
+    }
+    for (int number : {307, 308}) {
+        SCOPED_TRACE(number);
+        EXPECT_LT(centre(number).hsvSaturation(), 16);
+    }
+    const struct {
+        int normal;
+        int pressed;
+    } pairs[] = {{250, 249}, {212, 211}, {261, 260}, {224, 223},
+                 {272, 271}, {235, 234}, {198, 197}, {287, 288}};
+    const auto brightness = [](int number) {
+        const QImage image = LoadArt(number);
+        long long sum = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                sum += qGray(image.pixel(x, y));
+            }
+        }
+        return sum / (image.width() * image.height());
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.pressed);
+        EXPECT_LT(brightness(pair.pressed), brightness(pair.normal));
+    }
+}
+
 TEST(ArtTest, TheSixBackgroundsOfAWindowShareItsSizeAndDiffer)
 {
     for (SkinWindow window : {SkinWindow::Main, SkinWindow::RecordedDrawer, SkinWindow::ScheduleDrawer,
