@@ -1,8 +1,10 @@
 #include "ui/panels/PreferencesRules.h"
 
+#include "tests/support/TempDir.h"
 #include "ui/panels/EventDialogRules.h"
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -87,17 +89,39 @@ TEST(EventDialogRules, FrequencyFieldIsRoundedToTheBandsStep)
         EXPECT_EQ(ParseFrequencyField(c.text, c.band), c.kHz) << c.text;
 }
 
-TEST(EventDialogRules, NumbersUseAPointWhateverTheLocale)
+// A locale whose decimal separator is a comma, made for the test.
+class CommaLocaleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* current = std::setlocale(LC_NUMERIC, nullptr);
+        saved_ = current ? current : "C";
+        test::WriteFile(dir_ / "comma.def",
+                        "LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\n"
+                        "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\n"
+                        "grouping 3;3\nEND LC_NUMERIC\n");
+        const std::string make = "localedef -c -i '" + (dir_ / "comma.def") + "' -f ANSI_X3.4-1968 '" +
+                                 (dir_ / "comma") + "' >/dev/null 2>&1";
+        [[maybe_unused]] const int ignored = std::system(make.c_str()); // warns about the categories left out
+        if (!std::setlocale(LC_NUMERIC, "comma"))
+            GTEST_SKIP() << "localedef cannot make a locale here";
+        char probe[16];
+        std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+        ASSERT_STREQ(probe, "1,5");
+    }
+    void TearDown() override { std::setlocale(LC_NUMERIC, saved_.c_str()); }
+
+private:
+    test::TempDir dir_;
+    test::ScopedEnv locpath_{"LOCPATH", dir_.path()};
+    std::string saved_;
+};
+
+TEST_F(CommaLocaleTest, NumbersUseAPointWhateverTheLocale)
 {
-    // A locale with a decimal comma, when the machine has one.
-    const char* before = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = before ? before : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-        GTEST_SKIP() << "no de_DE locale";
     EXPECT_EQ(FormatFrequencyField(90500, kBandFM), " 90.5");
     EXPECT_EQ(ParseFrequencyField("95.3", kBandFM), 95300);
     EXPECT_EQ(FormatSizeEstimate(30, 3), "(327.3 MB)");
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(EventDialogRules, MinuteFieldReadsItsLeadingNumber)
