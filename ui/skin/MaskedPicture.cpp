@@ -4,7 +4,9 @@ namespace korvo {
 
 bool MaskCovers(const QImage& mask, int x, int y)
 {
-    return mask.pixelIndex(x, y) != 0;
+    // pixel() reads a 1-bit mask through its colour table and also accepts a
+    // mask that a scaling left in another format.
+    return qGray(mask.pixel(x, y)) >= 128;
 }
 
 QImage MaskedPicture(const QImage& picture, const QImage& mask)
