@@ -156,15 +156,17 @@ void PaintSliderChannel(const Face& face, const QRect& slider, int graduations)
 {
     QPainter& p = face.painter;
     const qreal cy = slider.y() + slider.height() / 2.0;
-    const QRectF groove(slider.x() + 3, cy - 2.5, slider.width() - 6, 5);
+    // A slot wide enough to hold the slider's own groove in both looks.
+    const QRectF slot(slider.x() + 1, cy - 5, slider.width() - 2, 10);
     p.setPen(Qt::NoPen);
     p.setBrush(WallLight(face.scheme));
-    p.drawRoundedRect(groove.adjusted(-0.5, -0.5, 0.5, 1.0), 3, 3);
-    QLinearGradient floor(groove.topLeft(), groove.bottomLeft());
+    p.drawRoundedRect(slot.adjusted(-0.5, -0.5, 0.5, 1.0), 5, 5);
+    QLinearGradient floor(slot.topLeft(), slot.bottomLeft());
     floor.setColorAt(0.0, QColor(0x05, 0x06, 0x07));
-    floor.setColorAt(1.0, face.palette.well.lighter(170));
+    floor.setColorAt(0.5, face.palette.well);
+    floor.setColorAt(1.0, face.palette.well.lighter(160));
     p.setBrush(floor);
-    p.drawRoundedRect(groove, 2.5, 2.5);
+    p.drawRoundedRect(slot, 4.5, 4.5);
 
     const qreal first = slider.x() + 5.5;
     const qreal last = slider.x() + slider.width() - 5.5;
@@ -173,7 +175,7 @@ void PaintSliderChannel(const Face& face, const QRect& slider, int graduations)
     for (int i = 0; i <= graduations; ++i) {
         const qreal x = first + (last - first) * i / graduations;
         const bool major = i == 0 || i == graduations || i * 2 == graduations;
-        const QRectF tick(x - 0.5, cy + 6, 1, major ? 4 : 2.5);
+        const QRectF tick(x - 0.5, cy + 8, 1, major ? 4 : 2.5);
         p.fillRect(tick.translated(0, 1), shadow);
         p.fillRect(tick, WithAlpha(ink, 170));
     }
