@@ -26,7 +26,7 @@ struct SaveFileRequest {
 };
 
 enum class MessageIcon { Exclamation, Information, Question };
-enum class MessageButtons { Ok, OkCancel, YesNo };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
 
 // What the program asks of the person in front of it: message boxes and the

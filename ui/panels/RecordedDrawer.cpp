@@ -1,0 +1,265 @@
+#include "ui/panels/RecordedDrawer.h"
+
+#include "app/RadioController.h"
+#include "notify/Notification.h"
+#include "schedule/Scheduler.h"
+#include "settings/UiState.h"
+#include "ui/panels/ScheduleDrawerRules.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+
+namespace korvo {
+namespace {
+
+constexpr CSkinnedWindow::Backgrounds kBackgrounds = {145, 302, 303, 301, 317, 318};
+constexpr char kAppTitle[] = "Korvo";
+
+// Normal, pressed, mask of a transport button in each look.
+struct TransportArt {
+    int normal;
+    int pressed;
+    int largeNormal;
+    int largePressed;
+};
+constexpr TransportArt kPauseArt{261, 260, 224, 223};
+constexpr TransportArt kStopArt{270, 269, 233, 232};
+constexpr TransportArt kPlayArt{263, 262, 226, 225};
+
+void SkinTransport(CBmpButton& button, const TransportArt& art, bool large)
+{
+    if (large)
+        button.SetSkin(art.largeNormal, art.largePressed, 0, art.largeNormal, 205);
+    else
+        button.SetSkin(art.normal, art.pressed, 0, art.normal, 166);
+}
+
+} // namespace
+
+CRecordedDrawer::CRecordedDrawer(Services services, QWidget* parent)
+    : CDrawerWindow(kBackgrounds, SkinWindow::RecordedDrawer, 1066, {1070, 1071}, services.uiState, parent),
+      records_(services.scheduler.GetRecordedList()), host_(services.host),
+      mainWindowRecording_(std::move(services.mainWindowRecording)),
+      actions_(services.controller, records_, services.host, services.prompter, kAppTitle),
+      recordedText_(QStringLiteral("Recorded"), this), scheduledText_(QStringLiteral("Scheduled"), this),
+      removeLabel_(QStringLiteral("Remove"), this), stopButton_(this), pauseButton_(this), playButton_(this),
+      removeButton_(this)
+{
+    recordedText_.setObjectName(QStringLiteral("1096"));
+    scheduledText_.setObjectName(QStringLiteral("1095"));
+    removeLabel_.setObjectName(QStringLiteral("1098"));
+    stopButton_.setObjectName(QStringLiteral("1074"));
+    pauseButton_.setObjectName(QStringLiteral("1068"));
+    playButton_.setObjectName(QStringLiteral("1067"));
+    removeButton_.setObjectName(QStringLiteral("1052"));
+    for (CBmpButton* button : {&stopButton_, &pauseButton_, &playButton_, &removeButton_})
+        button->setFocusPolicy(Qt::NoFocus);
+
+    connect(&playButton_, &QAbstractButton::clicked, this, &CRecordedDrawer::OnPlay);
+    connect(&pauseButton_, &QAbstractButton::clicked, this, &CRecordedDrawer::OnPause);
+    connect(&stopButton_, &QAbstractButton::clicked, this, &CRecordedDrawer::OnStop);
+    connect(&removeButton_, &QAbstractButton::clicked, this, &CRecordedDrawer::OnRemove);
+    connect(&list_, &QTreeWidget::itemDoubleClicked, this, &CRecordedDrawer::OnPlay);
+    connect(&list_, &QTreeWidget::itemChanged, this, &CRecordedDrawer::OnRenamed);
+    connect(&list_, &QTreeWidget::itemSelectionChanged, this, &CRecordedDrawer::OnSelectionChanged);
+    list_.installEventFilter(this);
+    list_.viewport()->installEventFilter(this);
+    // It keeps its list and buttons current while hidden.
+    recordsAttachment_.Reset(&records_, this);
+    controllerAttachment_.Reset(&services.controller, this);
+    schedulerAttachment_.Reset(&services.scheduler, this);
+}
+
+void CRecordedDrawer::OnInitDialog()
+{
+    ApplyColorScheme(0);
+    PlaceControls();
+    const bool large = IsLargeGui();
+    SkinTransport(pauseButton_, kPauseArt, large);
+    SkinTransport(stopButton_, kStopArt, large);
+    SkinTransport(playButton_, kPlayArt, large);
+    for (CBmpButton* button : {&scheduledTab_, &recordedTab_, &removeButton_})
+        SkinRoundButton(*button);
+    SkinCloseButton();
+    for (CSkinLabel* label : {&recordedText_, &scheduledText_, &removeLabel_})
+        StyleCaption(*label);
+    scheduledText_.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    recordedText_.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    list_.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_.setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    std::vector<int> widths;
+    for (int i = 0; i < 4; ++i)
+        widths.push_back(uiState_.GetColumnWidth(i));
+    widths.push_back(kRecordedLocationWidth);
+    const auto& titles = RecordedColumnTitles();
+    SetUpList({titles.begin(), titles.end()}, widths);
+
+    PlaceOnScreen();
+    ShowButtons();
+    Refill();
+}
+
+void CRecordedDrawer::Update(CNotification* notification)
+{
+    const RecordedDrawerReaction reaction = ReactToNotification(notification->code, buttons_);
+    if (reaction.forgetPlaying)
+        actions_.ForgetPlaying();
+    if (reaction.refill)
+        Refill();
+    ShowButtons();
+}
+
+void CRecordedDrawer::Refill()
+{
+    filling_ = true;
+    list_.clear();
+    for (CSchedEvent* record = records_.GetFirstRecord(); record; record = records_.GetNextRecord(record)) {
+        AppendRow(record->GetId(), RecordedRowTexts(*record, host_));
+        QTreeWidgetItem* item = list_.topLevelItem(list_.topLevelItemCount() - 1);
+        item->setFlags(item->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
+    }
+    filling_ = false;
+}
+
+void CRecordedDrawer::UpdatePlayEnabled()
+{
+    const bool recording = mainWindowRecording_ && mainWindowRecording_();
+    buttons_.playEnabled = !recording && !buttons_.playLatched;
+    ShowButtons();
+}
+
+void CRecordedDrawer::ShowButtons()
+{
+    playButton_.setEnabled(buttons_.playEnabled);
+    playButton_.SetLatched(buttons_.playLatched ? 1 : 0);
+    pauseButton_.setEnabled(buttons_.pauseEnabled);
+    pauseButton_.SetLatched(buttons_.pauseLatched ? 1 : 0);
+    stopButton_.setEnabled(buttons_.stopEnabled);
+}
+
+// A single click decides Play by the selection: exactly one row.
+void CRecordedDrawer::OnSelectionChanged()
+{
+    if (buttons_.playLatched)
+        return;
+    const bool recording = mainWindowRecording_ && mainWindowRecording_();
+    buttons_.playEnabled = !recording && SelectedIds().size() == 1;
+    ShowButtons();
+}
+
+std::vector<CSchedEvent*> CRecordedDrawer::SelectedRecords() const
+{
+    std::vector<CSchedEvent*> records;
+    for (std::int32_t id : SelectedIds()) {
+        if (CSchedEvent* record = records_.FindRecord(id))
+            records.push_back(record);
+    }
+    return records;
+}
+
+std::int64_t CRecordedDrawer::RowStart(std::int32_t id) const
+{
+    const CSchedEvent* record = records_.FindRecord(id);
+    return record ? record->start : 0;
+}
+
+void CRecordedDrawer::OnPlay()
+{
+    if (buttons_.playLatched)
+        return;
+    if (mainWindowRecording_ && mainWindowRecording_())
+        return; // the recording has the audio
+    const std::vector<std::int32_t> ids = SelectedIds();
+    if (ids.size() != 1)
+        return;
+    if (actions_.Play(records_.FindRecord(ids.front()))) {
+        ShowPlaying(buttons_);
+        ShowButtons();
+    }
+}
+
+void CRecordedDrawer::OnPause()
+{
+    buttons_.pauseLatched = !buttons_.pauseLatched;
+    ShowButtons();
+    actions_.Pause(buttons_.pauseLatched);
+}
+
+void CRecordedDrawer::OnStop()
+{
+    actions_.Stop();
+}
+
+void CRecordedDrawer::OnRemove()
+{
+    actions_.Remove(SelectedRecords());
+}
+
+void CRecordedDrawer::OnRenamed(QTreeWidgetItem* item, int column)
+{
+    if (filling_ || column != 0)
+        return;
+    CSchedEvent* record = records_.FindRecord(item->data(0, kEventIdRole).toInt());
+    if (!record)
+        return;
+    actions_.Rename(*record, item->text(0).toStdString());
+    // The row shows what the record now is, renamed or not.
+    filling_ = true;
+    const std::vector<std::string> cells = RecordedRowTexts(*record, host_);
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        item->setText(static_cast<int>(i), QString::fromStdString(cells[i]));
+    filling_ = false;
+}
+
+QMimeData* CRecordedDrawer::MakeDragData()
+{
+    CDropFileList files = actions_.DropFiles(SelectedRecords());
+    if (files.Count() == 0)
+        return nullptr;
+    files.Build();
+    QList<QUrl> urls;
+    for (const std::string& path : files.Paths())
+        urls << QUrl::fromLocalFile(QString::fromStdString(path));
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
+void CRecordedDrawer::StartDrag()
+{
+    QMimeData* data = MakeDragData();
+    if (!data)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
+bool CRecordedDrawer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &list_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        OnRemove();
+        return true;
+    }
+    if (watched == list_.viewport()) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
+            dragStart_ = mouse->position().toPoint();
+        if (event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton) &&
+            list_.itemAt(dragStart_) && list_.itemAt(dragStart_)->isSelected() &&
+            (mouse->position().toPoint() - dragStart_).manhattanLength() >=
+                QApplication::startDragDistance()) {
+            StartDrag();
+            return true;
+        }
+    }
+    return CDrawerWindow::eventFilter(watched, event);
+}
+
+} // namespace korvo

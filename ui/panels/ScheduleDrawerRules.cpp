@@ -1,0 +1,132 @@
+#include "ui/panels/ScheduleDrawerRules.h"
+
+#include "schedule/LocalTime.h"
+#include "schedule/SchedEvent.h"
+#include "schedule/ScheduleHost.h"
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+namespace korvo {
+namespace {
+
+constexpr int kPlacementMargin = 50;
+constexpr ScreenPoint kFallbackCorner{20, 20};
+
+const char* YesNo(bool on)
+{
+    return on ? "Yes" : "No";
+}
+
+std::string Minutes(int minutes)
+{
+    return std::to_string(minutes) + " min";
+}
+
+int CompareBytes(const std::string& a, const std::string& b)
+{
+    const int order = a.compare(b);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+// An empty rectangle meets nothing.
+bool Intersect(const WindowRect& a, const WindowRect& b)
+{
+    const int left = std::max(a.left, b.left);
+    const int right = std::min(a.right, b.right);
+    const int top = std::max(a.top, b.top);
+    const int bottom = std::min(a.bottom, b.bottom);
+    return left < right && top < bottom;
+}
+
+} // namespace
+
+const std::array<const char*, kScheduleColumnCount>& ScheduleColumnTitles()
+{
+    static const std::array<const char*, kScheduleColumnCount> titles = {
+        "Event", "Date & Time", "Length", "Station", "Record", "Mute", "Broadcast", "Location"};
+    return titles;
+}
+
+const std::array<const char*, kRecordedColumnCount>& RecordedColumnTitles()
+{
+    static const std::array<const char*, kRecordedColumnCount> titles = {"Event", "Date & Time", "Length",
+                                                                         "Station", "Location"};
+    return titles;
+}
+
+std::string FormatDrawerWhen(std::int64_t start)
+{
+    return FormatLocalTime(start, "%a, %m/%d @ %I:%M %p");
+}
+
+std::vector<std::string> ScheduleRowTexts(CSchedEvent& event, IScheduleHost& host)
+{
+    std::string location;
+    if (event.record)
+        location = event.GetRecordingPath(host);
+    return {event.name,
+            FormatDrawerWhen(event.start),
+            Minutes(event.duration),
+            host.FormatStationLabel(event.frequency, event.band),
+            YesNo(event.record),
+            YesNo(event.mute),
+            YesNo(event.broadcast),
+            location};
+}
+
+std::vector<std::string> RecordedRowTexts(CSchedEvent& record, IScheduleHost& host)
+{
+    return {record.name, FormatDrawerWhen(record.start), Minutes(record.duration),
+            host.FormatStationLabel(record.frequency, record.band), record.GetRecordingPath(host)};
+}
+
+bool ColumnSorts(int column)
+{
+    return column == 0 || column == 1 || column == 3;
+}
+
+int CompareForSort(int column, const SortFields& a, const SortFields& b)
+{
+    switch (column) {
+    case 0:
+        return CompareBytes(a.name, b.name);
+    case 1: {
+        const std::int64_t minutes = (a.start - b.start) / 60; // toward zero
+        return minutes < 0 ? -1 : (minutes > 0 ? 1 : 0);
+    }
+    case 3:
+        return CompareBytes(a.station, b.station);
+    default:
+        return 0;
+    }
+}
+
+std::vector<std::size_t> SortOrder(int column, const std::vector<SortFields>& rows)
+{
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    if (!ColumnSorts(column))
+        return order;
+    // Starts compare in whole minutes, which is not transitive (0 s ~ 50 s ~
+    // 100 s, yet 0 s < 100 s), so no library sort may be used on it; an
+    // insertion sort is defined for any comparison and keeps equal rows in
+    // place. The lists are short.
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        for (std::size_t j = i; j > 0 && CompareForSort(column, rows[order[j - 1]], rows[order[j]]) > 0; --j)
+            std::swap(order[j - 1], order[j]);
+    }
+    return order;
+}
+
+ScreenPoint DrawerTopLeft(const WindowRect& stored, const WindowRect& workArea)
+{
+    const WindowRect inner{workArea.left + kPlacementMargin, workArea.top + kPlacementMargin,
+                           workArea.right - kPlacementMargin, workArea.bottom - kPlacementMargin};
+    if (!Intersect(stored, inner))
+        return kFallbackCorner;
+    return {stored.left, stored.top};
+}
+
+} // namespace korvo
