@@ -1,7 +1,8 @@
 // korvo-demo: the whole program on the simulated receiver.
+#include "app/RadioController.h"
 #include "apps/DemoOptions.h"
-#include "apps/DemoSeams.h"
-#include "sim/SimReceiver.h"
+#include "platform/QtUiDispatcher.h"
+#include "sim/SimulatedSeams.h"
 #include "ui/main/KorvoApp.h"
 
 #include <QApplication>
@@ -15,7 +16,12 @@ int main(int argc, char** argv)
     korvo::CKorvoApp app;
     if (!app.InitInstance())
         return 0;
-    auto receiver = std::make_shared<korvo::sim::SimReceiver>();
-    korvo::CRadioController* controller = korvo::CRadioController::CreateInstance(korvo::DemoSeams(receiver));
+    using namespace korvo;
+    const sim::SimulatedSeams simulated =
+        sim::MakeSimulatedSeams(std::make_shared<QtUiDispatcher>(), sim::SimSound::SystemOrListener);
+    ControllerSeams seams;
+    seams.radio = simulated.radio;
+    seams.media = simulated.media;
+    CRadioController* controller = CRadioController::CreateInstance(std::move(seams));
     return app.Run(*controller, *options);
 }

@@ -10,5 +10,5 @@ int main(int argc, char** argv)
     korvo::CKorvoApp app;
     if (!app.InitInstance())
         return 0;
-    return app.Run(*korvo::CRadioController::GetInstance());
+    return app.Run(*korvo::CRadioController::CreateInstance(korvo::ControllerSeams::System()));
 }

@@ -19,8 +19,6 @@
 namespace korvo {
 namespace {
 
-constexpr const char* kInstanceLock = "KorvoApp";
-
 // Writes a picture of the window at its own size and ends the program.
 void TakeScreenshot(CMainDlg& window, const QString& file, CRadioController& controller)
 {
@@ -37,7 +35,7 @@ CKorvoApp::~CKorvoApp() = default;
 
 bool CKorvoApp::InitInstance()
 {
-    if (instanceLock_.acquire(kInstanceLock) == S_OK)
+    if (instanceLock_.Acquire() == S_OK)
         return true;
     const std::string name = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
     QtPrompter().ShowMessage(MainMessages::kAlreadyRunning, name, MessageButtons::Ok,
@@ -72,7 +70,7 @@ int CKorvoApp::Run(CRadioController& controller, const StartOptions& options)
         QTimer::singleShot(0, &window, [&] { options.onShown(window); });
     const int code = QApplication::exec();
     controller.Close();
-    instanceLock_.release();
+    instanceLock_.Release();
     return code;
 }
 

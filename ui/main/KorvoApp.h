@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/NamedMutex.h"
+#include "app/SingleInstance.h"
 
 #include <QString>
 #include <functional>
@@ -35,7 +35,7 @@ public:
     int Run(CRadioController& controller, const StartOptions& options = {});
 
 private:
-    NamedMutex instanceLock_;
+    CSingleInstance instanceLock_;
 };
 
 } // namespace korvo

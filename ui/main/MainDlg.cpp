@@ -3,6 +3,7 @@
 
 #include "app/Prompter.h"
 #include "app/RadioController.h"
+#include "app/ScheduleTimer.h"
 #include "platform/Clock.h"
 #include "schedule/SchedEvent.h"
 #include "schedule/Scheduler.h"
@@ -11,7 +12,6 @@
 #include "ui/main/MainMessages.h"
 #include "ui/main/PowerMonitor.h"
 #include "ui/main/QtPresetQuestions.h"
-#include "ui/main/ScheduleTimer.h"
 #include "ui/main/TuningScale.h"
 #include "ui/main/VolumeScale.h"
 #include "ui/main/WindowPlacement.h"
@@ -72,7 +72,8 @@ CMainDlg::CMainDlg(MainDlgServices services, QWidget* parent)
       controller_(services_.controller), scheduler_(services_.scheduler), uiState_(services_.uiState),
       prompter_(services_.prompter), clock_(services_.clock), presetQuestions_(services_.presetQuestions),
       panels_(services_.panels ? services_.panels : &noPanels_), scheduleHost_(controller_, &prompter_),
-      graphEvents_(this)
+      graphEvents_(this),
+      instantRecording_(scheduleHost_, *controller_.GetPreferences(), scheduler_.GetRecordedList(), clock_)
 {
     if (!presetQuestions_) {
         ownPresetQuestions_ = std::make_unique<QtPresetQuestions>(controller_, this);
@@ -85,7 +86,7 @@ CMainDlg::CMainDlg(MainDlgServices services, QWidget* parent)
     // The tray icon is wired when the window is made, before it initialises.
     trayIcon_.SetNotificationWnd(this);
     trayIcon_.SetIcon(CTrayIcon::kTrayIconId);
-    statusTimer_.setInterval(kStatusPeriodMs);
+    statusTimer_.setInterval(kStatusTimerPeriodMs);
     scheduleTimer_.setSingleShot(true);
     scheduleTimer_.setTimerType(Qt::PreciseTimer);
     connect(&statusTimer_, &QTimer::timeout, this, &CMainDlg::OnStatusTimer);
@@ -342,11 +343,7 @@ void CMainDlg::StartTimers()
 
 void CMainDlg::ArmScheduleTimer(bool afterTick)
 {
-    int wait = MsUntilScheduleTick(clock_);
-    // A timer that fires a little early must not tick twice in one minute.
-    if (afterTick && wait < 30000)
-        wait += 60000;
-    scheduleTimer_.start(wait);
+    scheduleTimer_.start(static_cast<int>(MsUntilScheduleTick(clock_, afterTick)));
 }
 
 void CMainDlg::OnStatusTimer()

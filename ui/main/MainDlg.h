@@ -5,6 +5,7 @@
 #include "platform/DeviceChange.h"
 #include "platform/QtUiDispatcher.h"
 #include "schedule/ControllerScheduleHost.h"
+#include "schedule/InstantRecording.h"
 #include "ui/main/MainWindowPanels.h"
 #include "ui/main/StatusText.h"
 #include "ui/panels/TrayIcon.h"
@@ -54,8 +55,6 @@ struct MainDlgServices {
 class CMainDlg : public CSkinnedWindow, public CObserver, public DeviceNotifyTarget {
     Q_OBJECT
 public:
-    static constexpr int kStatusPeriodMs = 2000;
-
     explicit CMainDlg(MainDlgServices services, QWidget* parent = nullptr);
     ~CMainDlg() override;
 
@@ -111,6 +110,7 @@ public:
     void ShowFromTray();
     bool IsHiddenInTray() const { return hiddenInTray_; }
     bool IsRecordLatched() const { return recordButton_.IsLatched() != 0; }
+    const CInstantRecording& InstantRecording() const { return instantRecording_; }
     const std::string& StatusLine() const { return statusLine_; }
     // The file of the instant recording filed last; empty before one.
     const std::string& LastRecordingPath() const { return lastRecordingPath_; }
@@ -153,7 +153,6 @@ private:
     void ShowBand(int band);
     void StartInstantRecording();
     void StopInstantRecording();
-    void FileInstantRecording();
     void OnRecordingLights(bool recording);
     void OnDeviceRemoved();
     void OnDeviceArrived();
@@ -210,8 +209,8 @@ private:
     bool recordingStarting_ = false;
     bool eventStarting_ = false;
     bool sliderDragging_ = false;
-    std::unique_ptr<CSchedEvent> instantRecordEvent_;
-    std::int64_t instantStart_ = 0;
+    CInstantRecording instantRecording_;
+    bool stoppingInstantRecording_ = false;
     std::string lastRecordingPath_;
 
     // Last, so they detach before anything Update touches goes.

@@ -20,7 +20,6 @@ constexpr int kFmScale = 220, kFmScaleLarge = 206;
 constexpr int kAmScale = 174, kAmScaleLarge = 204;
 constexpr unsigned char kLightFull = 127;
 constexpr unsigned char kLightOff = 0;
-constexpr int kChosenFileLocation = 3;
 
 QString Text(const std::string& text)
 {
@@ -58,7 +57,7 @@ StatusFacts CMainDlg::GatherStatusFacts()
         facts.lastRecordedName = last->name;
     facts.drawerPlaying = panels_->PlayingRecord();
     facts.instantRecording = IsRecordLatched();
-    facts.instantStart = instantStart_;
+    facts.instantStart = facts.now - instantRecording_.ElapsedSeconds();
     facts.playbackOpen = controller_.IsPlaybackOpen();
     facts.radioOpen = RadioOpen();
     const int preset = controller_.GetCurrentPreset();
@@ -87,6 +86,10 @@ void CMainDlg::RefreshStatus()
 void CMainDlg::UpdateControlStates()
 {
     if (!RadioOpen()) {
+        // The radio went (sleep, removal): an instant recording that ran is
+        // filed with what it got rather than forgotten.
+        if (instantRecording_.IsRecording())
+            StopInstantRecording();
         recordButton_.SetLatched(0);
         for (QWidget* control :
              std::initializer_list<QWidget*>{&tuning_, &presets_, &bandButton_, &recordButton_, &seekButton_})
@@ -181,9 +184,10 @@ void CMainDlg::Update(CNotification* notification)
     case NotifyCode::RecordingReserved:
     case NotifyCode::RecordingStopped:
         OnRecordingLights(false);
-        if (instantRecordEvent_ && !controller_.IsRecording())
-            FileInstantRecording(); // the engine ended it (a full disk)
-        UpdateControlStates();
+        if (instantRecording_.IsRecording() && !stoppingInstantRecording_ && !controller_.IsRecording()) {
+            StopInstantRecording(); // the engine ended it (a full disk)
+            UpdateControlStates();
+        }
         break;
     case NotifyCode::EventStarting:
         eventStarting_ = true;
@@ -276,57 +280,25 @@ void CMainDlg::OnInstantRecord()
 
 void CMainDlg::StartInstantRecording()
 {
-    CPreferences& preferences = *controller_.GetPreferences();
-    instantStart_ = clock_.now();
-    auto event = std::make_unique<CSchedEvent>(instantStart_);
-    event->name = "InstRecord";
-    event->locationIndex = preferences.GetInstRecordLoc();
-    if (event->locationIndex == kChosenFileLocation) {
-        event->location = scheduleHost_.ResolveRecordLocation(kChosenFileLocation);
-        if (event->location.empty()) { // the person cancelled the file picker
-            recordButton_.SetLatched(0);
-            return;
-        }
-    }
-    event->band = controller_.GetBand();
-    event->frequency = controller_.GetFrequency();
-    event->presetIndex = controller_.GetCurrentPreset();
-    event->format = controller_.FindFormat(preferences.GetFormatDescription(preferences.GetInstRecordFmt()));
-    controller_.SetAttribute("Author", "Korvo");
-    controller_.SetAttribute("Title", event->name);
-    controller_.SetAttribute("Description", event->Describe(scheduleHost_));
-    if (controller_.IsPlaybackOpen())
-        controller_.EndPlayback();
-    const std::string path = event->GetRecordingPath(scheduleHost_);
-    if (Failed(controller_.StartRecording(path, event->format, false))) {
-        ShowMessage(MainMessages::kRecordingFailed);
-        recordButton_.SetLatched(0);
+    const InstantStartResult started = instantRecording_.Start();
+    if (started.outcome == InstantStart::Started)
         return;
-    }
-    // Kept only once it runs, so a start that fails files nothing.
-    instantRecordEvent_ = std::move(event);
-    if (preferences.GetInstRecSrc() == 0)
-        controller_.SetPositionPercent(99.5);
+    // A cancelled file picker starts nothing and needs no message.
+    if (started.outcome == InstantStart::Failed)
+        ShowMessage(kInstantRecordingFailedText);
+    recordButton_.SetLatched(0);
 }
 
+// Ends the recording and files it in the recorded list with its length.
 void CMainDlg::StopInstantRecording()
 {
-    std::unique_ptr<CSchedEvent> event = std::move(instantRecordEvent_);
-    controller_.EndRecording(true);
-    if (event) {
-        instantRecordEvent_ = std::move(event);
-        FileInstantRecording();
-    }
-}
-
-// Hands the instant recording to the recorded list with its length.
-void CMainDlg::FileInstantRecording()
-{
-    std::unique_ptr<CSchedEvent> event = std::move(instantRecordEvent_);
-    event->duration = CStatusText::RoundedMinutes(clock_.now() - event->start);
+    stoppingInstantRecording_ = true;
+    const std::string path = instantRecording_.Path();
+    const CSchedEvent* record = instantRecording_.Stop();
+    stoppingInstantRecording_ = false;
     recordButton_.SetLatched(0);
-    lastRecordingPath_ = event->recordingPath;
-    scheduler_.GetRecordedList().Add(std::move(event));
+    if (record)
+        lastRecordingPath_ = record->location.empty() ? path : record->location;
 }
 
 } // namespace korvo

@@ -1,5 +1,6 @@
 #include "ui/main/StatusText.h"
 
+#include "schedule/InstantRecording.h"
 #include "schedule/LocalTime.h"
 
 #include <cstdio>
@@ -33,13 +34,6 @@ std::string FinishingEvent(const std::string& name)
 std::string CStatusText::FormatWhen(std::int64_t t)
 {
     return FormatLocalTime(t, "%a, %m/%d @ %I:%M %p");
-}
-
-int CStatusText::RoundedMinutes(std::int64_t seconds)
-{
-    if (seconds < 0)
-        seconds = 0;
-    return static_cast<int>(seconds / 60 + (seconds % 60 > 29 ? 1 : 0));
 }
 
 StatusTexts CStatusText::Compose(const StatusFacts& facts)

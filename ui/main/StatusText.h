@@ -56,8 +56,6 @@ public:
 
     // "%a, %m/%d @ %I:%M %p" in local time.
     static std::string FormatWhen(std::int64_t t);
-    // Whole minutes of `seconds`; a remainder above 29 seconds counts.
-    static int RoundedMinutes(std::int64_t seconds);
 
 private:
     std::string Busy(const StatusFacts& facts) const;

@@ -1,7 +1,6 @@
 // The main window's decisions, without widgets: the tuning and volume
 // scales, the status texts, the shortcut table and where the window opens.
 #include "platform/Clock.h"
-#include "ui/main/ScheduleTimer.h"
 #include "ui/main/ShortcutKeys.h"
 #include "ui/main/StatusText.h"
 #include "ui/main/TuningScale.h"
@@ -198,15 +197,6 @@ TEST_F(StatusTextTest, PlaybackNamesTheRecordOrTheLastEvent)
     EXPECT_EQ(status.Compose(facts).statusLine, "Playing file: Old, Fri, 01/08 @ 06:30 PM");
 }
 
-TEST(StatusMinutesTest, RemainderAbove29SecondsCounts)
-{
-    EXPECT_EQ(CStatusText::RoundedMinutes(160), 3);
-    EXPECT_EQ(CStatusText::RoundedMinutes(140), 2);
-    EXPECT_EQ(CStatusText::RoundedMinutes(149), 2);
-    EXPECT_EQ(CStatusText::RoundedMinutes(150), 3);
-    EXPECT_EQ(CStatusText::RoundedMinutes(-5), 0);
-}
-
 TEST(ShortcutKeysTest, TableWithAndWithoutCtrl)
 {
     EXPECT_EQ(CShortcutKeys::ActionFor(Qt::Key_Escape, false), ShortcutAction::CloseToTray);
@@ -262,18 +252,6 @@ TEST(WindowPlacementTest, SavedPlaceOutsideTheWorkAreaGivesTwentyTwenty)
     EXPECT_EQ(PlaceMainWindow({}, work), (WindowOrigin{20, 20}));
     EXPECT_EQ(ScaledLength(370, 1.5), 555);
     EXPECT_EQ(ScaledLength(226, 1.375), 310);
-}
-
-TEST(ScheduleTimerTest, FirstTickOneSecondAfterTheNextFullMinute)
-{
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
-    FakeClock clock(1799433000 + 15); // 18:30:15
-    EXPECT_EQ(MsUntilScheduleTick(clock), 46000);
-    clock.set(1799433000 + 59);
-    EXPECT_EQ(MsUntilScheduleTick(clock), 2000);
-    clock.set(1799433000);
-    EXPECT_EQ(MsUntilScheduleTick(clock), 61000);
 }
 
 } // namespace
