@@ -38,9 +38,9 @@ void Skin(CBmpButton& button, const ButtonArt& art, bool large)
 } // namespace
 
 CTimeShiftPanel::CTimeShiftPanel(ITimeShiftPanelTarget& target, CSubject& notifier, const CUiState& uiState,
-                                 QWidget* mainWindow, ShortcutHandler shortcuts)
+                                 QWidget* mainWindow, int colorScheme, ShortcutHandler shortcuts)
     : CSkinnedWindow(kBackgrounds), target_(target), notifier_(notifier), uiState_(uiState),
-      mainWindow_(mainWindow), shortcuts_(std::move(shortcuts))
+      mainWindow_(mainWindow), colorScheme_(colorScheme), shortcuts_(std::move(shortcuts))
 {
     setObjectName(QStringLiteral("195"));
     SetDraggable(false);
@@ -82,6 +82,7 @@ CTimeShiftPanel::~CTimeShiftPanel()
 
 void CTimeShiftPanel::OnInitDialog()
 {
+    ApplyScheme(colorScheme_);
     for (const ArtPlace& place : GetArtLayout(SkinWindow::TimeShiftPanel)) {
         if (QWidget* control =
                 findChild<QWidget*>(QString::number(place.control), Qt::FindDirectChildrenOnly))
@@ -110,6 +111,7 @@ void CTimeShiftPanel::LoadArt()
 
 void CTimeShiftPanel::ApplyScheme(int scheme)
 {
+    colorScheme_ = scheme;
     ApplyColorScheme(scheme);
     caption_.SetTextColor(CaptionColorref(scheme));
 }
@@ -166,17 +168,22 @@ void CTimeShiftPanel::Update(CNotification* notification)
 
 // Positions reported while the user holds the thumb or pages only mark the
 // slider as held, so neither the engine nor the timer fights the hand; the
-// release seeks once.
+// end of the move seeks once.
 void CTimeShiftPanel::OnScrolled(CSkinSlider::ScrollCode code, int position)
 {
-    if (Rules::CommitsPosition(static_cast<Rules::ScrollCode>(code))) {
-        target_.SetPositionPercent(Rules::PercentFor(position));
-        UpdatePosition();
-        dragging_ = false;
-    } else {
+    const auto scroll = static_cast<Rules::ScrollCode>(code);
+    const Rules::ScrollCode previous = lastScroll_;
+    lastScroll_ = scroll;
+    if (!Rules::CommitsPosition(scroll)) {
         dragging_ = true;
         UpdateTip(Rules::PercentFor(position));
+        return;
     }
+    if (Rules::SeeksAt(scroll, previous)) {
+        target_.SetPositionPercent(Rules::PercentFor(position));
+        UpdatePosition(); // still held after a drag: the thumb stays where it was let go
+    }
+    dragging_ = false;
 }
 
 void CTimeShiftPanel::Seek(double percent)

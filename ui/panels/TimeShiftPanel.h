@@ -2,6 +2,7 @@
 
 #include "notify/Attachment.h"
 #include "notify/Observer.h"
+#include "ui/panels/TimeShiftPanelRules.h"
 #include "ui/skin/BmpButton.h"
 #include "ui/skin/SkinLabel.h"
 #include "ui/skin/SkinSlider.h"
@@ -29,9 +30,10 @@ public:
     using ShortcutHandler = std::function<bool(int key, int repeatCount, int flags)>;
 
     // `notifier` is the subject whose audio notifications the panel follows
-    // (the radio controller); `mainWindow` is the window it docks under.
+    // (the radio controller); `mainWindow` is the window it docks under;
+    // `colorScheme` (0-5) paints it until ApplyScheme chooses another.
     CTimeShiftPanel(ITimeShiftPanelTarget& target, CSubject& notifier, const CUiState& uiState,
-                    QWidget* mainWindow, ShortcutHandler shortcuts);
+                    QWidget* mainWindow, int colorScheme, ShortcutHandler shortcuts);
     ~CTimeShiftPanel() override;
 
     // Moves the panel, centred, under the main window and on top of it.
@@ -65,6 +67,7 @@ private:
     CSubject& notifier_;
     const CUiState& uiState_;
     QWidget* mainWindow_;
+    int colorScheme_;
     ShortcutHandler shortcuts_;
 
     CBmpButton rewind_;      // 1115
@@ -76,6 +79,7 @@ private:
     CSkinSlider slider_;     // 1033
 
     bool dragging_ = false;
+    TimeShiftPanelRules::ScrollCode lastScroll_ = TimeShiftPanelRules::ScrollCode::EndTrack;
     bool ctrlHeld_ = false; // the panel's own, apart from the main window's
 
     // Last, so it detaches before the controls go.

@@ -59,6 +59,11 @@ bool CommitsPosition(ScrollCode code)
            code == ScrollCode::ThumbPosition;
 }
 
+bool SeeksAt(ScrollCode code, ScrollCode previous)
+{
+    return CommitsPosition(code) && !(code == ScrollCode::EndTrack && previous == ScrollCode::ThumbPosition);
+}
+
 std::string MinutesSeconds(long long seconds)
 {
     seconds = std::max(0LL, seconds);

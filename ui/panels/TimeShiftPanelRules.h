@@ -54,6 +54,10 @@ enum class ScrollCode {
 // or of a paging click): the panel seeks then. Every other code only says
 // that the user holds the slider.
 bool CommitsPosition(ScrollCode code);
+// Whether a scroll report seeks, given the report before it: every ending
+// does, except the button's release right after the thumb was let go, which
+// would only seek to the same place again.
+bool SeeksAt(ScrollCode code, ScrollCode previous);
 
 // The slider's tooltip: how far behind live the listener is, or where in
 // the file the playback is, in minutes and seconds. `spanSeconds` is the
