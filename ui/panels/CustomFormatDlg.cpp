@@ -4,6 +4,7 @@
 #include "audio/CodecFormat.h"
 #include "ui/panels/DialogButtons.h"
 #include "ui/panels/SelectorCombos.h"
+#include "ui/skin/TemplateMetrics.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -26,6 +27,7 @@ CCustomFormatDlg::CCustomFormatDlg(const CodecFormat* firstCodec, QWidget* paren
       mnemonicEdit_(new QLineEdit(this)), codecs_(new QComboBox(this))
 {
     setWindowTitle(QStringLiteral("Custom Format Info"));
+    setMinimumWidth(DluToPixelsX(DefaultTemplateMetrics(), 186)); // the template's width
     promptLabel_->setObjectName(QStringLiteral("1020"));
     promptLabel_->setTextFormat(Qt::PlainText);
     mnemonicEdit_->setObjectName(QStringLiteral("1050"));

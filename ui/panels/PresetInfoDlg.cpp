@@ -1,6 +1,7 @@
 #include "ui/panels/PresetInfoDlg.h"
 
 #include "ui/panels/DialogButtons.h"
+#include "ui/skin/TemplateMetrics.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -15,6 +16,7 @@ CPresetInfoDlg::CPresetInfoDlg(QWidget* parent)
       frequencyEdit_(new QLineEdit(this))
 {
     setWindowTitle(QStringLiteral("Preset Info"));
+    setMinimumWidth(DluToPixelsX(DefaultTemplateMetrics(), 186)); // the template's width
     promptLabel_->setObjectName(QStringLiteral("1048"));
     promptLabel_->setTextFormat(Qt::PlainText);
     mnemonicEdit_->setObjectName(QStringLiteral("1050"));

@@ -3,6 +3,7 @@
 #include "app/RadioController.h"
 #include "ui/panels/DialogButtons.h"
 #include "ui/panels/SelectorCombos.h"
+#include "ui/skin/TemplateMetrics.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -24,6 +25,7 @@ CRemoveFormatDlg::CRemoveFormatDlg(std::vector<RecordFormat> formats, FormatLook
       formatsCombo_(new QComboBox(this))
 {
     setWindowTitle(QStringLiteral("Remove Format"));
+    setMinimumWidth(DluToPixelsX(DefaultTemplateMetrics(), 186)); // the template's width
     auto* prompt = new QLabel(QStringLiteral("Select Format to Delete:"), this);
     prompt->setObjectName(QStringLiteral("1020"));
     formatsCombo_->setObjectName(QStringLiteral("1031"));

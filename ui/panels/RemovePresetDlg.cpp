@@ -3,6 +3,7 @@
 #include "app/RadioController.h"
 #include "ui/panels/DialogButtons.h"
 #include "ui/panels/SelectorCombos.h"
+#include "ui/skin/TemplateMetrics.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -20,6 +21,7 @@ CRemovePresetDlg::CRemovePresetDlg(const CPreferences& preferences, int currentP
     : QDialog(parent), preferences_(preferences), currentPreset_(currentPreset), presets_(new QComboBox(this))
 {
     setWindowTitle(QStringLiteral("Remove Preset"));
+    setMinimumWidth(DluToPixelsX(DefaultTemplateMetrics(), 186)); // the template's width
     auto* prompt = new QLabel(QStringLiteral("Select Preset to Delete:"), this);
     prompt->setObjectName(QStringLiteral("1020"));
     presets_->setObjectName(QStringLiteral("1044"));

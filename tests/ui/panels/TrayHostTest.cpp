@@ -4,8 +4,11 @@
 #include "tests/ui/panels/TrayHostDisplay.h"
 #include "ui/panels/TrayIcon.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QWidget>
@@ -59,8 +62,12 @@ protected:
     {
         if (!host)
             GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_TRUE(host->StartTray());
-        ASSERT_TRUE(Eventually([&] { return CTrayIcon::IsTrayAvailable(); }));
+    }
+
+    // Starts the tray host and waits until Qt sees it.
+    static bool StartTrayHost()
+    {
+        return host->StartTray() && Eventually([] { return CTrayIcon::IsTrayAvailable(); });
     }
     void TearDown() override
     {
@@ -74,9 +81,9 @@ protected:
 
 TEST_F(TrayHostTest, TheIconDocksCarriesItsTipAndGoesAway)
 {
+    ASSERT_TRUE(StartTrayHost());
     EXPECT_TRUE(tray->SetIcon(CTrayIcon::kTrayIconId));
     ASSERT_TRUE(Eventually([&] { return EmbeddedByTheHost(); }));
-    EXPECT_TRUE(tray->TrayIcon()->geometry().isValid());
 
     tray->SetTooltip("Korvo -- FM 98.7");
     EXPECT_EQ(DockedWidget()->toolTip(), "Korvo -- FM 98.7");
@@ -88,8 +95,60 @@ TEST_F(TrayHostTest, TheIconDocksCarriesItsTipAndGoesAway)
     EXPECT_TRUE(tray->SetIcon(0));
 }
 
+// The middle of the docked icon on the screen, as the X server places it
+// (Qt itself does not learn where the tray host put the window).
+QPoint IconCentreOnScreen()
+{
+    QProcess xwininfo;
+    xwininfo.start("xwininfo", {"-id", QString::number(DockedWidget()->winId())});
+    if (!xwininfo.waitForFinished(5000))
+        return {};
+    QPoint corner;
+    for (const QString& line : QString::fromLocal8Bit(xwininfo.readAllStandardOutput()).split('\n')) {
+        const QString value = line.section(':', 1).trimmed();
+        if (line.contains("Absolute upper-left X:"))
+            corner.setX(value.toInt());
+        else if (line.contains("Absolute upper-left Y:"))
+            corner.setY(value.toInt());
+    }
+    return corner + DockedWidget()->rect().center();
+}
+
+// Clicks on the docked icon through the X server (xdotool), as a person does.
+bool ClickIcon(const QString& button, int repeat)
+{
+    const QPoint centre = IconCentreOnScreen();
+    QProcess xdotool;
+    xdotool.start("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click",
+                              "--repeat", QString::number(repeat), "--delay", "50", button});
+    return xdotool.waitForFinished(5000) && xdotool.exitCode() == 0;
+}
+
+TEST_F(TrayHostTest, RightClickShowsTheMenuAndDoubleClickOpensTheWindow)
+{
+    ASSERT_TRUE(StartTrayHost());
+    QWidget window;
+    tray->SetNotificationWnd(&window);
+    // Wired as the main window wires it: its own handling, then the icon's.
+    QObject::connect(tray.get(), &CTrayIcon::Notification, tray.get(),
+                     [this](int id, TrayMouse message) { tray->OnTrayNotification(id, message); });
+    QSignalSpy commands(tray.get(), &CTrayIcon::Command);
+    tray->SetIcon(CTrayIcon::kTrayIconId);
+    ASSERT_TRUE(Eventually([&] { return EmbeddedByTheHost(); }));
+
+    ASSERT_TRUE(ClickIcon("3", 1));
+    ASSERT_TRUE(Eventually([&] { return tray->Menu()->isVisible(); }));
+    EXPECT_EQ(tray->Menu()->actions().at(0)->text(), "Open Window");
+    tray->Menu()->hide();
+
+    ASSERT_TRUE(ClickIcon("1", 2));
+    ASSERT_TRUE(Eventually([&] { return commands.count() > 0; }));
+    EXPECT_EQ(commands.at(0).at(0).toInt(), CTrayIcon::kOpenWindowCommand);
+}
+
 TEST_F(TrayHostTest, TheIconComesBackWhenTheTrayHostRestarts)
 {
+    ASSERT_TRUE(StartTrayHost());
     tray->SetIcon(CTrayIcon::kTrayIconId);
     tray->SetTooltip("Recording");
     ASSERT_TRUE(Eventually([&] { return EmbeddedByTheHost(); }));
@@ -103,7 +162,6 @@ TEST_F(TrayHostTest, TheIconComesBackWhenTheTrayHostRestarts)
 
 TEST_F(TrayHostTest, WithoutATrayHostTheIconWaitsForOne)
 {
-    host->StopTray();
     ASSERT_TRUE(Eventually([&] { return !CTrayIcon::IsTrayAvailable(); }));
     EXPECT_FALSE(tray->SetIcon(CTrayIcon::kTrayIconId)); // no error shown, nothing fails
     EXPECT_FALSE(EmbeddedByTheHost());
@@ -114,12 +172,10 @@ TEST_F(TrayHostTest, WithoutATrayHostTheIconWaitsForOne)
 
 TEST_F(TrayHostTest, ARemovedIconStaysAwayWhenATrayHostStarts)
 {
-    host->StopTray();
     ASSERT_TRUE(Eventually([&] { return !CTrayIcon::IsTrayAvailable(); }));
     tray->SetIcon(CTrayIcon::kTrayIconId);
     tray->SetIcon(0);
-    ASSERT_TRUE(host->StartTray());
-    ASSERT_TRUE(Eventually([&] { return CTrayIcon::IsTrayAvailable(); }));
+    ASSERT_TRUE(StartTrayHost());
     QCoreApplication::processEvents();
     EXPECT_EQ(DockedWidget(), nullptr);
 }
