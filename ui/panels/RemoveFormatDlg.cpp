@@ -30,6 +30,7 @@ CRemoveFormatDlg::CRemoveFormatDlg(std::vector<RecordFormat> formats, FormatLook
     prompt->setObjectName(QStringLiteral("1020"));
     formatsCombo_->setObjectName(QStringLiteral("1031"));
     formatsCombo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    formatsCombo_->setMinimumWidth(DluToPixelsX(DefaultTemplateMetrics(), 89));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(prompt);

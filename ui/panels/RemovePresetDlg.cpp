@@ -26,6 +26,7 @@ CRemovePresetDlg::CRemovePresetDlg(const CPreferences& preferences, int currentP
     prompt->setObjectName(QStringLiteral("1020"));
     presets_->setObjectName(QStringLiteral("1044"));
     presets_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    presets_->setMinimumWidth(DluToPixelsX(DefaultTemplateMetrics(), 89));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(prompt);
