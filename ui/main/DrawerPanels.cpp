@@ -94,11 +94,13 @@ CScheduleDrawer& CDrawerPanels::MakeScheduleDrawer()
 {
     if (scheduleDrawer_)
         return *scheduleDrawer_;
-    auto editEvent = [this](CSchedEvent& event) {
-        CEventDialog dialog(controller_, prompter_, scheduleDrawer_.get());
-        dialog.SetEvent(&event);
-        return dialog.DoModal() == QDialog::Accepted;
-    };
+    CScheduleDrawerActions::EditEvent editEvent = eventEditor_;
+    if (!editEvent)
+        editEvent = [this](CSchedEvent& event) {
+            CEventDialog dialog(controller_, prompter_, scheduleDrawer_.get());
+            dialog.SetEvent(&event);
+            return dialog.DoModal() == QDialog::Accepted;
+        };
     scheduleDrawer_ = std::make_unique<CScheduleDrawer>(
         CScheduleDrawer::Services{scheduler_, host_, uiState_, prompter_, clock_, editEvent});
     scheduleDrawer_->CreateSkinned(&mainWindow_, uiState_.GetLargeGUI());

@@ -2,6 +2,7 @@
 
 #include "schedule/ControllerScheduleHost.h"
 #include "ui/main/MainWindowPanels.h"
+#include "ui/panels/ScheduleDrawerActions.h"
 
 #include <memory>
 
@@ -37,6 +38,10 @@ public:
     std::optional<NamedStart> PlayingRecord() const override;
     void ApplyColorScheme(int scheme) override;
 
+    // What edits an event instead of the event dialog (tests); takes effect
+    // when the schedule drawer is made.
+    void SetEventEditor(CScheduleDrawerActions::EditEvent editor) { eventEditor_ = std::move(editor); }
+
     CScheduleDrawer* ScheduleDrawer() const { return scheduleDrawer_.get(); }
     CRecordedDrawer* RecordedDrawer() const { return recordedDrawer_.get(); }
 
@@ -52,6 +57,7 @@ private:
     Prompter& prompter_;
     const Clock& clock_;
     CControllerScheduleHost host_;
+    CScheduleDrawerActions::EditEvent eventEditor_;
     std::unique_ptr<CScheduleDrawer> scheduleDrawer_;
     std::unique_ptr<CRecordedDrawer> recordedDrawer_;
 };

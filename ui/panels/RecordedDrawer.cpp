@@ -240,6 +240,21 @@ void CRecordedDrawer::StartDrag()
     drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
+// A press remembers where; a move far enough with the left button from a
+// selected row starts the drag.
+bool CRecordedDrawer::DragStarts(const QMouseEvent& mouse)
+{
+    const QPoint at = mouse.position().toPoint();
+    if (mouse.type() == QEvent::MouseButtonPress) {
+        if (mouse.button() == Qt::LeftButton)
+            dragStart_ = at;
+        return false;
+    }
+    const QTreeWidgetItem* item = list_.itemAt(dragStart_);
+    return (mouse.buttons() & Qt::LeftButton) && item && item->isSelected() &&
+           (at - dragStart_).manhattanLength() >= QApplication::startDragDistance();
+}
+
 bool CRecordedDrawer::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &list_ && event->type() == QEvent::KeyPress &&
@@ -247,17 +262,10 @@ bool CRecordedDrawer::eventFilter(QObject* watched, QEvent* event)
         OnRemove();
         return true;
     }
-    if (watched == list_.viewport()) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
-            dragStart_ = mouse->position().toPoint();
-        if (event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton) &&
-            list_.itemAt(dragStart_) && list_.itemAt(dragStart_)->isSelected() &&
-            (mouse->position().toPoint() - dragStart_).manhattanLength() >=
-                QApplication::startDragDistance()) {
-            StartDrag();
-            return true;
-        }
+    const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove;
+    if (watched == list_.viewport() && mouse && DragStarts(*static_cast<QMouseEvent*>(event))) {
+        StartDrag();
+        return true;
     }
     return CDrawerWindow::eventFilter(watched, event);
 }

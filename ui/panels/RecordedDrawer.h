@@ -5,6 +5,7 @@
 #include "ui/panels/RecordedDrawerActions.h"
 #include "ui/panels/RecordedDrawerButtons.h"
 
+#include <QMouseEvent>
 #include <functional>
 
 namespace korvo {
@@ -59,6 +60,7 @@ private:
     std::vector<CSchedEvent*> SelectedRecords() const;
     void ShowButtons();
     void OnSelectionChanged();
+    bool DragStarts(const QMouseEvent& mouse);
     void StartDrag();
 
     CRecordedList& records_;
