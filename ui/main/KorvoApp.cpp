@@ -5,9 +5,11 @@
 #include "schedule/ControllerScheduleHost.h"
 #include "schedule/Scheduler.h"
 #include "settings/UiState.h"
+#include "ui/main/DrawerPanels.h"
 #include "ui/main/LogindPowerMonitor.h"
 #include "ui/main/MainDlg.h"
 #include "ui/main/MainMessages.h"
+#include "ui/main/WindowPanels.h"
 #include "ui/panels/QtPrompter.h"
 
 #include <QApplication>
@@ -60,6 +62,9 @@ int CKorvoApp::Run(CRadioController& controller, const StartOptions& options)
     CLogindPowerMonitor power;
     CMainDlg window({controller, scheduler, uiState, prompter, clock, &power, nullptr, nullptr, nullptr});
     prompter.SetOwner(&window);
+    CDrawerPanels drawers(window, controller, scheduler, uiState, prompter, clock);
+    CWindowPanels panels(window, controller, uiState, prompter, drawers);
+    window.SetPanels(&panels);
     if (!window.Initialize())
         return -1;
     QObject::connect(&window, &CMainDlg::ExitRequested, qApp, [] { QApplication::exit(0); });

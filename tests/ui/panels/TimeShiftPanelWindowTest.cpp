@@ -1,0 +1,249 @@
+// The time-shift panel with the main window on the simulated receiver and the
+// real pipelines: the button that shows it, docking, F9, the preferences'
+// colours, and pausing and moving through what the listener hears.
+#include "tests/ui/main/MainWindowFixture.h"
+#include "tests/ui/panels/ModalAnswer.h"
+#include "ui/main/WindowPanels.h"
+#include "ui/panels/PreferencesDlg.h"
+#include "ui/panels/TimeShiftPanel.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+namespace korvo::test {
+namespace {
+
+constexpr double kHomeHz = 660.0; // FM 98700
+constexpr double kPopHz = 784.0;  // FM 101100
+
+class TimeShiftPanelWindowTest : public MainWindowFixture {
+protected:
+    void TearDown() override
+    {
+        windowPanels.reset(); // the panel goes before the window that owns it
+        MainWindowFixture::TearDown();
+    }
+
+    bool MakeWindowWithPanel()
+    {
+        store.Load(home / "Schedule.ini");
+        MainDlgServices services{*controller, *scheduler, store,
+                                 prompter,    clock,      power,
+                                 &questions,  nullptr,    [this](int code) { endedWith = code; }};
+        window = std::make_unique<CMainDlg>(std::move(services));
+        windowPanels = std::make_unique<CWindowPanels>(*window, *controller, store, prompter, drawers);
+        window->SetPanels(windowPanels.get());
+        if (!window->Initialize())
+            return false;
+        window->show();
+        return true;
+    }
+
+    CTimeShiftPanel* Panel() const { return windowPanels->TimeShiftPanel(); }
+    template <typename T> T& PanelControl(int number)
+    {
+        auto* control = Panel()->findChild<T*>(QString::number(number));
+        if (!control)
+            throw std::runtime_error("no panel control " + std::to_string(number));
+        return *control;
+    }
+
+    QRect DockedUnder(const QRect& main) const
+    {
+        const QSize size = Panel()->size();
+        return {main.left() + (main.width() - size.width()) / 2, main.top() + main.height(), size.width(),
+                size.height()};
+    }
+
+    void DragMainWindow(QPoint from, QPoint by)
+    {
+        const QPoint global = window->mapToGlobal(from);
+        QMouseEvent press(QEvent::MouseButtonPress, from, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &press);
+        QMouseEvent move(QEvent::MouseMove, from + by, global + by, Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, from + by, global + by, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &release);
+    }
+
+    double Tone(double hz) { return media->Listener().ToneLevel(0, hz, 4410); }
+
+    void TuneTo(int kHz)
+    {
+        controller->SetFrequency(kHz);
+        controller->Tune();
+        ASSERT_TRUE(WaitUntil([&] { return receiver->frequencyKHz() == kHz; }));
+    }
+
+    MainWindowPanels drawers; // none: the drawers are tested on their own
+    std::unique_ptr<CWindowPanels> windowPanels;
+};
+
+TEST_F(TimeShiftPanelWindowTest, PanelButtonShowsTheDockedPanelAndRemembersIt)
+{
+    ASSERT_TRUE(MakeWindowWithPanel());
+    EXPECT_EQ(Panel(), nullptr); // made on first use
+    auto& button = Control<CBmpButton>(1036);
+    button.click();
+    ASSERT_NE(Panel(), nullptr);
+    CTimeShiftPanel* first = Panel();
+    EXPECT_TRUE(Panel()->isVisible());
+    EXPECT_EQ(button.IsLatched(), 1);
+    EXPECT_EQ(Panel()->geometry(), DockedUnder(window->geometry()));
+    EXPECT_TRUE(store.GetDrawerOpen());
+
+    button.click();
+    EXPECT_FALSE(Panel()->isVisible());
+    EXPECT_EQ(button.IsLatched(), 0);
+    EXPECT_FALSE(store.GetDrawerOpen());
+    button.click();
+    EXPECT_EQ(Panel(), first); // shown again, not made again
+    EXPECT_TRUE(Panel()->isVisible());
+
+    CUiState reread;
+    reread.Load(home / "Schedule.ini");
+    EXPECT_TRUE(reread.GetDrawerOpen());
+}
+
+TEST_F(TimeShiftPanelWindowTest, PanelOpenAtStartAndAfterTheTray)
+{
+    store.Load(home / "Schedule.ini");
+    store.SetDrawerOpen(true);
+    store.Save();
+    ASSERT_TRUE(MakeWindowWithPanel());
+    ASSERT_NE(Panel(), nullptr);
+    EXPECT_TRUE(Panel()->isVisible());
+    EXPECT_EQ(Control<CBmpButton>(1036).IsLatched(), 1);
+
+    window->HideToTray();
+    EXPECT_FALSE(Panel()->isVisible());
+    window->ShowFromTray();
+    EXPECT_TRUE(Panel()->isVisible());
+    EXPECT_EQ(Panel()->geometry(), DockedUnder(window->geometry()));
+}
+
+TEST_F(TimeShiftPanelWindowTest, PanelFollowsTheMainWindowWhenItIsDragged)
+{
+    ASSERT_TRUE(MakeWindowWithPanel());
+    Control<CBmpButton>(1036).click();
+    ASSERT_NE(Panel(), nullptr);
+    const QRect before = window->geometry();
+    DragMainWindow(QPoint(4, 4), QPoint(37, 21));
+    ASSERT_EQ(window->geometry().topLeft(), before.topLeft() + QPoint(37, 21));
+    EXPECT_EQ(Panel()->geometry(), DockedUnder(window->geometry()));
+    window->move(15, 9);
+    EXPECT_EQ(Panel()->geometry(), DockedUnder(window->geometry()));
+}
+
+TEST_F(TimeShiftPanelWindowTest, F9PausesThroughThePanelOnceItExists)
+{
+    store.Load(home / "Schedule.ini");
+    store.SetTimeShiftRecord(true);
+    store.Save();
+    ASSERT_TRUE(MakeWindowWithPanel());
+    EXPECT_TRUE(window->HandleShortcutKey(Qt::Key_F9, 1, 0)); // no panel yet: nothing happens
+    EXPECT_EQ(Panel(), nullptr);
+
+    Control<CBmpButton>(1036).click();
+    auto& pause = PanelControl<CBmpButton>(1055);
+    ASSERT_TRUE(pause.isEnabled());
+    window->HandleShortcutKey(Qt::Key_F9, 1, 0);
+    EXPECT_EQ(pause.IsLatched(), 1);
+    window->HandleShortcutKey(Qt::Key_F9, 1, 0);
+    EXPECT_EQ(pause.IsLatched(), 0);
+}
+
+TEST_F(TimeShiftPanelWindowTest, ToggleTimeshiftStoresTheChoiceAndTheControlsFollow)
+{
+    ASSERT_TRUE(MakeWindowWithPanel());
+    Control<CBmpButton>(1036).click();
+    auto& slider = PanelControl<CSkinSlider>(1033);
+    EXPECT_FALSE(slider.isEnabled());
+    window->OnToggleTimeShift();
+    EXPECT_TRUE(controller->IsTimeShiftOn());
+    EXPECT_TRUE(store.GetTimeShiftRecord());
+    window->UpdateControlStates();
+    EXPECT_TRUE(slider.isEnabled());
+    window->OnToggleTimeShift();
+    EXPECT_FALSE(store.GetTimeShiftRecord());
+    window->UpdateControlStates();
+    EXPECT_FALSE(slider.isEnabled());
+}
+
+// Pausing the live radio stops what is heard while the buffer fills; resuming
+// goes on from the moment of the pause, and the live end brings back what is
+// on the air now.
+TEST_F(TimeShiftPanelWindowTest, PauseAndJumpToLiveOnTheLiveRadio)
+{
+    store.Load(home / "Schedule.ini");
+    store.SetTimeShiftRecord(true);
+    store.Save();
+    ASSERT_TRUE(MakeWindowWithPanel());
+    TuneTo(98700);
+    Control<CBmpButton>(1036).click();
+    ASSERT_TRUE(Hear(0.5));
+    ASSERT_GT(Tone(kHomeHz), 0.3);
+
+    auto& pause = PanelControl<CBmpButton>(1055);
+    pause.click();
+    ASSERT_EQ(pause.IsLatched(), 1); // the engine's "paused" came back
+    // The buffer goes on filling: the play position falls behind live, as
+    // far behind as the half second heard before the pause.
+    ASSERT_TRUE(WaitUntil([&] { return controller->GetPositionPercent() < 50.0; }));
+    const auto heardAtPause = media->Listener().FramesHeard();
+    TuneTo(101100); // another station goes on the air while paused
+    const double percentBefore = controller->GetPositionPercent();
+    ASSERT_TRUE(WaitUntil([&] { return controller->GetPositionPercent() < percentBefore - 5.0; }));
+    EXPECT_LT(media->Listener().FramesHeard() - heardAtPause, 44100u / 10);
+    window->OnStatusTimer();
+    EXPECT_LT(PanelControl<CSkinSlider>(1033).value(), 500);
+
+    pause.click();
+    EXPECT_EQ(pause.IsLatched(), 0);
+    ASSERT_TRUE(Hear(0.2));
+    EXPECT_GT(Tone(kHomeHz), 0.3); // from where it paused
+    EXPECT_LT(Tone(kPopHz), 0.05);
+
+    PanelControl<CBmpButton>(1117).click();
+    EXPECT_EQ(PanelControl<CSkinSlider>(1033).value(), 1000);
+    // What was on its way to the speaker plays out first; then the live tone.
+    bool live = false;
+    for (int i = 0; i < 10 && !live; ++i) {
+        ASSERT_TRUE(Hear(0.1));
+        live = Tone(kPopHz) > 0.3;
+    }
+    EXPECT_TRUE(live);
+}
+
+TEST_F(TimeShiftPanelWindowTest, PreferencesRepaintTheOpenPanelAndKeepTheVolume)
+{
+    ASSERT_TRUE(MakeWindowWithPanel());
+    Control<CBmpButton>(1036).click();
+    ASSERT_NE(Panel(), nullptr);
+    const QImage blue = Panel()->Background();
+    const QImage mainBlue = window->Background();
+    controller->SetVolume(-700);
+    const std::string music = home / "Music";
+    WhenModalOpens<CPreferencesDlg>([&](CPreferencesDlg& dialog) {
+        auto* colors = dialog.findChild<QComboBox*>("1116");
+        colors->setCurrentIndex(3); // Black
+        emit colors->activated(3);
+        dialog.findChild<QLineEdit*>("1101")->setText(QString::fromStdString(music));
+        dialog.accept();
+    });
+    window->OnPreferences();
+    EXPECT_EQ(controller->GetPreferences()->GetBkColor(), 3);
+    EXPECT_NE(Panel()->Background(), blue);
+    EXPECT_NE(window->Background(), mainBlue);
+    std::int32_t volume = 0;
+    controller->GetVolume(volume);
+    EXPECT_EQ(volume, -700);
+    EXPECT_TRUE(controller->IsConnected());
+}
+
+} // namespace
+} // namespace korvo::test
