@@ -1,6 +1,7 @@
 #include "apps/DemoOptions.h"
 
 #include "apps/DemoScript.h"
+#include "ui/main/MainDlg.h"
 
 #include <QCommandLineParser>
 #include <cstdio>
@@ -22,7 +23,11 @@ std::optional<StartOptions> ParseDemoOptions(const QStringList& arguments)
                                     QStringLiteral("Tune, seek, record ten seconds, take a screenshot "
                                                    "into the given file and end."),
                                     QStringLiteral("file"));
-    parser.addOptions({screenshot, large, scheme, script});
+    const QCommandLineOption timeShift(QStringLiteral("time-shift"),
+                                       QStringLiteral("Open the time-shift panel under the window."));
+    const QCommandLineOption preferences(QStringLiteral("preferences"),
+                                         QStringLiteral("Open the preferences dialog once shown."));
+    parser.addOptions({screenshot, large, scheme, script, timeShift, preferences});
     parser.process(arguments); // --help and unknown options end the program here
 
     StartOptions options;
@@ -38,8 +43,11 @@ std::optional<StartOptions> ParseDemoOptions(const QStringList& arguments)
         }
         options.colorScheme = value;
     }
+    options.timeShiftPanel = parser.isSet(timeShift);
     if (parser.isSet(script))
         options.onShown = MakeDemoScript(parser.value(script));
+    else if (parser.isSet(preferences))
+        options.onShown = [](CMainDlg& window) { window.OnPreferences(); };
     return options;
 }
 

@@ -15,16 +15,42 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QPainter>
 #include <QTimer>
 #include <cstdio>
+#include <vector>
 
 namespace korvo {
 namespace {
 
-// Writes a picture of the window at its own size and ends the program.
+// The window with the windows docked to it (the time-shift panel, a
+// drawer), each where it stands on the screen; a dialog open over the window
+// is pictured alone.
+QImage PictureOf(CMainDlg& window)
+{
+    if (QWidget* dialog = QApplication::activeModalWidget())
+        return dialog->grab().toImage();
+    std::vector<QWidget*> shown{&window};
+    QRect area = window.geometry();
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != &window && other->isVisible() && other->parentWidget() == &window &&
+            !(other->windowType() == Qt::Popup)) {
+            shown.push_back(other);
+            area |= other->geometry();
+        }
+    }
+    QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    for (QWidget* each : shown)
+        painter.drawPixmap(each->geometry().topLeft() - area.topLeft(), each->grab());
+    return picture;
+}
+
+// Writes the picture at the windows' own size and ends the program.
 void TakeScreenshot(CMainDlg& window, const QString& file, CRadioController& controller)
 {
-    const bool saved = window.grab().save(file, "PNG");
+    const bool saved = PictureOf(window).save(file, "PNG");
     if (!saved)
         std::fprintf(stderr, "Could not write %s\n", file.toLocal8Bit().constData());
     controller.Close();
@@ -54,6 +80,8 @@ int CKorvoApp::Run(CRadioController& controller, const StartOptions& options)
         uiState.SetLargeGUI(*options.largeGui);
     if (options.colorScheme)
         controller.GetPreferences()->SetBkColor(*options.colorScheme);
+    if (options.timeShiftPanel)
+        uiState.SetDrawerOpen(true);
 
     SystemClock clock;
     QtPrompter prompter;
