@@ -76,6 +76,8 @@ public:
     void RefreshStatus();
     void UpdateControlStates();
     void UpdateTuningDisplay();
+    // Paints the face and the captions' ink in a colour scheme (0-5).
+    void ApplyScheme(int scheme);
 
     // Commands.
     void OnBand();
@@ -135,7 +137,6 @@ private:
     void LoadArt();
     void StyleLabels();
     void ColorCaptions(int scheme);
-    void ApplyScheme(int scheme);
     void OnVolumeChanged();
     void PlaceWindow();
     void ConnectControls();

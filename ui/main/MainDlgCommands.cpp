@@ -234,6 +234,7 @@ void CMainDlg::OnToggleTimeShift()
 {
     controller_.SetTimeShift(!controller_.IsTimeShiftOn());
     uiState_.SetTimeShiftRecord(controller_.IsTimeShiftOn());
+    panels_->UpdateTimeShiftEnabled();
 }
 
 void CMainDlg::OnScheduleButton()

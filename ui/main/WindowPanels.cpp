@@ -81,7 +81,7 @@ void CWindowPanels::RunPreferences()
 {
     PreferencesCommandHooks hooks;
     hooks.applyColorScheme = [this](int scheme) {
-        mainWindow_.ApplyColorScheme(scheme);
+        mainWindow_.ApplyScheme(scheme);
         ApplyColorScheme(scheme);
     };
     hooks.updateTuningDisplay = [this] { mainWindow_.UpdateTuningDisplay(); };

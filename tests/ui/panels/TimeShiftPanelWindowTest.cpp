@@ -3,6 +3,7 @@
 // colours, and pausing and moving through what the listener hears.
 #include "tests/ui/main/MainWindowFixture.h"
 #include "tests/ui/panels/ModalAnswer.h"
+#include "ui/main/CaptionColors.h"
 #include "ui/main/WindowPanels.h"
 #include "ui/panels/PreferencesDlg.h"
 #include "ui/panels/TimeShiftPanel.h"
@@ -166,11 +167,9 @@ TEST_F(TimeShiftPanelWindowTest, ToggleTimeshiftStoresTheChoiceAndTheControlsFol
     window->OnToggleTimeShift();
     EXPECT_TRUE(controller->IsTimeShiftOn());
     EXPECT_TRUE(store.GetTimeShiftRecord());
-    window->UpdateControlStates();
     EXPECT_TRUE(slider.isEnabled());
     window->OnToggleTimeShift();
     EXPECT_FALSE(store.GetTimeShiftRecord());
-    window->UpdateControlStates();
     EXPECT_FALSE(slider.isEnabled());
 }
 
@@ -230,15 +229,18 @@ TEST_F(TimeShiftPanelWindowTest, PreferencesRepaintTheOpenPanelAndKeepTheVolume)
     const std::string music = home / "Music";
     WhenModalOpens<CPreferencesDlg>([&](CPreferencesDlg& dialog) {
         auto* colors = dialog.findChild<QComboBox*>("1116");
-        colors->setCurrentIndex(3); // Black
-        emit colors->activated(3);
+        colors->setCurrentIndex(2); // Silver, whose captions are dark
+        emit colors->activated(2);
         dialog.findChild<QLineEdit*>("1101")->setText(QString::fromStdString(music));
         dialog.accept();
     });
     window->OnPreferences();
-    EXPECT_EQ(controller->GetPreferences()->GetBkColor(), 3);
+    EXPECT_EQ(controller->GetPreferences()->GetBkColor(), 2);
     EXPECT_NE(Panel()->Background(), blue);
     EXPECT_NE(window->Background(), mainBlue);
+    const QColor dark = ColorFromColorref(CaptionColorref(2));
+    EXPECT_EQ(Control<CSkinLabel>(1089).palette().color(QPalette::WindowText), dark); // "Presets"
+    EXPECT_EQ(PanelControl<CSkinLabel>(1093).palette().color(QPalette::WindowText), dark);
     std::int32_t volume = 0;
     controller->GetVolume(volume);
     EXPECT_EQ(volume, -700);
