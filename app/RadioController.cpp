@@ -1,5 +1,7 @@
 #include "app/RadioController.h"
 
+#include "audio/EngineErrors.h"
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -221,6 +223,10 @@ void CRadioController::OnPlaybackComplete() { EndPlayback(); }
 
 HResult CRadioController::StartRecording(const std::string& path, const CodecFormat* format, bool broadcast)
 {
+    // Refused before anything is announced or stored (DescribeEngineError
+    // gives the reason to show).
+    if (broadcast && Failed(CheckBroadcastFormat(format)))
+        return E_BROADCAST_NEEDS_WMA;
     NotifyAudio(NotifyCode::RecordingStarting);
     preferences_.SetRecordDir(path);
     preferences_.Save();

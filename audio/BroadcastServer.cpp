@@ -18,16 +18,13 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Requests being read at once; further connections wait in the kernel's
-// accept queue until one is answered or given up.
-constexpr std::size_t kMaxPendingRequests = 128;
 // Backlog of a listener in bytes before the sink drops it (about 20 s of the
 // highest bitrate).
 constexpr gint64 kMaxListenerBacklogBytes = 512 * 1024;
 // The kernel's send buffer of a listener socket (it doubles it), so a
-// listener that reads nothing holds little kernel memory and its backlog
-// reaches the sink's limit.
-constexpr int kListenerSendBuffer = 64 * 1024;
+// listener that reads nothing holds little kernel memory and the sink soon
+// finds it cannot write to it.
+constexpr int kListenerSendBuffer = 16 * 1024;
 
 void CloseFd(int fd)
 {
@@ -176,6 +173,10 @@ void CBroadcastServer::SetSink(GstElement* multifdsink)
         gst_object_unref(old);
     }
     if (multifdsink) {
+        // A listener the sink could not write to for this long has stopped
+        // reading: it is let go.
+        g_object_set(multifdsink, "timeout", static_cast<guint64>(stallTimeoutMs_.load()) * GST_MSECOND,
+                     nullptr);
         gst_object_ref(multifdsink);
         gulong id = g_signal_connect(multifdsink, "client-fd-removed", G_CALLBACK(OnClientRemoved), this);
         std::lock_guard lock(mutex_);
@@ -223,7 +224,7 @@ void CBroadcastServer::Run()
         std::vector<pollfd> fds;
         fds.push_back({wakeFd_, POLLIN, 0});
         auto now = SteadyClock::now();
-        const bool accepting = pending.size() < kMaxPendingRequests && now >= acceptPausedUntil_;
+        const bool accepting = now >= acceptPausedUntil_;
         fds.push_back({accepting ? listenFd_ : -1, POLLIN, 0});
         auto nextDeadline = std::min(now + std::chrono::seconds(60),
                                      accepting ? now + std::chrono::seconds(60) : acceptPausedUntil_);
@@ -259,9 +260,12 @@ void CBroadcastServer::Run()
         CloseFd(p.fd);
 }
 
+// Takes every waiting connection at once. When the requests being read
+// reach their limit, the oldest is given up to make room: connections that
+// never send a request cannot keep a real listener waiting.
 void CBroadcastServer::Accept(std::vector<Pending>& pending)
 {
-    while (pending.size() < kMaxPendingRequests) {
+    while (true) {
         int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             // Out of descriptors or memory: the connection stays queued; wait
@@ -269,6 +273,10 @@ void CBroadcastServer::Accept(std::vector<Pending>& pending)
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
                 acceptPausedUntil_ = SteadyClock::now() + std::chrono::milliseconds(100);
             return; // EAGAIN: none left
+        }
+        if (pending.size() >= maxPendingRequests_.load() && !pending.empty()) {
+            CloseFd(pending.front().fd);
+            pending.erase(pending.begin());
         }
         auto deadline = SteadyClock::now() + std::chrono::milliseconds(requestTimeoutMs_.load());
         pending.push_back({fd, {}, deadline});

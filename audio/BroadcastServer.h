@@ -21,14 +21,22 @@ namespace korvo {
 // 404, malformed requests 400, and listeners beyond the limit 503.
 //
 // One thread accepts connections and reads their requests; it never blocks
-// on a single peer (non-blocking sockets, a deadline per request). The
-// multifdsink writes the stream on its own thread and drops listeners whose
-// backlog passes its limit. The server closes every socket it handed over
+// on a single peer (non-blocking sockets, a deadline per request, the oldest
+// unfinished request given up when too many wait). The multifdsink writes
+// the stream on its own thread and drops listeners whose backlog passes its
+// limit or that it could not write to for the stall limit. The server closes every socket it handed over
 // when the sink lets go of it.
 class CBroadcastServer {
 public:
     static constexpr std::size_t kMaxListeners = 256;
     static constexpr int kRequestTimeoutMs = 10000;
+    // Connections whose requests are read at once; a newer one makes the
+    // oldest give way, so the accept path never waits.
+    static constexpr std::size_t kMaxPendingRequests = 128;
+    // A listener the stream could not be written to for this long is
+    // dropped (the kernel's buffers of a listener that stopped reading fill
+    // first, within seconds to tens of seconds, depending on the bitrate).
+    static constexpr int kListenerStallTimeoutMs = 15000;
 
     CBroadcastServer();
     ~CBroadcastServer();
@@ -49,9 +57,12 @@ public:
     void SetSink(GstElement* multifdsink);
 
     std::size_t ListenerCount() const;
-    // Test hooks: a shorter request deadline, a lower listener limit.
+    // Test hooks: a shorter request deadline, a lower listener limit, fewer
+    // requests read at once, a shorter stall limit (applied by SetSink).
     void SetRequestTimeoutMs(int ms) { requestTimeoutMs_ = ms; }
     void SetMaxListeners(std::size_t n) { maxListeners_ = n; }
+    void SetMaxPendingRequests(std::size_t n) { maxPendingRequests_ = n > 0 ? n : 1; }
+    void SetListenerStallTimeoutMs(int ms) { stallTimeoutMs_ = ms; }
 
     // Applies the settings every broadcast sink needs: slow listeners are
     // dropped after a bounded backlog, late joiners start with the header.
@@ -76,6 +87,8 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<int> requestTimeoutMs_{kRequestTimeoutMs};
     std::atomic<std::size_t> maxListeners_{kMaxListeners};
+    std::atomic<std::size_t> maxPendingRequests_{kMaxPendingRequests};
+    std::atomic<int> stallTimeoutMs_{kListenerStallTimeoutMs};
 
     mutable std::mutex mutex_;
     GstElement* sink_ = nullptr;
