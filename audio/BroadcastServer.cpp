@@ -26,6 +26,20 @@ constexpr gint64 kMaxListenerBacklogBytes = 512 * 1024;
 // finds it cannot write to it.
 constexpr int kListenerSendBuffer = 16 * 1024;
 
+// The sink's reason for letting a listener go (GstMultiHandleSinkClientStatus,
+// not in a public header) by its nick; -1 when unknown.
+gint ClientStatus(const char* nick)
+{
+    const GType type = g_type_from_name("GstMultiHandleSinkClientStatus");
+    if (type == 0)
+        return -1;
+    auto* klass = static_cast<GEnumClass*>(g_type_class_ref(type));
+    const GEnumValue* value = g_enum_get_value_by_nick(klass, nick);
+    const gint result = value ? value->value : -1;
+    g_type_class_unref(klass);
+    return result;
+}
+
 void CloseFd(int fd)
 {
     if (fd >= 0)
@@ -158,18 +172,21 @@ void CBroadcastServer::SetSink(GstElement* multifdsink)
 {
     GstElement* old = nullptr;
     gulong handler = 0;
+    gulong leaving = 0;
     {
         std::lock_guard lock(mutex_);
         if (sink_ == multifdsink)
             return;
         old = sink_;
         handler = removedHandler_;
+        leaving = leavingHandler_;
         sink_ = nullptr;
-        removedHandler_ = 0;
+        removedHandler_ = leavingHandler_ = 0;
     }
     if (old) {
         DropHandedOver(old);
         g_signal_handler_disconnect(old, handler);
+        g_signal_handler_disconnect(old, leaving);
         gst_object_unref(old);
     }
     if (multifdsink) {
@@ -179,9 +196,11 @@ void CBroadcastServer::SetSink(GstElement* multifdsink)
                      nullptr);
         gst_object_ref(multifdsink);
         gulong id = g_signal_connect(multifdsink, "client-fd-removed", G_CALLBACK(OnClientRemoved), this);
+        gulong leaving = g_signal_connect(multifdsink, "client-removed", G_CALLBACK(OnClientLeaving), this);
         std::lock_guard lock(mutex_);
         sink_ = multifdsink;
         removedHandler_ = id;
+        leavingHandler_ = leaving;
     }
 }
 
@@ -197,6 +216,23 @@ void CBroadcastServer::DropHandedOver(GstElement*)
     }
     for (int fd : left)
         CloseFd(fd);
+}
+
+// A listener the sink let go of for being too slow, or after an error,
+// gets a reset instead of an orderly close: the stream it did not take is
+// dropped at once instead of waiting in the kernel behind its closed window.
+void CBroadcastServer::OnClientLeaving(GstElement*, gint fd, gint status, gpointer self)
+{
+    static const gint kSlow = ClientStatus("slow");
+    static const gint kError = ClientStatus("error");
+    if (status != kSlow && status != kError)
+        return;
+    auto* server = static_cast<CBroadcastServer*>(self);
+    std::lock_guard lock(server->mutex_);
+    if (server->handedOver_.count(fd) > 0) {
+        linger reset{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
 }
 
 void CBroadcastServer::OnClientRemoved(GstElement*, gint fd, gpointer self)

@@ -79,6 +79,7 @@ private:
     void HandOver(int fd);
     void DropHandedOver(GstElement* sink);
     static void OnClientRemoved(GstElement* sink, gint fd, gpointer self);
+    static void OnClientLeaving(GstElement* sink, gint fd, gint status, gpointer self);
 
     std::chrono::steady_clock::time_point acceptPausedUntil_{};
     int listenFd_ = -1;
@@ -93,6 +94,7 @@ private:
     mutable std::mutex mutex_;
     GstElement* sink_ = nullptr;
     gulong removedHandler_ = 0;
+    gulong leavingHandler_ = 0;
     std::set<int> handedOver_;
 };
 

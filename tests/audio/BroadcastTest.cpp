@@ -74,11 +74,20 @@ public:
         }
         return eof_;
     }
-    // Waits, without reading, until the server closes the connection.
+    // Waits, without reading, until the server closes or resets the
+    // connection.
     bool WaitForServerClose(std::chrono::milliseconds timeout)
     {
         pollfd p{fd_, POLLRDHUP, 0};
-        return ::poll(&p, 1, static_cast<int>(timeout.count())) > 0 && (p.revents & (POLLRDHUP | POLLHUP));
+        return ::poll(&p, 1, static_cast<int>(timeout.count())) > 0 &&
+               (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+    }
+    // Everything after the response head until the server closes.
+    std::string ReadToEnd()
+    {
+        while (ReadSome()) {
+        }
+        return std::move(received_);
     }
     // Closes with a reset, as a listener that crashes does.
     void Abort()
@@ -286,7 +295,7 @@ TEST_F(BroadcastTest, AListenerThatCannotKeepUpIsDropped)
     branch_.Finish(); // ends the stream, so the reader's last read returns
     reader.join();
     EXPECT_TRUE(dropped);
-    EXPECT_TRUE(slow.ClosedByServer());
+    EXPECT_TRUE(slow.WaitForServerClose(10s)); // reset: the stream it did not take is dropped
 }
 
 // Live audio: a listener that takes the header and then reads nothing more
@@ -336,24 +345,29 @@ TEST_F(BroadcastTest, IdleAndHalfSentConnectionsNeverDelayARealListener)
     listener.Send("GET / HTTP/1.1\r\n\r\n");
     EXPECT_EQ("HTTP/1.1 200 OK", StatusLine(listener.ReadHead()));
     // The oldest idle connections gave way.
-    EXPECT_TRUE(idle.front()->ClosedByServer());
+    EXPECT_TRUE(idle.front()->WaitForServerClose(10s));
 }
 
-// Every packet of the network stream decodes, the last one too.
+// Every packet of the network stream decodes, the last one too: the stream
+// a listener received until the broadcast ended is decoded as a file (ffmpeg
+// reading the URL itself reports the end of any live HTTP stream).
 TEST_F(BroadcastTest, TheStreamDecodesWithoutErrorToItsEnd)
 {
     Start({}, {32000, 44100, 1});
-    std::string errors = "not run";
-    std::thread decoder(
-        [&] { errors = DecodeErrors("http://127.0.0.1:" + std::to_string(port_) + "/", 60); });
-    const bool listening = WaitFor([&] { return server_.ListenerCount() == 1; });
+    Client listener(port_);
+    listener.Send("GET / HTTP/1.1\r\n\r\n");
+    ASSERT_EQ("HTTP/1.1 200 OK", StatusLine(listener.ReadHead()));
+    std::string stream;
+    std::thread reader([&] { stream = listener.ReadToEnd(); });
     const bool fed = rig_->WaitForBytes(rig_->BytesIntoTee() + 3 * 176400);
     branch_.Finish();
     server_.SetSink(nullptr);
-    decoder.join();
-    EXPECT_TRUE(listening);
+    reader.join();
     EXPECT_TRUE(fed);
-    EXPECT_EQ("", errors);
+    const std::string file = dir_ / "received.wma";
+    WriteFile(file, stream);
+    EXPECT_GT(stream.size(), 10000u);
+    EXPECT_EQ("", DecodeErrors(file));
 }
 
 TEST(BroadcastPortTest, APortInUseFailsAndAnotherPortOpens)
