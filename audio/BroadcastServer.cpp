@@ -6,10 +6,13 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <linux/tcp.h> // tcp_info with the acknowledged byte count
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -253,6 +256,58 @@ std::size_t CBroadcastServer::ListenerCount() const
     return handedOver_.size();
 }
 
+namespace {
+
+// The acknowledged and the unsent bytes of a listener's connection; false
+// when the system cannot tell.
+bool ConnectionProgress(int fd, std::uint64_t& acknowledged, std::uint64_t& unsent)
+{
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    int queued = 0;
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 || ::ioctl(fd, SIOCOUTQ, &queued) != 0)
+        return false;
+    acknowledged = info.tcpi_bytes_acked;
+    unsent = static_cast<std::uint64_t>(std::max(queued, 0));
+    return true;
+}
+
+} // namespace
+
+void CBroadcastServer::DropStalledListeners()
+{
+    stallWatch_.SetLimit(std::chrono::milliseconds(stallTimeoutMs_.load()));
+    const auto now = SteadyClock::now();
+    std::vector<int> current;
+    std::vector<int> stalled;
+    GstElement* sink = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        for (int fd : handedOver_) {
+            current.push_back(fd);
+            std::uint64_t acknowledged = 0;
+            std::uint64_t unsent = 0;
+            if (ConnectionProgress(fd, acknowledged, unsent) &&
+                stallWatch_.Observe(fd, acknowledged, unsent, now)) {
+                // A reset: what it did not take is dropped at once.
+                linger reset{1, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                stalled.push_back(fd);
+            }
+        }
+        if (!stalled.empty() && sink_)
+            sink = GST_ELEMENT(gst_object_ref(sink_));
+    }
+    stallWatch_.Keep(current);
+    if (!sink)
+        return;
+    for (int fd : stalled) {
+        stallWatch_.Forget(fd);
+        g_signal_emit_by_name(sink, "remove", fd); // its "client-fd-removed" closes it
+    }
+    gst_object_unref(sink);
+}
+
 void CBroadcastServer::Run()
 {
     std::vector<Pending> pending;
@@ -262,8 +317,9 @@ void CBroadcastServer::Run()
         auto now = SteadyClock::now();
         const bool accepting = now >= acceptPausedUntil_;
         fds.push_back({accepting ? listenFd_ : -1, POLLIN, 0});
-        auto nextDeadline = std::min(now + std::chrono::seconds(60),
-                                     accepting ? now + std::chrono::seconds(60) : acceptPausedUntil_);
+        // Listeners are looked at every second for a stall.
+        auto nextDeadline = std::min(now + std::chrono::seconds(1),
+                                     accepting ? now + std::chrono::seconds(1) : acceptPausedUntil_);
         for (const Pending& p : pending) {
             fds.push_back({p.fd, POLLIN, 0});
             nextDeadline = std::min(nextDeadline, p.deadline);
@@ -291,14 +347,16 @@ void CBroadcastServer::Run()
         pending.swap(still);
         if (fds[1].revents & POLLIN)
             Accept(pending);
+        DropStalledListeners();
     }
     for (Pending& p : pending)
         CloseFd(p.fd);
 }
 
 // Takes every waiting connection at once. When the requests being read
-// reach their limit, the oldest is given up to make room: connections that
-// never send a request cannot keep a real listener waiting.
+// reach their limit, the oldest is served if its request is complete and
+// given up otherwise: connections that never send a request cannot keep a
+// real listener waiting.
 void CBroadcastServer::Accept(std::vector<Pending>& pending)
 {
     while (true) {
@@ -311,7 +369,9 @@ void CBroadcastServer::Accept(std::vector<Pending>& pending)
             return; // EAGAIN: none left
         }
         if (pending.size() >= maxPendingRequests_.load() && !pending.empty()) {
-            CloseFd(pending.front().fd);
+            // The oldest is answered when its request has come, else given up.
+            if (ReadRequest(pending.front()))
+                CloseFd(pending.front().fd);
             pending.erase(pending.begin());
         }
         auto deadline = SteadyClock::now() + std::chrono::milliseconds(requestTimeoutMs_.load());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/ListenerStallWatch.h"
 #include "platform/ResultCodes.h"
 
 #include <atomic>
@@ -24,7 +25,8 @@ namespace korvo {
 // on a single peer (non-blocking sockets, a deadline per request, the oldest
 // unfinished request given up when too many wait). The multifdsink writes
 // the stream on its own thread and drops listeners whose backlog passes its
-// limit or that it could not write to for the stall limit. The server closes every socket it handed over
+// limit; the accept thread drops listeners that stopped reading (nothing
+// of the waiting stream acknowledged for the stall limit). The server closes every socket it handed over
 // when the sink lets go of it.
 class CBroadcastServer {
 public:
@@ -33,9 +35,9 @@ public:
     // Connections whose requests are read at once; a newer one makes the
     // oldest give way, so the accept path never waits.
     static constexpr std::size_t kMaxPendingRequests = 128;
-    // A listener the stream could not be written to for this long is
-    // dropped (the kernel's buffers of a listener that stopped reading fill
-    // first, within seconds to tens of seconds, depending on the bitrate).
+    // A listener that has taken none of the stream waiting for it for this
+    // long has stopped reading and is dropped (a pause of the stream does
+    // not count).
     static constexpr int kListenerStallTimeoutMs = 15000;
 
     CBroadcastServer();
@@ -78,6 +80,8 @@ private:
     void Answer(int fd, int status, bool headOnly);
     void HandOver(int fd);
     void DropHandedOver(GstElement* sink);
+    // Lets go of listeners that stopped reading (ListenerStallWatch).
+    void DropStalledListeners();
     static void OnClientRemoved(GstElement* sink, gint fd, gpointer self);
     static void OnClientLeaving(GstElement* sink, gint fd, gint status, gpointer self);
 
@@ -96,6 +100,7 @@ private:
     gulong removedHandler_ = 0;
     gulong leavingHandler_ = 0;
     std::set<int> handedOver_;
+    ListenerStallWatch stallWatch_{std::chrono::milliseconds(kListenerStallTimeoutMs)}; // accept thread only
 };
 
 } // namespace korvo
