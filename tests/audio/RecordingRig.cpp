@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <poll.h>
 #include <sstream>
+#include <sys/inotify.h>
 #include <thread>
+#include <unistd.h>
 
 namespace korvo::test {
 
@@ -125,6 +129,43 @@ std::map<std::string, std::string> ProbeMedia(const std::string& pathOrUrl, int 
     }
     fields["streams"] = std::to_string(streams);
     return fields;
+}
+
+std::string DecodeErrors(const std::string& pathOrUrl, int timeoutSeconds)
+{
+    return RunCommand("timeout " + std::to_string(timeoutSeconds) + " ffmpeg -nostdin -v error -i '" +
+                      pathOrUrl + "' -f null - 2>&1");
+}
+
+bool WaitForFileSize(const std::string& path, std::uint64_t bytes, std::chrono::milliseconds timeout)
+{
+    const int fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    ::inotify_add_watch(fd, folder.c_str(), IN_MODIFY | IN_CREATE | IN_CLOSE_WRITE);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool reached = false;
+    for (;;) {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        if (!ec && size >= bytes) {
+            reached = true;
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) > 0) {
+            char events[4096];
+            while (::read(fd, events, sizeof events) > 0) {
+            }
+        }
+    }
+    ::close(fd);
+    return reached;
 }
 
 bool LoadWavWriterPlugin()

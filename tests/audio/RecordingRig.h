@@ -48,6 +48,14 @@ private:
 // "format.duration". Empty when ffprobe fails.
 std::map<std::string, std::string> ProbeMedia(const std::string& pathOrUrl, int timeoutSeconds = 20);
 
+// What `ffmpeg -v error` prints while it decodes a file or URL to the end
+// (bounded by `timeoutSeconds`): empty for a stream without a fault.
+std::string DecodeErrors(const std::string& pathOrUrl, int timeoutSeconds = 20);
+
+// Waits until the file at `path` (which may not exist yet) holds at least
+// `bytes`, woken by the file system's change events; false after `timeout`.
+bool WaitForFileSize(const std::string& path, std::uint64_t bytes, std::chrono::milliseconds timeout);
+
 // Loads the pcmdest plug-in of the build tree once.
 bool LoadWavWriterPlugin();
 
