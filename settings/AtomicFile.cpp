@@ -1,14 +1,13 @@
 #include "settings/AtomicFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvo {
 
@@ -45,7 +44,7 @@ int CreateTempBeside(const std::string& target, std::string& tempPath)
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        timespec now {};
+        timespec now{};
         ::clock_gettime(CLOCK_MONOTONIC, &now);
         const unsigned long tag = static_cast<unsigned long>(now.tv_nsec) ^ (++counter * 2654435761u) ^
                                   static_cast<unsigned long>(::getpid());
@@ -81,7 +80,35 @@ void SyncFolder(const std::string& folder)
     }
 }
 
-}  // namespace
+bool ReadAll(const std::string& path, std::string& content)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    char buffer[16384];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+bool CopyFileAtomically(const std::string& from, const std::string& to)
+{
+    std::string content;
+    return ReadAll(from, content) && WriteFileAtomically(to, content);
+}
 
 bool WriteFileAtomically(const std::string& path, std::string_view content)
 {
@@ -108,4 +135,4 @@ bool WriteFileAtomically(const std::string& path, std::string_view content)
     return true;
 }
 
-}  // namespace korvo
+} // namespace korvo

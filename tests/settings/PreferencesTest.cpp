@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "settings/Preferences.h"
+
+#include "tests/settings/SettingsFixture.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
-
-#include "settings/Preferences.h"
-#include "tests/settings/SettingsFixture.h"
 
 namespace korvo {
 namespace {
@@ -59,7 +59,7 @@ TEST_F(PreferencesTest, NewFileHoldsTheDefaults)
 struct RepairCase {
     const char* key;
     std::function<std::string(CPreferences&)> get;
-    std::string expected;  // "<music>" stands for the music folder
+    std::string expected; // "<music>" stands for the music folder
 };
 
 TEST_F(PreferencesTest, SelfRepairingGettersStoreTheirDefaultAndSave)
@@ -182,10 +182,11 @@ TEST_F(PreferencesTest, PresetsSaveAndLoadBack)
 
 TEST_F(PreferencesTest, OlderPresetListsMoveIntoTheSlots)
 {
-    ASSERT_EQ(LoadFile("FM_Presets: ((0, 90500, \"News\") (2, 99100, \"Jazz\") (40, 88100, \"Far\") (1, 2) )\n"
-                       "AM_Presets: ((0, 580, \"Talk\") )\n"
-                       "LastBand: FM\n"),
-              S_OK);
+    ASSERT_EQ(
+        LoadFile("FM_Presets: ((0, 90500, \"News\") (2, 99100, \"Jazz\") (40, 88100, \"Far\") (1, 2) )\n"
+                 "AM_Presets: ((0, 580, \"Talk\") )\n"
+                 "LastBand: FM\n"),
+        S_OK);
     EXPECT_EQ(Slot(0), "FM 90500 News");
     EXPECT_EQ(Slot(2), "FM 99100 Jazz");
     EXPECT_EQ(Slot(1), "FM 88100 Far") << "an index that is no slot takes the lowest free one";
@@ -199,9 +200,10 @@ TEST_F(PreferencesTest, OlderPresetListsMoveIntoTheSlots)
     const std::string saved = File();
     EXPECT_EQ(saved.find("FM_Presets"), std::string::npos);
     EXPECT_EQ(saved.find("AM_Presets"), std::string::npos);
-    EXPECT_NE(saved.find("Presets: ((0, 90500, FM, \"News\") (1, 88100, FM, \"Far\") (2, 99100, FM, \"Jazz\") "
-                         "(3, 580, AM, \"Talk\") )\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        saved.find("Presets: ((0, 90500, FM, \"News\") (1, 88100, FM, \"Far\") (2, 99100, FM, \"Jazz\") "
+                   "(3, 580, AM, \"Talk\") )\r\n"),
+        std::string::npos)
         << saved;
 }
 
@@ -209,8 +211,8 @@ TEST_F(PreferencesTest, OlderListDropsPresetsWhenEverySlotIsTaken)
 {
     std::string list = "(";
     for (int i = 0; i < 18; ++i)
-        list += "(" + std::to_string(i % 3) + ", " + std::to_string(88000 + i * 100) + ", \"S" + std::to_string(i) +
-                "\") ";
+        list += "(" + std::to_string(i % 3) + ", " + std::to_string(88000 + i * 100) + ", \"S" +
+                std::to_string(i) + "\") ";
     ASSERT_EQ(LoadFile("FM_Presets: " + list + ")\n"), S_OK);
     EXPECT_EQ(Slot(0), "FM 88000 S0");
     EXPECT_EQ(Slot(3), "FM 88300 S3");
@@ -251,18 +253,41 @@ TEST_F(PreferencesTest, FormatListOperations)
     EXPECT_EQ(prefs.FormatFormats(), "((\"B\", \"two\") (\"a\", \"four\") )");
 }
 
-TEST_F(PreferencesTest, FailedLoadKeepsWhatWasReadAndStillReadsFormats)
+TEST_F(PreferencesTest, BadLinesCostOnlyThemselves)
 {
-    EXPECT_EQ(LoadFile("CustomFormats: ((\"Mine\", \"WAV Format\") )\n"
-                       "Presets: ((0, 90500, FM, \"News\") )\n"
-                       "no colon here\n"
-                       "LastVol: 5\n"),
-              E_FAIL);
-    EXPECT_EQ(prefs.GetPreset(0), nullptr) << "presets are read only after a good load";
+    const std::string original = "CustomFormats: ((\"Mine\", \"WAV Format\") )\n"
+                                 "Presets: ((0, 90500, FM, \"News\") )\n"
+                                 "no colon here\n"
+                                 "BroadcastPort: 8000\n" +
+                                 std::string(3000, 'x') +
+                                 ": long\n"
+                                 "MyMusicDir: /data/music\n"
+                                 "LastFMFreq: (101100, 0)\n";
+    EXPECT_EQ(LoadFile(original), E_FAIL) << "the caller still learns of the damage";
+    ASSERT_EQ(prefs.Save(), S_OK);
+    EXPECT_EQ(test::ReadFile(file + ".bad"), original);
+
+    ASSERT_EQ(prefs.LoadPreferences(), S_OK);
+    ASSERT_NE(prefs.GetPreset(0), nullptr);
+    EXPECT_EQ(prefs.GetPreset(0)->mnemonic, "News");
     ASSERT_EQ(prefs.GetFormats().size(), 1u);
     EXPECT_EQ(prefs.GetFormats()[0].mnemonic, "Mine");
-    EXPECT_EQ(prefs.GetLastVol(), 0);
-    EXPECT_NE(File().find("no colon here"), std::string::npos) << "a failed load rewrites nothing";
+    EXPECT_EQ(prefs.GetBroadcastPort(), 8000);
+    EXPECT_EQ(prefs.GetMyMusicDir(), "/data/music");
+    int frequency = 0, preset = -1;
+    prefs.GetLastFreq(kBandFM, frequency, preset);
+    EXPECT_EQ(frequency, 101100);
+    EXPECT_EQ(File().find("no colon here"), std::string::npos);
+}
+
+TEST_F(PreferencesTest, DamagedFormatListGivesTheBuiltInFormats)
+{
+    for (const char* value : {"(\"unbalanced", "((\"only a name\") )", "()", "garbage"}) {
+        SCOPED_TRACE(value);
+        ASSERT_EQ(LoadFile(std::string("CustomFormats: ") + value + "\n"), S_OK);
+        ASSERT_EQ(prefs.GetFormats().size(), CPreferences::BuiltInFormats().size());
+        EXPECT_EQ(prefs.GetFormats()[0].mnemonic, "Good (WMA 64 kbps)");
+    }
 }
 
 TEST_F(PreferencesTest, ClearDropsPresetsAndFormats)
@@ -288,5 +313,5 @@ TEST_F(PreferencesTest, UnusableDataFolderFallsBackToTheCurrentFolder)
     EXPECT_NE(test::ReadFile(cwd / "Preferences.ini").find("LastBand: FM\r\n"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace korvo
+} // namespace
+} // namespace korvo

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "settings/UiState.h"
+
 #include "tests/settings/SettingsFixture.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace korvo {
 namespace {
@@ -40,10 +40,16 @@ TEST_F(UiStateTest, ColumnWidthsTakeMissingItemsFromTheDefaults)
     EXPECT_EQ(Widths(), (std::vector<std::int32_t>{200, 100, 65, 150, 48, 38, 60, 200}));
 }
 
-TEST_F(UiStateTest, MalformedFileLeavesDefaultWidths)
+TEST_F(UiStateTest, BadLinesCostOnlyThemselves)
 {
-    EXPECT_EQ(LoadFile("ColumnWidths: (1, 2, 3, 4, 5, 6, 7, 8)\nbroken\n"), E_FAIL);
-    EXPECT_EQ(Widths(), (std::vector<std::int32_t>{200, 100, 65, 150, 48, 38, 60, 200}));
+    const std::string original = "broken\nColumnWidths: (1, 2, 3, 4, 5, 6, 7, 8)\n" + std::string(3000, 'x') +
+                                 "\nSchedEvent: (\"News\")\nLargeGUI: 1\n";
+    EXPECT_EQ(LoadFile(original), E_FAIL);
+    EXPECT_EQ(Widths(), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_TRUE(state.GetLargeGUI());
+    ASSERT_EQ(state.Save(), S_OK);
+    EXPECT_EQ(File(), "LargeGUI: 1\r\nSchedEvent: (\"News\")\r\nColumnWidths: (1, 2, 3, 4, 5, 6, 7, 8)\r\n");
+    EXPECT_EQ(test::ReadFile(file + ".bad"), original);
 }
 
 TEST_F(UiStateTest, SaveWritesWidthsFromMemory)
@@ -51,8 +57,8 @@ TEST_F(UiStateTest, SaveWritesWidthsFromMemory)
     ASSERT_EQ(LoadFile("Other: 1\n"), S_OK);
     state.SetColumnWidth(0, 321);
     state.SetColumnWidth(7, -4);
-    state.SetColumnWidth(8, 99);   // not a column
-    state.SetColumnWidth(-1, 99);  // not a column
+    state.SetColumnWidth(8, 99);  // not a column
+    state.SetColumnWidth(-1, 99); // not a column
     EXPECT_EQ(state.GetColumnWidth(8), 0);
     ASSERT_EQ(state.Save(), S_OK);
     EXPECT_EQ(File(), "ColumnWidths: (321, 100, 65, 150, 48, 38, 60, -4)\r\nOther: 1\r\n");
@@ -74,11 +80,11 @@ TEST_F(UiStateTest, RectanglesReadPartlyOrNotAtAll)
 
 TEST_F(UiStateTest, FlagsAreTrueOnlyForOne)
 {
-    const std::pair<const char*, bool> values[] = {
-        {"1", true}, {"0", false}, {"2", false}, {" 1abc", true}, {"yes", false}, {"-1", false}};
+    const std::pair<const char*, bool> values[] = {{"1", true},     {"0", false},   {"2", false},
+                                                   {" 1abc", true}, {"yes", false}, {"-1", false}};
     for (const auto& [text, expected] : values) {
-        ASSERT_EQ(LoadFile(std::string("LargeGUI: ") + text + "\nDrawerOpen: " + text + "\nTimeShiftRecord: " +
-                           text + "\n"),
+        ASSERT_EQ(LoadFile(std::string("LargeGUI: ") + text + "\nDrawerOpen: " + text +
+                           "\nTimeShiftRecord: " + text + "\n"),
                   S_OK);
         EXPECT_EQ(state.GetLargeGUI(), expected) << text;
         EXPECT_EQ(state.GetDrawerOpen(), expected) << text;
@@ -114,5 +120,5 @@ TEST_F(UiStateTest, RecordLinesKeepTheirOrderAcrossSaveAndLoad)
     EXPECT_EQ(events, (std::vector<std::string>{"(\"first\")", "(\"second\")"}));
 }
 
-}  // namespace
-}  // namespace korvo
+} // namespace
+} // namespace korvo
