@@ -1,10 +1,10 @@
-#include "settings/Preferences.h"
-
-#include "tests/settings/SettingsFixture.h"
+#include <gtest/gtest.h>
 
 #include <functional>
-#include <gtest/gtest.h>
 #include <string>
+
+#include "settings/Preferences.h"
+#include "tests/settings/SettingsFixture.h"
 
 namespace korvo {
 namespace {
@@ -59,7 +59,7 @@ TEST_F(PreferencesTest, NewFileHoldsTheDefaults)
 struct RepairCase {
     const char* key;
     std::function<std::string(CPreferences&)> get;
-    std::string expected; // "<music>" stands for the music folder
+    std::string expected;  // "<music>" stands for the music folder
 };
 
 TEST_F(PreferencesTest, SelfRepairingGettersStoreTheirDefaultAndSave)
@@ -106,9 +106,26 @@ TEST_F(PreferencesTest, PlainGettersReadMissingKeysAsZeroWithoutWriting)
     EXPECT_EQ(prefs.GetRecordDir(), "");
     int freq = 5, index = 9;
     prefs.GetLastFreq(kBandAM, freq, index);
-    EXPECT_EQ(freq, 0);
+    EXPECT_EQ(freq, 580) << "no stored frequency: the band's default";
     EXPECT_EQ(index, 9) << "the preset index is left as it was";
     EXPECT_EQ(File(), "Other: 1\n");
+}
+
+TEST_F(PreferencesTest, FrequenciesOutsideTheirBandReadAsTheBandDefault)
+{
+    ASSERT_EQ(
+        LoadFile("LastFMFreq: (2147483647, 2)\nLastAMFreq: (87500, -1)\n"
+                 "Presets: ((0, 0, FM, \"Zero\") (1, 1710, AM, \"Edge\") (2, 108001, FM, \"High\") )\n"),
+        S_OK);
+    int freq = 0, index = -1;
+    prefs.GetLastFreq(kBandFM, freq, index);
+    EXPECT_EQ(freq, 90500);
+    EXPECT_EQ(index, 2);
+    prefs.GetLastFreq(kBandAM, freq, index);
+    EXPECT_EQ(freq, 580) << "an FM frequency is not an AM one";
+    EXPECT_EQ(Slot(0), "FM 90500 Zero");
+    EXPECT_EQ(Slot(1), "AM 1710 Edge") << "the band's edges are in it";
+    EXPECT_EQ(Slot(2), "FM 90500 High");
 }
 
 TEST_F(PreferencesTest, LastFrequencyPairs)
@@ -116,7 +133,7 @@ TEST_F(PreferencesTest, LastFrequencyPairs)
     ASSERT_EQ(LoadFile("LastAMFreq: 580\nLastFMFreq: (101100, 4)\nLastBand: am\n"), S_OK);
     int freq = 5, index = 9;
     prefs.GetLastFreq(kBandAM, freq, index);
-    EXPECT_EQ(freq, 0) << "a bare number is no list";
+    EXPECT_EQ(freq, 580) << "a bare number is no list: the band's default";
     EXPECT_EQ(index, 9);
     prefs.GetLastFreq(kBandFM, freq, index);
     EXPECT_EQ(freq, 101100);
@@ -182,11 +199,10 @@ TEST_F(PreferencesTest, PresetsSaveAndLoadBack)
 
 TEST_F(PreferencesTest, OlderPresetListsMoveIntoTheSlots)
 {
-    ASSERT_EQ(
-        LoadFile("FM_Presets: ((0, 90500, \"News\") (2, 99100, \"Jazz\") (40, 88100, \"Far\") (1, 2) )\n"
-                 "AM_Presets: ((0, 580, \"Talk\") )\n"
-                 "LastBand: FM\n"),
-        S_OK);
+    ASSERT_EQ(LoadFile("FM_Presets: ((0, 90500, \"News\") (2, 99100, \"Jazz\") (40, 88100, \"Far\") (1, 2) )\n"
+                       "AM_Presets: ((0, 580, \"Talk\") )\n"
+                       "LastBand: FM\n"),
+              S_OK);
     EXPECT_EQ(Slot(0), "FM 90500 News");
     EXPECT_EQ(Slot(2), "FM 99100 Jazz");
     EXPECT_EQ(Slot(1), "FM 88100 Far") << "an index that is no slot takes the lowest free one";
@@ -200,10 +216,9 @@ TEST_F(PreferencesTest, OlderPresetListsMoveIntoTheSlots)
     const std::string saved = File();
     EXPECT_EQ(saved.find("FM_Presets"), std::string::npos);
     EXPECT_EQ(saved.find("AM_Presets"), std::string::npos);
-    EXPECT_NE(
-        saved.find("Presets: ((0, 90500, FM, \"News\") (1, 88100, FM, \"Far\") (2, 99100, FM, \"Jazz\") "
-                   "(3, 580, AM, \"Talk\") )\r\n"),
-        std::string::npos)
+    EXPECT_NE(saved.find("Presets: ((0, 90500, FM, \"News\") (1, 88100, FM, \"Far\") (2, 99100, FM, \"Jazz\") "
+                         "(3, 580, AM, \"Talk\") )\r\n"),
+              std::string::npos)
         << saved;
 }
 
@@ -211,8 +226,8 @@ TEST_F(PreferencesTest, OlderListDropsPresetsWhenEverySlotIsTaken)
 {
     std::string list = "(";
     for (int i = 0; i < 18; ++i)
-        list += "(" + std::to_string(i % 3) + ", " + std::to_string(88000 + i * 100) + ", \"S" +
-                std::to_string(i) + "\") ";
+        list += "(" + std::to_string(i % 3) + ", " + std::to_string(88000 + i * 100) + ", \"S" + std::to_string(i) +
+                "\") ";
     ASSERT_EQ(LoadFile("FM_Presets: " + list + ")\n"), S_OK);
     EXPECT_EQ(Slot(0), "FM 88000 S0");
     EXPECT_EQ(Slot(3), "FM 88300 S3");
@@ -313,5 +328,5 @@ TEST_F(PreferencesTest, UnusableDataFolderFallsBackToTheCurrentFolder)
     EXPECT_NE(test::ReadFile(cwd / "Preferences.ini").find("LastBand: FM\r\n"), std::string::npos);
 }
 
-} // namespace
-} // namespace korvo
+}  // namespace
+}  // namespace korvo
