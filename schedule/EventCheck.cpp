@@ -1,0 +1,59 @@
+#include "schedule/EventCheck.h"
+
+#include "platform/Band.h"
+#include "platform/NewFileCheck.h"
+#include "platform/PathStatus.h"
+#include "schedule/SchedEvent.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace korvo {
+
+namespace {
+
+std::string BandRangeText(Band band)
+{
+    char text[80];
+    if (IsFmBand(band))
+        std::snprintf(text, sizeof text, "the FM band (%.1f-%.1f MHz)", BandMinKHz(band) / 1000.0,
+                      BandMaxKHz(band) / 1000.0);
+    else
+        std::snprintf(text, sizeof text, "the %s band (%d-%d kHz)", GetBandName(band), BandMinKHz(band),
+                      BandMaxKHz(band));
+    return text;
+}
+
+bool HasControlCharacter(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7f;
+    });
+}
+
+} // namespace
+
+std::string CheckEvent(const CSchedEvent& event, IScheduleHost& host)
+{
+    if (event.start < kEarliestStart || event.start > kLatestStart)
+        return "The start must lie between 1970 and 9999.";
+    if (event.duration < 1 || event.duration > kMaxEventMinutes)
+        return "The duration must be between 1 minute and 7 days (" + std::to_string(kMaxEventMinutes) +
+               " minutes).";
+    if (!IsInBand(event.band, event.frequency))
+        return "The frequency lies outside " + BandRangeText(event.band) + ".";
+    if (HasControlCharacter(event.name))
+        return "The name must not contain line breaks or other control characters.";
+    if (!event.record)
+        return {};
+    CSchedEvent probe(event); // the path fills in the location; the event stays as it is
+    const std::string path = probe.GetRecordingPath(host);
+    // A read-only folder would send the recording to the current folder
+    // instead; the user chose that folder, so it is refused here.
+    if (!probe.location.empty() && GetFolderStatus(probe.location) == kPathReadOnly)
+        return "The folder " + probe.location + " is not writable.";
+    return WhyFileCannotBeCreated(path);
+}
+
+} // namespace korvo
