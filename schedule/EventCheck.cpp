@@ -3,7 +3,9 @@
 #include "platform/Band.h"
 #include "platform/NewFileCheck.h"
 #include "platform/PathStatus.h"
+#include "schedule/RecordedList.h"
 #include "schedule/SchedEvent.h"
+#include "settings/IniFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -45,15 +47,24 @@ std::string CheckEvent(const CSchedEvent& event, IScheduleHost& host)
         return "The frequency lies outside " + BandRangeText(event.band) + ".";
     if (HasControlCharacter(event.name))
         return "The name must not contain line breaks or other control characters.";
-    if (!event.record)
-        return {};
-    CSchedEvent probe(event); // the path fills in the location; the event stays as it is
-    const std::string path = probe.GetRecordingPath(host);
-    // A read-only folder would send the recording to the current folder
-    // instead; the user chose that folder, so it is refused here.
-    if (!probe.location.empty() && GetFolderStatus(probe.location) == kPathReadOnly)
-        return "The folder " + probe.location + " is not writable.";
-    return WhyFileCannotBeCreated(path);
+    CSchedEvent probe(event); // the path and the line fill in fields; the event stays as it is
+    if (probe.record) {
+        const std::string path = probe.GetRecordingPath(host);
+        // A read-only folder would send the recording to the current folder
+        // instead; the user chose that folder, so it is refused here.
+        if (!probe.location.empty() && GetFolderStatus(probe.location) == kPathReadOnly)
+            return "The folder " + probe.location + " is not writable.";
+        if (std::string problem = WhyFileCannotBeCreated(path); !problem.empty())
+            return problem;
+        probe.location = path; // as the recorded list will store it
+    }
+    // Schedule.ini drops a line its reader cannot take whole; the record's
+    // line is the longer of the two.
+    const std::size_t lineLength =
+        std::string(CRecordedList::kKey).size() + 2 + probe.FormatLine(host).size();
+    if (lineLength > CIniFile::kMaxLineLength)
+        return "The name and the location are too long to be stored.";
+    return {};
 }
 
 } // namespace korvo

@@ -72,6 +72,13 @@ TEST_F(EventCheckTest, RefusesWhatCannotBeScheduledAndSaysWhy)
              e.broadcast = true;
          },
          ""},
+        {"location too long to store",
+         [&](CSchedEvent& e) {
+             e.record = false;
+             e.broadcast = true;
+             e.location.assign(2000, 'l');
+         },
+         "The name and the location are too long to be stored."},
         {"missing folder",
          [&](CSchedEvent& e) {
              e.locationIndex = 3;
