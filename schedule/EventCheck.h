@@ -13,7 +13,8 @@ class IScheduleHost;
 // and for a recording a file that cannot be created (a name too long for
 // the folder once the start and the extension are added, a folder that is
 // missing or not writable). The event dialog and korvoctl call it before
-// they add an event; the event itself is not changed.
+// they add an event; the event itself is not changed. An event whose line
+// Schedule.ini could not read back whole is refused as well.
 std::string CheckEvent(const CSchedEvent& event, IScheduleHost& host);
 
 } // namespace korvo
