@@ -105,6 +105,7 @@ private:
     bool ticking_ = false;
     bool tickAgain_ = false;
     std::string startFailure_;
+    bool recordingStarted_ = false; // the running event's recording began
 };
 
 } // namespace korvo

@@ -68,6 +68,7 @@ void CScheduler::StartCurrent(int elapsed)
         return;
     elapsed_ = elapsed;
     running_ = true;
+    recordingStarted_ = false;
     NotifyEvent(NotifyCode::EventStarting, ev);
     host_.SaveRadioState();
 
@@ -114,6 +115,7 @@ HResult CScheduler::StartOutput(CSchedEvent& ev, const CodecFormat* format)
         if (!startFailure_.empty())
             return E_FAIL;
         const HResult result = host_.StartRecording(path, format, ev.broadcast);
+        recordingStarted_ = Succeeded(result);
         if (Failed(result)) {
             startFailure_ = WhyFileCannotBeCreated(path);
             if (startFailure_.empty())
@@ -139,9 +141,10 @@ void CScheduler::StopCurrent()
 
     if (ev->record || ev->broadcast)
         host_.EndRecording(cutShort);
-    // Only a recording that left a file is filed: one that never started
-    // (or whose time had passed unseen) has nothing to list.
-    if (ev->record && RecordingWasWritten(*ev)) {
+    // Only a recording that started and left a file is filed: one that never
+    // started (or whose time had passed unseen) has nothing to list, and a
+    // file at its path may be an older one.
+    if (ev->record && recordingStarted_ && RecordingWasWritten(*ev)) {
         auto copy = std::make_unique<CSchedEvent>(*ev);
         if (cutShort)
             copy->duration = elapsed_;

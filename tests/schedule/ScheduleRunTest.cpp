@@ -179,6 +179,7 @@ TEST_F(ScheduleRunTest, BackToBackEventsChangeOverInOneTick)
 TEST_F(ScheduleRunTest, AFailedRecordingStartStopsTheEventAndFilesNothing)
 {
     host.startResult = E_FAIL;
+    WriteFile(JazzPath(), "an older file at the same path");
     AddJazz(3);
     TickAt(LocalTime(2022, 1, 7, 18, 30, 1));
     EXPECT_FALSE(scheduler.IsRunning());
