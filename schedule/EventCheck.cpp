@@ -45,8 +45,9 @@ std::string CheckEvent(const CSchedEvent& event, IScheduleHost& host)
                " minutes).";
     if (!IsInBand(event.band, event.frequency))
         return "The frequency lies outside " + BandRangeText(event.band) + ".";
-    if (HasControlCharacter(event.name))
-        return "The name must not contain line breaks or other control characters.";
+    // Either would break the event's line in Schedule.ini.
+    if (HasControlCharacter(event.name) || HasControlCharacter(event.location))
+        return "The name and the location must not contain line breaks or other control characters.";
     CSchedEvent probe(event); // the path and the line fill in fields; the event stays as it is
     if (probe.record) {
         const std::string path = probe.GetRecordingPath(host);

@@ -60,7 +60,13 @@ TEST_F(EventCheckTest, RefusesWhatCannotBeScheduledAndSaysWhy)
         {"AM at an FM frequency", [](CSchedEvent& e) { e.band = kBandAM; },
          "The frequency lies outside the AM band (530-1710 kHz)."},
         {"line break in the name", [](CSchedEvent& e) { e.name = "Morning\nNews"; },
-         "The name must not contain line breaks or other control characters."},
+         "The name and the location must not contain line breaks or other control characters."},
+        {"carriage return in the location",
+         [](CSchedEvent& e) {
+             e.locationIndex = 3;
+             e.location = "/tmp/a\rb.wma";
+         },
+         "The name and the location must not contain line breaks or other control characters."},
         {"longest name", [&](CSchedEvent& e) { e.name.assign(longestName, 'n'); }, ""},
         {"name one byte longer", [&](CSchedEvent& e) { e.name.assign(longestName + 1, 'n'); },
          "The file name is too long (256 bytes, at most 255): " + std::string(longestName + 1, 'n') +
