@@ -24,4 +24,24 @@ Band ParseBandName(const std::string& name)
     return kBandFM;
 }
 
+int BandMinKHz(Band band)
+{
+    return IsFmBand(band) ? 87500 : 530;
+}
+
+int BandMaxKHz(Band band)
+{
+    return IsFmBand(band) ? 108000 : 1710;
+}
+
+int BandDefaultKHz(Band band)
+{
+    return IsFmBand(band) ? 90500 : 580;
+}
+
+bool IsInBand(Band band, int kHz)
+{
+    return kHz >= BandMinKHz(band) && kHz <= BandMaxKHz(band);
+}
+
 }  // namespace korvo

@@ -23,4 +23,12 @@ const char* GetBandName(int band);
 // The band whose name equals `name` regardless of case; FM for anything else.
 Band ParseBandName(const std::string& name);
 
+// The tuning range of a band and the frequency it starts at when nothing
+// usable is stored, in kHz as the settings keep them: FM 87500-108000 (90500),
+// the AM-type bands 530-1710 (580).
+int BandMinKHz(Band band);
+int BandMaxKHz(Band band);
+int BandDefaultKHz(Band band);
+bool IsInBand(Band band, int kHz);
+
 }  // namespace korvo
