@@ -1,4 +1,6 @@
-// korvoctl: the Korvo radio from the command line.
+// korvoctl's command line: the global options, then one command.
+#include "tools/korvoctl/CommandLine.h"
+
 #include "tools/korvoctl/Commands.h"
 #include "tools/korvoctl/ExitCodes.h"
 #include "tools/korvoctl/Usage.h"
@@ -6,11 +8,11 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
-using namespace korvo::ctl;
-
+namespace korvo::ctl {
 namespace {
 
 using Command = int (*)(Context&, ArgReader&);
@@ -70,7 +72,7 @@ CommandLine Parse(int argc, char** argv)
 
 } // namespace
 
-int main(int argc, char** argv)
+int RunKorvoctl(int argc, char** argv)
 {
     const CommandLine line = Parse(argc, argv);
     if (line.help) {
@@ -85,8 +87,13 @@ int main(int argc, char** argv)
     if (found == Commands().end())
         return UsageError("unknown command '" + line.command + "'");
 
-    QCoreApplication app(argc, argv);
+    // Qt starts only for a command that runs (a test may have started it).
+    std::optional<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app.emplace(argc, argv);
     Context context(line.options);
     ArgReader args(line.rest);
     return found->second(context, args);
 }
+
+} // namespace korvo::ctl
