@@ -1,5 +1,6 @@
 #include "sim/SimReceiver.h"
 
+#include "platform/Band.h"
 #include "platform/KorvoDeviceIds.h"
 #include "platform/QueueUiDispatcher.h"
 #include "sim/SimDeviceWatcher.h"
