@@ -26,22 +26,22 @@ Band ParseBandName(const std::string& name)
 
 int BandMinKHz(Band band)
 {
-    return IsFmBand(band) ? 87500 : 530;
+    return GetBandRange(band).minKHz;
 }
 
 int BandMaxKHz(Band band)
 {
-    return IsFmBand(band) ? 108000 : 1710;
+    return GetBandRange(band).maxKHz;
 }
 
 int BandDefaultKHz(Band band)
 {
-    return IsFmBand(band) ? 90500 : 580;
+    return GetBandRange(band).defaultKHz;
 }
 
 bool IsInBand(Band band, int kHz)
 {
-    return kHz >= BandMinKHz(band) && kHz <= BandMaxKHz(band);
+    return GetBandRange(band).Contains(kHz);
 }
 
 }  // namespace korvo

@@ -34,7 +34,7 @@ FeedRig::FeedRig(int buffers, bool live, double hz)
     gst_pad_add_probe(
         sink, GST_PAD_PROBE_TYPE_BUFFER,
         [](GstPad*, GstPadProbeInfo* info, gpointer self) {
-            static_cast<FeedRig*>(self)->bytes_ += gst_buffer_get_size(GST_PAD_PROBE_INFO_BUFFER(info));
+            static_cast<FeedRig*>(self)->CountBuffer(gst_buffer_get_size(GST_PAD_PROBE_INFO_BUFFER(info)));
             return GST_PAD_PROBE_OK;
         },
         this, nullptr);
@@ -76,15 +76,25 @@ bool FeedRig::WaitForEos(std::chrono::milliseconds timeout)
     return eos;
 }
 
+void FeedRig::CountBuffer(std::uint64_t size)
+{
+    {
+        std::lock_guard lock(bytesMutex_);
+        bytes_ += size;
+    }
+    bytesArrived_.notify_all();
+}
+
+std::uint64_t FeedRig::BytesIntoTee() const
+{
+    std::lock_guard lock(bytesMutex_);
+    return bytes_;
+}
+
 bool FeedRig::WaitForBytes(std::uint64_t bytes, std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (bytes_.load() < bytes) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    std::unique_lock lock(bytesMutex_);
+    return bytesArrived_.wait_for(lock, timeout, [&] { return bytes_ >= bytes; });
 }
 
 void FeedRig::Stop()

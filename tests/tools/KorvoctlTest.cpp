@@ -1,9 +1,9 @@
 // korvoctl end to end: the built binary against the simulated receiver, in a
 // home folder of its own.
 #include "platform/NamedMutex.h"
+#include "tests/support/BusyPort.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/Subprocess.h"
-#include "tests/support/BusyPort.h"
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -135,36 +135,13 @@ TEST_F(KorvoctlTest, HelpListsCommandsAndExitCodes)
 
 TEST_F(KorvoctlTest, BadArgumentsGiveTheUsageExitCode)
 {
+    // The whole table runs in process (KorvoctlCommandLine); here the
+    // binary itself refuses a few.
     const std::vector<std::vector<std::string>> cases = {
         {},
-        {"fly"},
         {"--bogus", "status"},
-        {"status", "now"},
-        {"tune"},
-        {"tune", "abc"},
-        {"tune", "150", "FM"},
         {"tune", "98.7", "XM"},
-        {"tune", "98.7", "AM"},
-        {"seek", "sideways"},
-        {"record", "--seconds", "0"},
-        {"record", "--seconds", "x"},
-        {"record", "--seconds"},
-        {"record", "--minutes", "1", "--minutes", "2"},
-        {"record", "--format", "Nope"},
-        {"broadcast", "--port", "70000"},
-        {"schedule"},
-        {"schedule", "add", "--name", "A"},
         {"schedule", "add", "--name", "A", "--start", "2099-02-30 10:00", "--station", "98.7"},
-        {"schedule", "add", "--name", "A", "--start", "2099-01-07 10:00", "--station", "98.7", "--repeat",
-         "hourly"},
-        {"schedule", "add", "--name", "Say \"hi\"", "--start", "2099-01-07 10:00", "--station", "98.7"},
-        {"schedule", "add", "--name", "A", "--start", "2099-01-07 10:00", "--station", "98.7", "--duration",
-         "soon"},
-        {"schedule", "add", "--name", "A", "--start", "2099-01-07 10:00", "--station", "98.7", "--duration",
-         "99999999999"},
-        {"schedule", "add", "--name", std::string(300, 'n'), "--start", "2099-01-07 10:00", "--station",
-         "98.7"},
-        {"recordings", "remove"},
     };
     for (const auto& args : cases) {
         std::string line;
