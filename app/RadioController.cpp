@@ -2,6 +2,7 @@
 
 #include "audio/GstMediaFactory.h"
 #include "notify/Notification.h"
+#include "audio/EngineErrors.h"
 
 #include <cmath>
 #include <cstdio>
@@ -249,6 +250,10 @@ void CRadioController::OnPlaybackComplete()
 
 HResult CRadioController::StartRecording(const std::string& path, const CodecFormat* format, bool broadcast)
 {
+    // Refused before anything is announced or stored (DescribeEngineError
+    // gives the reason to show).
+    if (broadcast && Failed(CheckBroadcastFormat(format)))
+        return E_BROADCAST_NEEDS_WMA;
     NotifyAudio(NotifyCode::RecordingStarting);
     preferences_.SetRecordDir(path);
     preferences_.Save();

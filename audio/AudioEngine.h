@@ -194,9 +194,9 @@ protected:
     virtual void OnRecordingFailed() {}
     // The running recording's writers, or null (for status and tests).
     const CRecordingWriter* RecordingWriter() const;
-    // The file a broadcast without a recording writes: RadioTmp.wma in the
-    // temporary folder.
-    static std::string BroadcastTempFile();
+    // S_OK when `format` (null: the default format) can be broadcast, else
+    // E_BROADCAST_NEEDS_WMA (audio/EngineErrors.h gives its text).
+    HResult CheckBroadcastFormat(const CodecFormat* format);
 
 private:
     struct NotifyLink;

@@ -6,10 +6,13 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <linux/tcp.h> // tcp_info with the acknowledged byte count
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,16 +21,27 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Requests being read at once; further connections wait in the kernel's
-// accept queue until one is answered or given up.
-constexpr std::size_t kMaxPendingRequests = 128;
 // Backlog of a listener in bytes before the sink drops it (about 20 s of the
 // highest bitrate).
 constexpr gint64 kMaxListenerBacklogBytes = 512 * 1024;
 // The kernel's send buffer of a listener socket (it doubles it), so a
-// listener that reads nothing holds little kernel memory and its backlog
-// reaches the sink's limit.
-constexpr int kListenerSendBuffer = 64 * 1024;
+// listener that reads nothing holds little kernel memory and the sink soon
+// finds it cannot write to it.
+constexpr int kListenerSendBuffer = 16 * 1024;
+
+// The sink's reason for letting a listener go (GstMultiHandleSinkClientStatus,
+// not in a public header) by its nick; -1 when unknown.
+gint ClientStatus(const char* nick)
+{
+    const GType type = g_type_from_name("GstMultiHandleSinkClientStatus");
+    if (type == 0)
+        return -1;
+    auto* klass = static_cast<GEnumClass*>(g_type_class_ref(type));
+    const GEnumValue* value = g_enum_get_value_by_nick(klass, nick);
+    const gint result = value ? value->value : -1;
+    g_type_class_unref(klass);
+    return result;
+}
 
 void CloseFd(int fd)
 {
@@ -161,26 +175,35 @@ void CBroadcastServer::SetSink(GstElement* multifdsink)
 {
     GstElement* old = nullptr;
     gulong handler = 0;
+    gulong leaving = 0;
     {
         std::lock_guard lock(mutex_);
         if (sink_ == multifdsink)
             return;
         old = sink_;
         handler = removedHandler_;
+        leaving = leavingHandler_;
         sink_ = nullptr;
-        removedHandler_ = 0;
+        removedHandler_ = leavingHandler_ = 0;
     }
     if (old) {
         DropHandedOver(old);
         g_signal_handler_disconnect(old, handler);
+        g_signal_handler_disconnect(old, leaving);
         gst_object_unref(old);
     }
     if (multifdsink) {
+        // A listener the sink could not write to for this long has stopped
+        // reading: it is let go.
+        g_object_set(multifdsink, "timeout", static_cast<guint64>(stallTimeoutMs_.load()) * GST_MSECOND,
+                     nullptr);
         gst_object_ref(multifdsink);
         gulong id = g_signal_connect(multifdsink, "client-fd-removed", G_CALLBACK(OnClientRemoved), this);
+        gulong leaving = g_signal_connect(multifdsink, "client-removed", G_CALLBACK(OnClientLeaving), this);
         std::lock_guard lock(mutex_);
         sink_ = multifdsink;
         removedHandler_ = id;
+        leavingHandler_ = leaving;
     }
 }
 
@@ -196,6 +219,23 @@ void CBroadcastServer::DropHandedOver(GstElement*)
     }
     for (int fd : left)
         CloseFd(fd);
+}
+
+// A listener the sink let go of for being too slow, or after an error,
+// gets a reset instead of an orderly close: the stream it did not take is
+// dropped at once instead of waiting in the kernel behind its closed window.
+void CBroadcastServer::OnClientLeaving(GstElement*, gint fd, gint status, gpointer self)
+{
+    static const gint kSlow = ClientStatus("slow");
+    static const gint kError = ClientStatus("error");
+    if (status != kSlow && status != kError)
+        return;
+    auto* server = static_cast<CBroadcastServer*>(self);
+    std::lock_guard lock(server->mutex_);
+    if (server->handedOver_.count(fd) > 0) {
+        linger reset{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
 }
 
 void CBroadcastServer::OnClientRemoved(GstElement*, gint fd, gpointer self)
@@ -216,6 +256,58 @@ std::size_t CBroadcastServer::ListenerCount() const
     return handedOver_.size();
 }
 
+namespace {
+
+// The acknowledged and the unsent bytes of a listener's connection; false
+// when the system cannot tell.
+bool ConnectionProgress(int fd, std::uint64_t& acknowledged, std::uint64_t& unsent)
+{
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    int queued = 0;
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 || ::ioctl(fd, SIOCOUTQ, &queued) != 0)
+        return false;
+    acknowledged = info.tcpi_bytes_acked;
+    unsent = static_cast<std::uint64_t>(std::max(queued, 0));
+    return true;
+}
+
+} // namespace
+
+void CBroadcastServer::DropStalledListeners()
+{
+    stallWatch_.SetLimit(std::chrono::milliseconds(stallTimeoutMs_.load()));
+    const auto now = SteadyClock::now();
+    std::vector<int> current;
+    std::vector<int> stalled;
+    GstElement* sink = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        for (int fd : handedOver_) {
+            current.push_back(fd);
+            std::uint64_t acknowledged = 0;
+            std::uint64_t unsent = 0;
+            if (ConnectionProgress(fd, acknowledged, unsent) &&
+                stallWatch_.Observe(fd, acknowledged, unsent, now)) {
+                // A reset: what it did not take is dropped at once.
+                linger reset{1, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                stalled.push_back(fd);
+            }
+        }
+        if (!stalled.empty() && sink_)
+            sink = GST_ELEMENT(gst_object_ref(sink_));
+    }
+    stallWatch_.Keep(current);
+    if (!sink)
+        return;
+    for (int fd : stalled) {
+        stallWatch_.Forget(fd);
+        g_signal_emit_by_name(sink, "remove", fd); // its "client-fd-removed" closes it
+    }
+    gst_object_unref(sink);
+}
+
 void CBroadcastServer::Run()
 {
     std::vector<Pending> pending;
@@ -223,10 +315,11 @@ void CBroadcastServer::Run()
         std::vector<pollfd> fds;
         fds.push_back({wakeFd_, POLLIN, 0});
         auto now = SteadyClock::now();
-        const bool accepting = pending.size() < kMaxPendingRequests && now >= acceptPausedUntil_;
+        const bool accepting = now >= acceptPausedUntil_;
         fds.push_back({accepting ? listenFd_ : -1, POLLIN, 0});
-        auto nextDeadline = std::min(now + std::chrono::seconds(60),
-                                     accepting ? now + std::chrono::seconds(60) : acceptPausedUntil_);
+        // Listeners are looked at every second for a stall.
+        auto nextDeadline = std::min(now + std::chrono::seconds(1),
+                                     accepting ? now + std::chrono::seconds(1) : acceptPausedUntil_);
         for (const Pending& p : pending) {
             fds.push_back({p.fd, POLLIN, 0});
             nextDeadline = std::min(nextDeadline, p.deadline);
@@ -254,14 +347,19 @@ void CBroadcastServer::Run()
         pending.swap(still);
         if (fds[1].revents & POLLIN)
             Accept(pending);
+        DropStalledListeners();
     }
     for (Pending& p : pending)
         CloseFd(p.fd);
 }
 
+// Takes every waiting connection at once. When the requests being read
+// reach their limit, the oldest is served if its request is complete and
+// given up otherwise: connections that never send a request cannot keep a
+// real listener waiting.
 void CBroadcastServer::Accept(std::vector<Pending>& pending)
 {
-    while (pending.size() < kMaxPendingRequests) {
+    while (true) {
         int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             // Out of descriptors or memory: the connection stays queued; wait
@@ -269,6 +367,12 @@ void CBroadcastServer::Accept(std::vector<Pending>& pending)
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
                 acceptPausedUntil_ = SteadyClock::now() + std::chrono::milliseconds(100);
             return; // EAGAIN: none left
+        }
+        if (pending.size() >= maxPendingRequests_.load() && !pending.empty()) {
+            // The oldest is answered when its request has come, else given up.
+            if (ReadRequest(pending.front()))
+                CloseFd(pending.front().fd);
+            pending.erase(pending.begin());
         }
         auto deadline = SteadyClock::now() + std::chrono::milliseconds(requestTimeoutMs_.load());
         pending.push_back({fd, {}, deadline});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/ListenerStallWatch.h"
 #include "platform/ResultCodes.h"
 
 #include <atomic>
@@ -21,14 +22,23 @@ namespace korvo {
 // 404, malformed requests 400, and listeners beyond the limit 503.
 //
 // One thread accepts connections and reads their requests; it never blocks
-// on a single peer (non-blocking sockets, a deadline per request). The
-// multifdsink writes the stream on its own thread and drops listeners whose
-// backlog passes its limit. The server closes every socket it handed over
+// on a single peer (non-blocking sockets, a deadline per request, the oldest
+// unfinished request given up when too many wait). The multifdsink writes
+// the stream on its own thread and drops listeners whose backlog passes its
+// limit; the accept thread drops listeners that stopped reading (nothing
+// of the waiting stream acknowledged for the stall limit). The server closes every socket it handed over
 // when the sink lets go of it.
 class CBroadcastServer {
 public:
     static constexpr std::size_t kMaxListeners = 256;
     static constexpr int kRequestTimeoutMs = 10000;
+    // Connections whose requests are read at once; a newer one makes the
+    // oldest give way, so the accept path never waits.
+    static constexpr std::size_t kMaxPendingRequests = 128;
+    // A listener that has taken none of the stream waiting for it for this
+    // long has stopped reading and is dropped (a pause of the stream does
+    // not count).
+    static constexpr int kListenerStallTimeoutMs = 15000;
 
     CBroadcastServer();
     ~CBroadcastServer();
@@ -49,9 +59,12 @@ public:
     void SetSink(GstElement* multifdsink);
 
     std::size_t ListenerCount() const;
-    // Test hooks: a shorter request deadline, a lower listener limit.
+    // Test hooks: a shorter request deadline, a lower listener limit, fewer
+    // requests read at once, a shorter stall limit (applied by SetSink).
     void SetRequestTimeoutMs(int ms) { requestTimeoutMs_ = ms; }
     void SetMaxListeners(std::size_t n) { maxListeners_ = n; }
+    void SetMaxPendingRequests(std::size_t n) { maxPendingRequests_ = n > 0 ? n : 1; }
+    void SetListenerStallTimeoutMs(int ms) { stallTimeoutMs_ = ms; }
 
     // Applies the settings every broadcast sink needs: slow listeners are
     // dropped after a bounded backlog, late joiners start with the header.
@@ -67,7 +80,10 @@ private:
     void Answer(int fd, int status, bool headOnly);
     void HandOver(int fd);
     void DropHandedOver(GstElement* sink);
+    // Lets go of listeners that stopped reading (ListenerStallWatch).
+    void DropStalledListeners();
     static void OnClientRemoved(GstElement* sink, gint fd, gpointer self);
+    static void OnClientLeaving(GstElement* sink, gint fd, gint status, gpointer self);
 
     std::chrono::steady_clock::time_point acceptPausedUntil_{};
     int listenFd_ = -1;
@@ -76,11 +92,15 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<int> requestTimeoutMs_{kRequestTimeoutMs};
     std::atomic<std::size_t> maxListeners_{kMaxListeners};
+    std::atomic<std::size_t> maxPendingRequests_{kMaxPendingRequests};
+    std::atomic<int> stallTimeoutMs_{kListenerStallTimeoutMs};
 
     mutable std::mutex mutex_;
     GstElement* sink_ = nullptr;
     gulong removedHandler_ = 0;
+    gulong leavingHandler_ = 0;
     std::set<int> handedOver_;
+    ListenerStallWatch stallWatch_{std::chrono::milliseconds(kListenerStallTimeoutMs)}; // accept thread only
 };
 
 } // namespace korvo

@@ -1,5 +1,6 @@
 // The engine's recording, broadcast, playback and format operations.
 #include "audio/AudioEngine.h"
+#include "audio/EngineErrors.h"
 #include "audio/BroadcastServer.h"
 #include "audio/PlaybackGraph.h"
 #include "audio/RecordingBranch.h"
@@ -43,19 +44,9 @@ const CodecFormat* CAudioEngine::GetCurrentFormat()
 
 // ---- Recording branch -----------------------------------------------------
 
-std::string CAudioEngine::BroadcastTempFile()
-{
-    std::string folder = GetTempFolder();
-    if (folder.empty())
-        folder = ".";
-    if (folder.back() != '/')
-        folder += '/';
-    return folder + "RadioTmp.wma";
-}
-
-// What the branch writes now: the recording's file, or for a broadcast
-// without a recording the temporary file, and the stream for the network
-// when broadcasting in WMA. No current format records WAV.
+// What the branch writes now: the recording's file (none for a broadcast
+// without a recording: the network stream needs no file) and the stream for
+// the network when broadcasting in WMA. No current format records WAV.
 RecordingTarget CAudioEngine::CurrentRecordingTarget() const
 {
     RecordingTarget target;
@@ -66,8 +57,6 @@ RecordingTarget CAudioEngine::CurrentRecordingTarget() const
     target.broadcast = broadcasting_ && target.kind == kFormatKindWma;
     if (records)
         target.fileName = recordingFileName_;
-    else if (target.broadcast)
-        target.fileName = BroadcastTempFile();
     target.attributes = attributes_;
     return target;
 }
@@ -146,8 +135,17 @@ const CRecordingWriter* CAudioEngine::RecordingWriter() const
 
 // ---- Start and stop -------------------------------------------------------
 
+// The network stream is WMA: a broadcast in WAV would serve nothing.
+HResult CAudioEngine::CheckBroadcastFormat(const CodecFormat* format)
+{
+    const CodecFormat* chosen = format ? format : GetDefaultFormat();
+    return chosen && chosen->kind == kFormatKindWma ? S_OK : E_BROADCAST_NEEDS_WMA;
+}
+
 HResult CAudioEngine::StartRecording(const std::string& fileName, const CodecFormat* format, bool broadcast)
 {
+    if (broadcast && Failed(CheckBroadcastFormat(format)))
+        return E_BROADCAST_NEEDS_WMA;
     const StartState before{recordingFileName_, currentFormat_, broadcasting_};
     SetRecordingFileName(fileName);
     SetCurrentFormat(format ? format : GetDefaultFormat());
@@ -170,6 +168,8 @@ HResult CAudioEngine::StartRecording(const std::string& fileName, const CodecFor
 
 HResult CAudioEngine::StartBroadcast(const CodecFormat* format)
 {
+    if (Failed(CheckBroadcastFormat(format)))
+        return E_BROADCAST_NEEDS_WMA;
     const StartState before{recordingFileName_, currentFormat_, broadcasting_};
     SetCurrentFormat(format ? format : GetDefaultFormat());
     broadcasting_ = true;

@@ -1,15 +1,14 @@
 #include "audio/RecordingWriter.h"
 
+#include "audio/AsfFileRepair.h"
+#include "audio/AsfPacket.h"
 #include "audio/BroadcastServer.h"
+#include "wavwriter/WaveHeaderRepair.h"
 
 #include <chrono>
 #include <climits>
-#include <cstring>
-#include <fcntl.h>
 #include <gst/app/gstappsrc.h>
 #include <gst/audio/audio.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace korvo {
 
@@ -37,6 +36,7 @@ GstElement* CRecordingWriter::AddMuxer(const char* name, bool streamable)
     if (!mux)
         return nullptr;
     g_object_set(mux, "streamable", streamable, nullptr);
+    InstallAsfPacketFix(mux);
     GstTagList* tags = AttributesToTags(target_.attributes);
     gst_tag_setter_merge_tags(GST_TAG_SETTER(mux), tags, GST_TAG_MERGE_REPLACE);
     gst_tag_list_unref(tags);
@@ -229,8 +229,12 @@ void CRecordingWriter::Finish()
             gst_caps_unref(inputCaps_);
         inputCaps_ = nullptr;
     }
+    // A writer that stopped at an error (a full disk, the file size limit)
+    // may not have completed its header: make it describe the data on disk.
     if (started_ && target_.kind == kFormatKindWav)
         RepairWavHeader(target_.fileName);
+    else if (started_ && failed_ && !target_.fileName.empty())
+        RepairAsfFile(target_.fileName);
 }
 
 std::string CRecordingWriter::ErrorText() const
@@ -281,57 +285,6 @@ void CRecordingWriter::OnBusMessage(GstMessage* message)
     }
     if (callback)
         callback();
-}
-
-namespace {
-
-std::uint32_t ReadLe32(const unsigned char* p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-void WriteLe32(unsigned char* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-} // namespace
-
-bool RepairWavHeader(const std::string& fileName)
-{
-    int fd = ::open(fileName.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    unsigned char head[20];
-    bool wrote = false;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, head, sizeof head, 0) == sizeof head &&
-        std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVEfmt ", 8) == 0) {
-        const std::uint32_t formatSize = ReadLe32(head + 16);
-        const std::uint64_t headerLength = 28ull + formatSize;
-        unsigned char format[16];
-        unsigned char dataHead[8];
-        if (formatSize >= 16 && formatSize < 4096 &&
-            ::pread(fd, format, sizeof format, 20) == sizeof format &&
-            ::pread(fd, dataHead, sizeof dataHead, 20 + formatSize) == sizeof dataHead &&
-            std::memcmp(dataHead, "data", 4) == 0 && static_cast<std::uint64_t>(st.st_size) >= headerLength) {
-            const unsigned blockAlign = std::max(1, format[12] | (format[13] << 8));
-            std::uint64_t present = static_cast<std::uint64_t>(st.st_size) - headerLength;
-            present = std::min<std::uint64_t>(present - present % blockAlign, UINT32_MAX - headerLength);
-            const auto dataLength = static_cast<std::uint32_t>(present);
-            const auto riffSize = static_cast<std::uint32_t>(headerLength + dataLength - 8);
-            if (ReadLe32(dataHead + 4) != dataLength || ReadLe32(head + 4) != riffSize) {
-                unsigned char value[4];
-                WriteLe32(value, riffSize);
-                wrote = ::pwrite(fd, value, 4, 4) == 4;
-                WriteLe32(value, dataLength);
-                wrote = ::pwrite(fd, value, 4, 24 + formatSize) == 4 && wrote;
-            }
-        }
-    }
-    ::close(fd);
-    return wrote;
 }
 
 bool IsUsableFileName(const std::string& fileName)

@@ -109,12 +109,6 @@ private:
     std::function<void()> errorCallback_;
 };
 
-// Makes a WAV file's header agree with the data on disk: when the stored
-// lengths exceed what the file holds (a write that failed half-way), they
-// are lowered to the whole sample frames present. Files that are not
-// regular files, or not RIFF WAVE, are left alone. Returns whether it wrote.
-bool RepairWavHeader(const std::string& fileName);
-
 // A recording file name the system can hold: not empty, at most PATH_MAX
 // bytes, no component longer than NAME_MAX. Longer names are refused, never
 // cut.

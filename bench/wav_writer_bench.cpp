@@ -1,8 +1,11 @@
 // Writing an hour of capture-format PCM into filesink: the pcmdest WAV writer
 // against GStreamer's wavenc, measured in the same run. Prints the ratio of
-// their times (target: at most 1.1).
+// their times (target: at most 1.1) for the writer as it records (its header
+// brought up to date every two seconds of audio) and, to show what that
+// costs, with the header written only at the end.
 //
 // Usage: wav_writer_bench [seconds of audio, default 3600] [output folder, default $TMPDIR or /tmp]
+#include "bench/BenchSupport.h"
 #include "wavwriter/PcmDestFactory.h"
 
 #include <algorithm>
@@ -11,7 +14,6 @@
 #include <cstdlib>
 #include <gst/gst.h>
 #include <string>
-#include "bench/BenchSupport.h"
 
 #ifndef KORVO_PLUGIN_DIR
 #error "KORVO_PLUGIN_DIR must name the folder that holds libgstpcmdest.so"
@@ -69,24 +71,34 @@ int main(int argc, char** argv)
 
     const std::string ours = folder + "/korvo-bench-pcmdest.wav";
     const std::string theirs = folder + "/korvo-bench-wavenc.wav";
-    double best[2] = {1e30, 1e30};
-    // Alternate the two so that disk and cache effects fall on both alike.
+    const std::string periodic = std::string(korvo::kWavWriterFactoryName) + " " +
+                                 korvo::kWavWriterPropHeaderInterval + "=" +
+                                 std::to_string(korvo::kWavWriterDefaultHeaderIntervalMs);
+    const std::string atEndOnly =
+        std::string(korvo::kWavWriterFactoryName) + " " + korvo::kWavWriterPropHeaderInterval + "=0";
+    const std::string writers[] = {periodic, atEndOnly, "wavenc"};
+    double best[3] = {1e30, 1e30, 1e30};
+    // Alternate the writers so that disk and cache effects fall on all alike.
     for (int round = 0; round < 3; ++round) {
-        const double a = TimePipeline(Pipeline(korvo::kWavWriterFactoryName, buffers, ours));
-        const double b = TimePipeline(Pipeline("wavenc", buffers, theirs));
-        if (a < 0 || b < 0) {
-            std::fprintf(stderr, "a pipeline failed\n");
-            return 1;
+        for (int w = 0; w < 3; ++w) {
+            const double t = TimePipeline(Pipeline(writers[w].c_str(), buffers, w < 2 ? ours : theirs));
+            if (t < 0) {
+                std::fprintf(stderr, "a pipeline failed: %s\n", writers[w].c_str());
+                return 1;
+            }
+            best[w] = std::min(best[w], t);
         }
-        best[0] = std::min(best[0], a);
-        best[1] = std::min(best[1], b);
     }
     std::remove(ours.c_str());
     std::remove(theirs.c_str());
 
-    const double ratio = best[0] / best[1];
-    std::printf("wav writing, %ld s of PCM into filesink: pcmdest %.3f s, wavenc %.3f s\n", seconds, best[0],
-                best[1]);
+    const double ratio = best[0] / best[2];
+    const double endOnlyRatio = best[1] / best[2];
+    std::printf(
+        "wav writing, %ld s of PCM into filesink: pcmdest %.3f s (header every %u ms), %.3f s (header "
+        "at the end only), wavenc %.3f s\n",
+        seconds, best[0], korvo::kWavWriterDefaultHeaderIntervalMs, best[1], best[2]);
+    std::printf("pcmdest/wavenc time ratio with the header at the end only: %.3f\n", endOnlyRatio);
     std::printf("pcmdest/wavenc time ratio: %.3f (target <= 1.1) %s\n", ratio, ratio <= 1.1 ? "OK" : "OVER");
     return ratio <= 1.1 ? 0 : 2;
 }

@@ -3,11 +3,11 @@
 #include "circbuf/AudioRing.h"
 #include "circbuf/CircBufFactory.h"
 #include "circbuf/CircBufStore.h"
+#include "circbuf/Playout.h"
 #include "circbuf/RecordEncoder.h"
 #include "circbuf/StorageFormat.h"
 
 #include <algorithm>
-#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <gst/audio/audio.h>
@@ -108,10 +108,12 @@ namespace {
 
 GstClockTime BytesToTime(const State& s, guint64 bytes)
 {
-    if (s.bpf <= 0 || s.rate <= 0)
-        return 0;
-    return gst_util_uint64_scale(bytes / static_cast<guint64>(s.bpf), GST_SECOND,
-                                 static_cast<guint64>(s.rate));
+    return korvo::circbuf::BytesToTime(bytes, s.bpf, s.rate);
+}
+
+korvo::circbuf::StoredSpan Span(const State& s)
+{
+    return {s.ring.Oldest(), s.ring.Newest(), s.ring.Granule()};
 }
 
 void ClearLive(State& s)
@@ -159,38 +161,29 @@ bool ConfigureStore(State& s, std::string* error)
     s.readPos = 0;
     s.discont = true;
     s.storeReady = true;
+    GST_INFO("ring of %" G_GUINT64_FORMAT " bytes, quality %u (%s), %d Hz, %d channels", capacity, s.quality,
+             format.Compressed() ? "Opus records" : "PCM", s.rate, s.channels);
     return true;
 }
 
 double PositionPercent(const State& s)
 {
-    if (!s.storeReady)
-        return 100.0;
-    const guint64 oldest = s.ring.Oldest(), newest = s.ring.Newest();
-    if (newest <= oldest || s.readPos >= newest)
-        return 100.0;
-    if (s.readPos <= oldest)
-        return 0.0;
-    return 100.0 * static_cast<double>(s.readPos - oldest) / static_cast<double>(newest - oldest);
+    return s.storeReady ? korvo::circbuf::PositionPercent(Span(s), s.readPos) : 100.0;
 }
 
-void SetPositionPercent(State& s, double percent)
+void SetPositionPercent(KorvoCircBuf* self, State& s, double percent)
 {
-    if (std::isnan(percent) || !s.storeReady)
+    if (!s.storeReady)
         return;
-    percent = std::clamp(percent, 0.0, 100.0);
-    const guint64 oldest = s.ring.Oldest(), newest = s.ring.Newest();
-    guint64 target = newest;
-    if (percent < 100.0 && newest > oldest) {
-        // Lands on a frame, or on a record when the audio is compressed.
-        target = oldest + static_cast<guint64>(percent / 100.0 * static_cast<double>(newest - oldest));
-        target -= target % s.ring.Granule();
-        target = std::clamp(target, oldest, newest);
-    }
-    if (target != s.readPos) {
-        s.readPos = target;
-        s.discont = true;
-    }
+    const std::optional<guint64> target = korvo::circbuf::PositionForPercent(Span(s), percent);
+    if (!target || *target == s.readPos)
+        return;
+    GST_DEBUG_OBJECT(self,
+                     "play position %.2f%%: byte %" G_GUINT64_FORMAT " -> %" G_GUINT64_FORMAT
+                     " (stored %" G_GUINT64_FORMAT "..%" G_GUINT64_FORMAT ")",
+                     percent, s.readPos, *target, s.ring.Oldest(), s.ring.Newest());
+    s.readPos = *target;
+    s.discont = true;
 }
 
 // True when the read position is the start of a waiting incoming buffer,
@@ -210,6 +203,9 @@ void ClampReadPos(State& s)
 {
     if (s.readPos >= s.ring.Oldest() || AtLiveEntry(s))
         return;
+    GST_DEBUG("play position %" G_GUINT64_FORMAT
+              " overwritten; moves to the oldest stored byte %" G_GUINT64_FORMAT,
+              s.readPos, s.ring.Oldest());
     s.readPos = s.ring.Oldest();
     s.discont = true;
     AtLiveEntry(s);
@@ -249,8 +245,7 @@ GstBuffer* NextAudio(State& s, std::string* error)
         LiveEntry e = s.live.front();
         s.live.pop_front();
         buf = gst_buffer_make_writable(e.buffer);
-        GstClockTime ts = GST_CLOCK_TIME_IS_VALID(e.runningTime) ? e.runningTime : s.outNext;
-        ts = std::max(ts, s.outNext);
+        const GstClockTime ts = korvo::circbuf::LiveTimestamp(e.runningTime, s.outNext);
         const GstClockTime duration = BytesToTime(s, e.size);
         GST_BUFFER_PTS(buf) = ts;
         GST_BUFFER_DTS(buf) = GST_CLOCK_TIME_NONE;
@@ -340,10 +335,14 @@ void Loop(gpointer data)
     for (GstEvent* ev : w.events)
         gst_pad_push_event(self->srcpad, ev);
     GstFlowReturn ret = GST_FLOW_OK;
-    if (w.buffer)
+    if (w.buffer) {
+        const GstClockTime pts = GST_BUFFER_PTS(w.buffer);
         ret = gst_pad_push(self->srcpad, w.buffer);
-    else if (w.eos)
+        GST_LOG_OBJECT(self, "pushed %" GST_TIME_FORMAT ": %s", GST_TIME_ARGS(pts), gst_flow_get_name(ret));
+    } else if (w.eos) {
+        GST_DEBUG_OBJECT(self, "end of stream out");
         gst_pad_push_event(self->srcpad, gst_event_new_eos());
+    }
     if (ret != GST_FLOW_OK) {
         GST_DEBUG_OBJECT(self, "pausing task: %s", gst_flow_get_name(ret));
         {
@@ -437,8 +436,7 @@ GstFlowReturn Chain(GstPad*, GstObject* parent, GstBuffer* buf)
             if (!GST_CLOCK_TIME_IS_VALID(start))
                 start = s.inNow;
             s.inNow = std::max(s.inNow, start + BytesToTime(s, size));
-            const guint64 aligned = size - size % static_cast<guint64>(s.bpf);
-            s.chunk = std::clamp<guint64>(aligned, static_cast<guint64>(s.bpf), kMaxChunk);
+            s.chunk = korvo::circbuf::ChunkSize(size, s.bpf, kMaxChunk);
             ClampReadPos(s);
             s.wake.notify_all();
         }
@@ -519,6 +517,7 @@ gboolean SinkEvent(GstPad* pad, GstObject* parent, GstEvent* event)
         s.bpf = GST_AUDIO_INFO_BPF(&info);
         s.rate = GST_AUDIO_INFO_RATE(&info);
         s.channels = GST_AUDIO_INFO_CHANNELS(&info);
+        GST_INFO_OBJECT(self, "caps %" GST_PTR_FORMAT, caps);
         s.pending.push_back(event);
         s.wake.notify_all();
         return TRUE;
@@ -565,6 +564,7 @@ gboolean SrcActivateMode(GstPad* pad, GstObject* parent, GstPadMode mode, gboole
 
 static void korvo_circ_buf_set_property(GObject* object, guint id, const GValue* value, GParamSpec* pspec)
 {
+    GST_DEBUG_OBJECT(object, "set %s", pspec->name);
     State& s = *KORVO_CIRC_BUF(object)->state;
     std::lock_guard lock(s.mutex);
     switch (id) {
@@ -587,7 +587,7 @@ static void korvo_circ_buf_set_property(GObject* object, guint id, const GValue*
         s.paused = g_value_get_boolean(value);
         break;
     case PROP_POSITION_PERCENT:
-        SetPositionPercent(s, g_value_get_double(value));
+        SetPositionPercent(KORVO_CIRC_BUF(object), s, g_value_get_double(value));
         break;
     default:
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
@@ -623,6 +623,7 @@ static GstStateChangeReturn korvo_circ_buf_change_state(GstElement* element, Gst
 {
     KorvoCircBuf* self = KORVO_CIRC_BUF(element);
     State& s = *self->state;
+    GST_DEBUG_OBJECT(self, "state change %s", gst_state_change_get_name(transition));
     switch (transition) {
     case GST_STATE_CHANGE_NULL_TO_READY: {
         const std::string folder = korvo::circbuf::CacheFolder();
@@ -694,9 +695,11 @@ static void korvo_circ_buf_class_init(KorvoCircBufClass* klass)
     object_class->set_property = korvo_circ_buf_set_property;
     object_class->get_property = korvo_circ_buf_get_property;
     object_class->finalize = korvo_circ_buf_finalize;
-    element_class->change_state = korvo_circ_buf_change_state;
+    element_class->change_state = GST_DEBUG_FUNCPTR(korvo_circ_buf_change_state);
 
-    const auto flags = static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS);
+    // Every property may change while the pipeline plays.
+    const auto flags =
+        static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | GST_PARAM_MUTABLE_PLAYING);
     g_object_class_install_property(object_class, PROP_BUFFER_SIZE,
                                     g_param_spec_uint(names::kPropBufferSize, "Buffer size",
                                                       "Bytes of audio the ring file holds", 0, G_MAXUINT,
@@ -727,13 +730,13 @@ static void korvo_circ_buf_init(KorvoCircBuf* self)
     gst_segment_init(&self->state->inSegment, GST_FORMAT_TIME);
 
     self->sinkpad = gst_pad_new_from_static_template(&sink_template, "sink");
-    gst_pad_set_chain_function(self->sinkpad, Chain);
-    gst_pad_set_event_function(self->sinkpad, SinkEvent);
+    gst_pad_set_chain_function(self->sinkpad, GST_DEBUG_FUNCPTR(Chain));
+    gst_pad_set_event_function(self->sinkpad, GST_DEBUG_FUNCPTR(SinkEvent));
     GST_PAD_SET_PROXY_CAPS(self->sinkpad);
     gst_element_add_pad(GST_ELEMENT(self), self->sinkpad);
 
     self->srcpad = gst_pad_new_from_static_template(&src_template, "src");
-    gst_pad_set_activatemode_function(self->srcpad, SrcActivateMode);
+    gst_pad_set_activatemode_function(self->srcpad, GST_DEBUG_FUNCPTR(SrcActivateMode));
     GST_PAD_SET_PROXY_CAPS(self->srcpad);
     gst_element_add_pad(GST_ELEMENT(self), self->srcpad);
 }

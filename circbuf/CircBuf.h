@@ -4,8 +4,23 @@
 
 G_BEGIN_DECLS
 
-// The time-shift element: stores its input in a ring file and plays it out
-// from a task on its source pad, live or from any stored position.
+/**
+ * SECTION:element-korvocircbuf
+ *
+ * "CircBuf", the time-shift element: stores its input in a ring file and
+ * plays it out from a task on its source pad, live or from any stored
+ * position. Its four properties (buffer-size, quality, paused,
+ * position-percent) may change while it plays; CircBufFactory.h describes
+ * them. At GST_DEBUG=korvo*:5 it reports state changes, caps, the ring's
+ * format and moves of the play position.
+ *
+ * Example launch line (twenty seconds of tone, delayed by pausing):
+ * |[
+ * gst-launch-1.0 audiotestsrc is-live=true num-buffers=800 ! audio/x-raw,format=S16LE,rate=44100,channels=2 \
+ *     ! korvocircbuf buffer-size=10240000 quality=100 ! autoaudiosink
+ * ]|
+ * (load the plug-in first with GST_PLUGIN_PATH pointing at its folder).
+ */
 #define KORVO_TYPE_CIRC_BUF (korvo_circ_buf_get_type())
 G_DECLARE_FINAL_TYPE(KorvoCircBuf, korvo_circ_buf, KORVO, CIRC_BUF, GstElement)
 

@@ -1,14 +1,21 @@
 include(GoogleTest)
 
-# korvo_add_test(<name> LABEL <unit|integration|gui> [more labels, e.g. tsan] SOURCES ... LIBS ...)
+# korvo_add_test(<name> LABEL <unit|integration|gui> [more labels, e.g. tsan] [TIMEOUT s] SOURCES ... LIBS ...)
+# Unit tests get 30 s each, the others 120 s, unless TIMEOUT says otherwise.
 # Builds one GoogleTest binary and registers each of its tests with ctest.
 function(korvo_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "LABEL;SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
+  # Per-label limits: a unit test that needs more than seconds is stuck;
+  # integration tests run real pipelines and programs.
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 120)
+    if("unit" IN_LIST T_LABEL)
+      set(T_TIMEOUT 30)
+    else()
+      set(T_TIMEOUT 120)
+    endif()
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)

@@ -1,6 +1,9 @@
 #include "device/CommandReports.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace korvo {
 namespace {
@@ -18,16 +21,21 @@ RadioReport Command(std::uint8_t command, std::uint8_t value = 0)
 
 std::uint16_t EncodeTuningWord(int band, int kHz, int fineTune)
 {
-    const double word = IsFmBand(band) ? (kHz + fineTune + kFmIntermediateKHz) / kFmStepKHz + 0.5
-                                       : (kHz + kAmIntermediateKHz) / 1.0 + 0.5;
-    return static_cast<std::uint16_t>(std::trunc(word));
+    // Fine tune comes from the settings file and may be anything: the sums
+    // are taken in double, and a word the report cannot carry is clamped.
+    const double sum = IsFmBand(band)
+                           ? (static_cast<double>(kHz) + fineTune + kFmIntermediateKHz) / kFmStepKHz
+                           : static_cast<double>(kHz) + kAmIntermediateKHz;
+    return static_cast<std::uint16_t>(std::trunc(std::clamp(sum + 0.5, 0.0, 65535.0)));
 }
 
 int DecodeTuningWord(int band, std::uint16_t word, int fineTune)
 {
-    if (IsFmBand(band))
-        return static_cast<int>(std::trunc(word * kFmStepKHz)) - fineTune - kFmIntermediateKHz;
-    return word - kAmIntermediateKHz;
+    if (!IsFmBand(band))
+        return word - kAmIntermediateKHz;
+    const std::int64_t kHz =
+        static_cast<std::int64_t>(std::trunc(word * kFmStepKHz)) - fineTune - kFmIntermediateKHz;
+    return static_cast<int>(std::clamp<std::int64_t>(kHz, INT_MIN, INT_MAX));
 }
 
 std::uint8_t BandCode(int band)

@@ -1,7 +1,7 @@
 #include "device/StatusReport.h"
 
-#include "platform/Band.h"
 #include "device/CommandReports.h"
+#include "platform/Band.h"
 
 namespace korvo {
 
@@ -22,9 +22,7 @@ std::optional<StatusReport> ParseStatusReport(const std::uint8_t* bytes, std::si
 
 bool IsAcceptedReportFrequency(int band, int kHz)
 {
-    if (IsFmBand(band))
-        return kHz >= 87900 && kHz <= 107900;
-    return kHz >= 530 && kHz <= 1710;
+    return GetBandRange(band).Contains(kHz);
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -24,4 +24,24 @@ Band ParseBandName(const std::string& name)
     return kBandFM;
 }
 
+int BandMinKHz(Band band)
+{
+    return GetBandRange(band).minKHz;
+}
+
+int BandMaxKHz(Band band)
+{
+    return GetBandRange(band).maxKHz;
+}
+
+int BandDefaultKHz(Band band)
+{
+    return GetBandRange(band).defaultKHz;
+}
+
+bool IsInBand(Band band, int kHz)
+{
+    return GetBandRange(band).Contains(kHz);
+}
+
 }  // namespace korvo

@@ -15,12 +15,47 @@ enum Band : int {
     kBandAM = 4,
 };
 
-inline bool IsFmBand(int band) { return band == kBandFM; }
+inline bool IsFmBand(int band)
+{
+    return band == kBandFM;
+}
+
+// The tuning range of a band, in kHz: the receiver's, the one its status
+// reports are accepted in, the main window's tuning slider's and the one
+// korvoctl takes. The slider moves FM in 100 kHz steps (87.9-107.9 MHz) and
+// AM in 10 kHz steps from 530 kHz; the defaults are the preferences' first
+// frequencies.
+struct BandRange {
+    int minKHz;
+    int maxKHz;
+    int stepKHz;
+    int defaultKHz;
+
+    bool Contains(int kHz) const { return kHz >= minKHz && kHz <= maxKHz; }
+    // Slider positions from minKHz to maxKHz.
+    int StepCount() const { return (maxKHz - minKHz) / stepKHz; }
+};
+
+inline constexpr BandRange kFmRange{87900, 107900, 100, 90500};
+inline constexpr BandRange kAmRange{530, 1710, 10, 580};
+
+// FM's range for band 0, AM's for every AM-type band.
+inline const BandRange& GetBandRange(int band)
+{
+    return IsFmBand(band) ? kFmRange : kAmRange;
+}
 
 // "FM", "MW", "LW", "SW" or "AM"; an empty text for a value outside 0-4.
 const char* GetBandName(int band);
 
 // The band whose name equals `name` regardless of case; FM for anything else.
 Band ParseBandName(const std::string& name);
+
+// The band's range as plain values, for the settings and the schedule: the
+// table above decides them.
+int BandMinKHz(Band band);
+int BandMaxKHz(Band band);
+int BandDefaultKHz(Band band);
+bool IsInBand(Band band, int kHz);
 
 }  // namespace korvo

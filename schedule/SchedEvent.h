@@ -20,6 +20,13 @@ enum Recurrence : int {
     kMonthly = 3,
 };
 
+// The longest event: seven days.
+inline constexpr std::int32_t kMaxEventMinutes = 7 * 24 * 60;
+// Starts an event may have: from 1970 to the end of 9999. Repeats and local
+// times are computed for these without overflow.
+inline constexpr std::int64_t kEarliestStart = 0;
+inline constexpr std::int64_t kLatestStart = 253402300799;
+
 // Display name of a recurrence: "Non-Recurring", "Daily", "Weekly", "Monthly".
 const char* GetRecurrenceName(int recurrence);
 
@@ -60,6 +67,9 @@ public:
     std::string FormatLine(IScheduleHost& host);
     // Reads a value item by item; false at the first missing item (fields
     // read before it keep their new values). Items after the 14th are ignored.
+    // A start outside kEarliestStart-kLatestStart fails the line; a duration
+    // is brought into 0-kMaxEventMinutes and a frequency outside its band
+    // becomes the band's default.
     bool ParseLine(const std::string& value, IScheduleHost& host);
 
     std::string name;

@@ -3,6 +3,7 @@
 #include "schedule/ScheduleHost.h"
 #include "settings/IniTuple.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -67,14 +68,19 @@ bool CSchedEvent::ParseLine(const std::string& value, IScheduleHost& host)
     if (!tuple.GetStringAt(1, text))
         return false;
     start = std::strtoll(text.c_str(), nullptr, 10);
+    if (start < kEarliestStart || start > kLatestStart)
+        return false;
     if (!tuple.GetIntAt(2, reserved) || !tuple.GetIntAt(3, duration) || !tuple.GetIntAt(4, presetIndex) ||
         !tuple.GetIntAt(5, recurrence))
         return false;
+    duration = std::clamp(duration, 0, kMaxEventMinutes);
     if (!tuple.GetStringAt(6, text))
         return false;
     band = ParseBandName(text);
     if (!tuple.GetIntAt(7, frequency))
         return false;
+    if (!IsInBand(band, frequency))
+        frequency = BandDefaultKHz(band);
     if (!tuple.GetIntAt(8, n))
         return false;
     mute = n != 0;

@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace korvo {
 
 class Clock;
+struct CodecFormat;
 class CUiState;
 class IScheduleHost;
 
@@ -75,6 +77,10 @@ public:
     bool IsRunning() const { return running_; }
     CSchedEvent* GetRunningEvent() const { return running_ ? events_.First() : nullptr; }
     int GetElapsedMinutes() const { return elapsed_; }
+    // Why the last event that failed to start (3005) did not start, in words
+    // for the user: the file that could not be created and why, or which
+    // output could not be started. Empty after a good start.
+    const std::string& GetStartFailure() const { return startFailure_; }
     CRecordedList& GetRecordedList() { return recorded_; }
     // The record the scheduler added last, if it is still in the list.
     CSchedEvent* GetLastRecorded() const { return recorded_.FindRecord(lastRecorded_); }
@@ -85,6 +91,7 @@ private:
     void FinishRun(CSchedEvent* event);
     CSchedEvent* Insert(std::unique_ptr<CSchedEvent> event);
     void TickOnce();
+    HResult StartOutput(CSchedEvent& event, const CodecFormat* format);
     void NotifyEvent(std::uint16_t code, const CSchedEvent* event);
 
     IScheduleHost& host_;
@@ -97,6 +104,8 @@ private:
     std::int32_t lastRecorded_ = 0;
     bool ticking_ = false;
     bool tickAgain_ = false;
+    std::string startFailure_;
+    bool recordingStarted_ = false; // the running event's recording began
 };
 
 } // namespace korvo

@@ -1,5 +1,7 @@
 #include "notify/Notification.h"
 #include "platform/Clock.h"
+#include "platform/NewFileCheck.h"
+#include "platform/PathStatus.h"
 #include "schedule/ScheduleHost.h"
 #include "schedule/Scheduler.h"
 
@@ -12,6 +14,12 @@ namespace {
 
 // An event due within this many seconds starts at the tick before it.
 constexpr std::int64_t kStartAhead = 5;
+
+bool RecordingWasWritten(const CSchedEvent& ev)
+{
+    const PathStatus status = GetFileStatus(ev.recordingPath);
+    return status == kPathWritable || status == kPathReadOnly;
+}
 
 } // namespace
 
@@ -60,6 +68,7 @@ void CScheduler::StartCurrent(int elapsed)
         return;
     elapsed_ = elapsed;
     running_ = true;
+    recordingStarted_ = false;
     NotifyEvent(NotifyCode::EventStarting, ev);
     host_.SaveRadioState();
 
@@ -85,19 +94,41 @@ void CScheduler::StartCurrent(int elapsed)
         host_.SetAttribute("Description", ev->Describe(host_));
     }
 
-    HResult result = S_OK;
-    if (ev->record)
-        result = host_.StartRecording(ev->GetRecordingPath(host_), format, ev->broadcast);
-    else if (ev->broadcast)
-        result = host_.StartBroadcast(format);
-
-    if (Failed(result)) {
+    if (Failed(StartOutput(*ev, format))) {
         NotifyEvent(NotifyCode::EventFailed, ev);
         StopCurrent();
         return;
     }
     host_.SetMute(ev->mute);
     NotifyEvent(NotifyCode::EventStarted, ev);
+}
+
+// Starts the recording (with its broadcast) or the broadcast alone. A file
+// that cannot be created is not attempted; the reason a start failed is kept
+// for GetStartFailure.
+HResult CScheduler::StartOutput(CSchedEvent& ev, const CodecFormat* format)
+{
+    startFailure_.clear();
+    if (ev.record) {
+        const std::string path = ev.GetRecordingPath(host_);
+        startFailure_ = WhyFileCannotBeCreated(path);
+        if (!startFailure_.empty())
+            return E_FAIL;
+        const HResult result = host_.StartRecording(path, format, ev.broadcast);
+        recordingStarted_ = Succeeded(result);
+        if (Failed(result)) {
+            startFailure_ = WhyFileCannotBeCreated(path);
+            if (startFailure_.empty())
+                startFailure_ = "Unable to start recording into " + path + ".";
+        }
+        return result;
+    }
+    if (!ev.broadcast)
+        return S_OK;
+    const HResult result = host_.StartBroadcast(format);
+    if (Failed(result))
+        startFailure_ = "Unable to start the broadcast.";
+    return result;
 }
 
 void CScheduler::StopCurrent()
@@ -110,7 +141,10 @@ void CScheduler::StopCurrent()
 
     if (ev->record || ev->broadcast)
         host_.EndRecording(cutShort);
-    if (ev->record) {
+    // Only a recording that started and left a file is filed: one that never
+    // started (or whose time had passed unseen) has nothing to list, and a
+    // file at its path may be an older one.
+    if (ev->record && recordingStarted_ && RecordingWasWritten(*ev)) {
         auto copy = std::make_unique<CSchedEvent>(*ev);
         if (cutShort)
             copy->duration = elapsed_;

@@ -81,7 +81,35 @@ void SyncFolder(const std::string& folder)
     }
 }
 
+bool ReadAll(const std::string& path, std::string& content)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    char buffer[16384];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return ok;
+}
+
 }  // namespace
+
+bool CopyFileAtomically(const std::string& from, const std::string& to)
+{
+    std::string content;
+    return ReadAll(from, content) && WriteFileAtomically(to, content);
+}
 
 bool WriteFileAtomically(const std::string& path, std::string_view content)
 {

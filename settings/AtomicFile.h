@@ -15,4 +15,9 @@ namespace korvo {
 // removed, and false is returned.
 bool WriteFileAtomically(const std::string& path, std::string_view content);
 
+// Copies the regular file at `from` to `to` the same way (a reader of `to`
+// sees the old or the new copy); false when `from` cannot be read or `to`
+// cannot be written.
+bool CopyFileAtomically(const std::string& from, const std::string& to);
+
 }  // namespace korvo

@@ -67,22 +67,26 @@ private:
 };
 
 // Reads one line into `line` starting with `first`: up to the line feed (or
-// CR LF, which counts as one line end) or at most kMaxLineLength bytes. The
-// line end is consumed; whatever follows a cut stays for the next line.
-void ReadLine(ByteReader& in, int first, std::string& line)
+// CR LF, which counts as one line end). The line end is consumed. Returns
+// false for a line longer than kMaxLineLength: its remainder is skipped up to
+// the line end and `line` holds only its beginning.
+bool ReadLine(ByteReader& in, int first, std::string& line)
 {
     line.clear();
+    bool fits = true;
     for (int c = first; c != ByteReader::kEnd; c = in.Get()) {
         if (c == '\n')
-            return;
+            break;
         if (c == '\r' && in.Peek() == '\n') {
             in.Get();
-            return;
+            break;
         }
-        line.push_back(static_cast<char>(c));
-        if (line.size() == CIniFile::kMaxLineLength)
-            return;
+        if (line.size() < CIniFile::kMaxLineLength)
+            line.push_back(static_cast<char>(c));
+        else
+            fits = false;
     }
+    return fits;
 }
 
 std::string TrimRight(std::string_view s)
@@ -126,6 +130,8 @@ HResult CIniFile::Load(const std::string& path)
     if (!entries_.empty())
         Clear();
     path_ = path;
+    droppedLines_ = 0;
+    keepOriginal_ = false;
     const int fd = OpenForReading(path);
     if (fd < 0) {
         SetDefaults();
@@ -133,9 +139,13 @@ HResult CIniFile::Load(const std::string& path)
     }
     const HResult result = ReadEntries(fd);
     ::close(fd);
+    keepOriginal_ = Failed(result);
     return result;
 }
 
+// A line the store cannot take (no colon, or too long to be whole) is
+// dropped and the rest of the file still read; the load then fails, and the
+// next Save keeps the file as it was beside the new one (see Save).
 HResult CIniFile::ReadEntries(int fd)
 {
     ByteReader in(fd);
@@ -146,16 +156,18 @@ HResult CIniFile::ReadEntries(int fd)
             c = in.Get();
         if (c == ByteReader::kEnd)
             break;
-        ReadLine(in, c, line);
+        const bool whole = ReadLine(in, c, line);
         if (line.empty() || line.front() == '#')
             continue;
         const std::size_t colon = line.find(':');
-        if (colon == std::string::npos)
-            return E_FAIL;
+        if (!whole || colon == std::string::npos) {
+            ++droppedLines_;
+            continue;
+        }
         const std::string_view text(line);
         entries_.push_front({TrimRight(text.substr(0, colon)), Trim(text.substr(colon + 1))});
     }
-    return in.Failed() ? E_FAIL : S_OK;
+    return in.Failed() || droppedLines_ > 0 ? E_FAIL : S_OK;
 }
 
 void CIniFile::Clear() { entries_.clear(); }
@@ -173,9 +185,27 @@ HResult CIniFile::Save()
         content += e.value;
         content += "\r\n";
     }
-    if (path_.empty() || !WriteFileAtomically(path_, content))
+    if (path_.empty() || !KeepOriginal() || !WriteFileAtomically(path_, content))
         return E_FAIL;
     return S_OK;
+}
+
+std::string CIniFile::BackupPath(const std::string& path)
+{
+    return path + ".bad";
+}
+
+// After a failed load the store lacks what it could not read; the file as
+// the user left it goes to "<file>.bad" before it is replaced. Without that
+// copy nothing is replaced.
+bool CIniFile::KeepOriginal()
+{
+    if (!keepOriginal_)
+        return true;
+    if (!CopyFileAtomically(path_, BackupPath(path_)))
+        return false;
+    keepOriginal_ = false;
+    return true;
 }
 
 void CIniFile::Add(const std::string& key, const std::string& value) { entries_.push_front({key, value}); }

@@ -36,13 +36,16 @@ public:
     CIniFile& operator=(const CIniFile&) = delete;
 
     // Replaces the entries with the file's. A missing file is created with
-    // SetDefaults + Save (and the save's result returned); a line without a
-    // colon ends the load with E_FAIL, keeping the entries read before it.
+    // SetDefaults + Save (and the save's result returned). A line without a
+    // colon, or longer than kMaxLineLength, is dropped and the rest of the
+    // file read; the load then returns E_FAIL, as it does for a read error.
     virtual HResult Load(const std::string& path);
     virtual void Clear();
     // Replaces the remembered file as a whole: the content goes to a
     // temporary file that is flushed and renamed over the old one, so a
-    // failed save (E_FAIL) leaves the old file as it was.
+    // failed save (E_FAIL) leaves the old file as it was. The first save
+    // after a failed load first copies the old file to BackupPath (replacing
+    // an older copy); when that copy cannot be made, the save fails.
     virtual HResult Save();
     virtual void Add(const std::string& key, const std::string& value);
     virtual bool Remove(const std::string& key, bool all);
@@ -60,7 +63,12 @@ public:
     const std::deque<IniEntry>& GetEntries() const { return entries_; }
     bool HasKey(const std::string& key) const { return Find(key) != nullptr; }
 
-    // Longest line the reader takes at once; the rest is read as a new line.
+    // Lines of the last Load that were dropped (no colon, or too long).
+    std::size_t GetDroppedLines() const { return droppedLines_; }
+    // Where the file goes before the first save after a failed load.
+    static std::string BackupPath(const std::string& path);
+
+    // Longest line the reader takes; a longer one is dropped whole.
     static constexpr std::size_t kMaxLineLength = 2047;
 
 protected:
@@ -69,9 +77,12 @@ protected:
 
 private:
     HResult ReadEntries(int fd);
+    bool KeepOriginal();
 
     std::deque<IniEntry> entries_;
     std::string path_;
+    std::size_t droppedLines_ = 0;
+    bool keepOriginal_ = false; // a failed load: copy the file before a save
 };
 
 }  // namespace korvo

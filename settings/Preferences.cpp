@@ -33,6 +33,13 @@ constexpr const char* kAMPresets = "AM_Presets";
 
 bool IsSlot(int index) { return index >= 0 && index < CPreferences::kPresetCount; }
 
+// A stored frequency the band does not have (missing, 0, or edited by hand)
+// would tune the radio to nothing; the band's start frequency is used instead.
+int UsableFrequency(Band band, int kHz)
+{
+    return IsInBand(band, kHz) ? kHz : BandDefaultKHz(band);
+}
+
 std::string RecordDirDefault() { return GetMusicFolder() + "/Radio.wma"; }
 
 }  // namespace
@@ -50,14 +57,15 @@ const std::vector<RecordFormat>& CPreferences::BuiltInFormats()
 
 HResult CPreferences::LoadPreferences()
 {
+    // A failed load has dropped only the lines it could not read, so the
+    // presets are taken from what it kept: otherwise the next save would
+    // write an empty preset list.
     const HResult result = Load(GetDataFilePath("Belmarc", "Korvo", "Preferences.ini").value_or("Preferences.ini"));
-    if (Succeeded(result)) {
-        ReadOlderPresets(kFMPresets, kBandFM);
-        ReadOlderPresets(kAMPresets, kBandAM);
-        Remove(kFMPresets, false);
-        Remove(kAMPresets, false);
-        ReadPresets();
-    }
+    ReadOlderPresets(kFMPresets, kBandFM);
+    ReadOlderPresets(kAMPresets, kBandAM);
+    Remove(kFMPresets, false);
+    Remove(kAMPresets, false);
+    ReadPresets();
     ReadCustomFormats();
     return result;
 }
@@ -134,9 +142,11 @@ void CPreferences::ReadPresets()
     for (const CIniTuple& group : list.GetItems()) {
         int index = 0, frequency = 0;
         std::string band, mnemonic;
-        if (group.GetIntAt(0, index) && group.GetIntAt(1, frequency) && group.GetStringAt(2, band) &&
-            group.GetStringAt(3, mnemonic))
-            SetPreset(index, ParseBandName(band), frequency, mnemonic);  // not a slot: skipped
+        if (!group.GetIntAt(0, index) || !group.GetIntAt(1, frequency) || !group.GetStringAt(2, band) ||
+            !group.GetStringAt(3, mnemonic))
+            continue;
+        const Band presetBand = ParseBandName(band);
+        SetPreset(index, presetBand, UsableFrequency(presetBand, frequency), mnemonic); // not a slot: skipped
     }
 }
 
@@ -159,7 +169,7 @@ void CPreferences::ReadOlderPresets(const char* key, Band band)
                 continue;  // every slot taken: dropped
             index = static_cast<int>(free - presets_.begin());
         }
-        presets_[index] = Preset{frequency, band, mnemonic};
+        presets_[index] = Preset{UsableFrequency(band, frequency), band, mnemonic};
     }
 }
 
@@ -192,20 +202,20 @@ std::string CPreferences::FormatFormats() const
     return text + ")";
 }
 
+// A list that yields no format at all (missing, or damaged past reading)
+// gives the built-in formats, so there is always something to record with.
 void CPreferences::ReadCustomFormats()
 {
-    const std::string value = GetString(kCustomFormats);
-    if (value.empty()) {
-        for (const RecordFormat& f : BuiltInFormats())
-            AddFormat(f.mnemonic, f.description);
-        return;
-    }
     formats_.clear();
-    const CIniTuple list(value);
+    const CIniTuple list(GetString(kCustomFormats));
     for (const CIniTuple& group : list.GetItems()) {
         std::string mnemonic, description;
         if (group.GetStringAt(0, mnemonic) && group.GetStringAt(1, description))
             AddFormat(mnemonic, description);
+    }
+    if (formats_.empty()) {
+        for (const RecordFormat& f : BuiltInFormats())
+            AddFormat(f.mnemonic, f.description);
     }
 }
 
@@ -222,6 +232,7 @@ void CPreferences::GetLastFreq(Band band, int& frequency, int& presetIndex) cons
     frequency = 0;
     value.GetIntAt(0, frequency);
     value.GetIntAt(1, presetIndex);
+    frequency = UsableFrequency(band, frequency);
 }
 
 void CPreferences::SetLastFreq(Band band, int frequency, int presetIndex)

@@ -60,8 +60,9 @@ public:
     Band GetLastBand() const;
     void SetLastBand(Band band);
     // LastFMFreq / LastAMFreq ("Last%sFreq"): frequency and the index of the
-    // preset selected there (-1 none). Plain: a missing or bare value gives
-    // frequency 0 and leaves `presetIndex` as it was.
+    // preset selected there (-1 none). A missing value leaves `presetIndex`
+    // as it was; a frequency outside the band (missing, or a bare value)
+    // reads as the band's default. Presets are read the same way.
     void GetLastFreq(Band band, int& frequency, int& presetIndex) const;
     void SetLastFreq(Band band, int frequency, int presetIndex);
     static std::string LastFreqKey(Band band);

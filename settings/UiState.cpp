@@ -38,12 +38,11 @@ void CUiState::SetDefaults()
 HResult CUiState::LoadUiState()
 {
     const HResult result = Load(GetDataFilePath("Belmarc", "Korvo", "Schedule.ini").value_or("Schedule.ini"));
-    if (Succeeded(result)) {
-        const CIniTuple widths(GetString(kColumnWidths));
-        for (int i = 0; i < kColumnCount; ++i) {
-            if (!widths.GetIntAt(i, widths_[i]))
-                widths_[i] = kDefaultColumnWidths[i];
-        }
+    // A failed load keeps every line it could read, the widths among them.
+    const CIniTuple widths(GetString(kColumnWidths));
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (!widths.GetIntAt(i, widths_[i]))
+            widths_[i] = kDefaultColumnWidths[i];
     }
     return result;
 }

@@ -8,10 +8,10 @@ namespace korvo::sim {
 // One station the simulated receiver can pick up. Its programme is a tone
 // of `toneHz`, so a test can tell which station it hears.
 struct SimStation {
-    bool fm;          // FM (band 0) or the AM-type bands
-    int kHz;          // where it sits
-    int strength;     // 0..100, compared against the seek threshold
-    double toneHz;    // the station's signature tone
+    bool fm;       // FM (band 0) or the AM-type bands
+    int kHz;       // where it sits
+    int strength;  // 0..100, compared against the seek threshold
+    double toneHz; // the station's signature tone
     const char* name;
 };
 
@@ -35,13 +35,8 @@ public:
     // two-bit threshold code (bits 1-0 of byte 2).
     static int MinStrengthForThresholdCode(int code);
 
-    static constexpr int kFmLowKHz = 87500;
-    static constexpr int kFmHighKHz = 108000;
-    static constexpr int kAmLowKHz = 520;
-    static constexpr int kAmHighKHz = 1710;
-
 private:
     std::vector<SimStation> stations_;
 };
 
-}  // namespace korvo::sim
+} // namespace korvo::sim

@@ -1,11 +1,12 @@
 #include "sim/SimReceiver.h"
 
+#include "platform/Band.h"
+#include "platform/KorvoDeviceIds.h"
+#include "platform/UdevHidProperties.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-
-#include "platform/KorvoDeviceIds.h"
-#include "platform/UdevHidProperties.h"
 
 namespace korvo::sim {
 namespace {
@@ -16,7 +17,7 @@ constexpr std::uint8_t kRecordLightOff = 0xA8;
 constexpr std::uint8_t kRecordLightOn = 0xA9;
 constexpr std::uint8_t kTuneMask = 0xC0;
 
-}  // namespace
+} // namespace
 
 SimReceiver::SimReceiver(std::shared_ptr<SimTuning> tuning, const BandPlan& plan)
     : tuning_(tuning ? std::move(tuning) : std::make_shared<SimTuning>()), plan_(plan)
@@ -61,7 +62,7 @@ HidWriteResult SimReceiver::write(int handle, const std::uint8_t* report, std::s
         return HidWriteResult::Failed;
     std::vector<std::uint8_t> bytes(report, report + length);
     if (hung_)
-        return HidWriteResult::TimedOut;  // still busy with the hung one: dropped
+        return HidWriteResult::TimedOut; // still busy with the hung one: dropped
     if (hangWrites_) {
         hung_ = std::move(bytes);
         return HidWriteResult::TimedOut;
@@ -76,7 +77,7 @@ HidReadResult SimReceiver::read(int handle, std::vector<std::uint8_t>& report)
     auto it = handles_.find(handle);
     if (it == handles_.end())
         return HidReadResult::Failed;
-    const auto handleState = it->second;  // stays valid even if the handle is closed meanwhile
+    const auto handleState = it->second; // stays valid even if the handle is closed meanwhile
     Handle& h = *handleState;
     h.reading = true;
     ++readCalls_;
@@ -127,7 +128,7 @@ void SimReceiver::ApplyLocked(const std::vector<std::uint8_t>& report)
 {
     written_.push_back(report);
     if (report.size() != 7 || report[0] != 0)
-        return;  // not a report of this device
+        return; // not a report of this device
     const std::uint8_t command = report[1];
     if (command == kStatusRequest) {
         ++statusRequests_;
@@ -152,7 +153,8 @@ void SimReceiver::TuneLocked(const std::vector<std::uint8_t>& report)
     const bool fm = bandCode_ == 0;
     // Bit 7 of the high byte is a flag of the host's, not part of the word.
     const int word = (report[3] & 0x7F) << 8 | report[4];
-    const int kHz = fm ? static_cast<int>(std::lround(word * 12.5)) - kFmIntermediateKHz : word - kAmIntermediateKHz;
+    const int kHz =
+        fm ? static_cast<int>(std::lround(word * 12.5)) - kFmIntermediateKHz : word - kAmIntermediateKHz;
     SetTunedLocked(fm, kHz);
 
     seeking_ = report[1] & 1;
@@ -162,8 +164,10 @@ void SimReceiver::TuneLocked(const std::vector<std::uint8_t>& report)
     // enough for the threshold, counting the start; the band edge otherwise.
     const int minStrength = BandPlan::MinStrengthForThresholdCode(thresholdCode_);
     const auto station = plan_.NextStation(fm, seekUp_ ? kHz - 1 : kHz + 1, seekUp_, minStrength);
-    const int low = fm ? kFmLowKHz : kAmLowKHz;
-    const int high = fm ? kFmHighKHz : kAmHighKHz;
+    // A seek stops at the band's edge: the tuning range of the receiver.
+    const BandRange& range = fm ? kFmRange : kAmRange;
+    const int low = range.minKHz;
+    const int high = range.maxKHz;
     seekTargetKHz_ = station ? station->kHz : (seekUp_ ? high : low);
     seekTargetKHz_ = std::clamp(seekTargetKHz_, low, high);
 }
@@ -191,19 +195,19 @@ std::uint16_t SimReceiver::TuningWordLocked() const
 void SimReceiver::AnswerStatusLocked()
 {
     const std::uint16_t word = TuningWordLocked();
-    std::vector<std::uint8_t> status{
-        0,
-        static_cast<std::uint8_t>(seeking_ ? 1 : 0),
-        static_cast<std::uint8_t>((seekUp_ ? 0x80 : 0) | (auxFlag_ ? 0x40 : 0) | bandCode_ << 4 | thresholdCode_),
-        static_cast<std::uint8_t>(word >> 8),
-        static_cast<std::uint8_t>(word & 0xFF),
-        0,
-        0};
+    std::vector<std::uint8_t> status{0,
+                                     static_cast<std::uint8_t>(seeking_ ? 1 : 0),
+                                     static_cast<std::uint8_t>((seekUp_ ? 0x80 : 0) | (auxFlag_ ? 0x40 : 0) |
+                                                               bandCode_ << 4 | thresholdCode_),
+                                     static_cast<std::uint8_t>(word >> 8),
+                                     static_cast<std::uint8_t>(word & 0xFF),
+                                     0,
+                                     0};
     status.resize(nextStatusLength_, 0);
     nextStatusLength_ = 7;
     for (auto& [id, h] : handles_) {
         if (h->dead || h->queue.size() >= kQueueLimit)
-            continue;  // a full queue drops reports, as hidraw does
+            continue; // a full queue drops reports, as hidraw does
         h->queue.push_back(status);
     }
     changed_.notify_all();
@@ -213,7 +217,7 @@ void SimReceiver::SetTunedLocked(bool fm, int kHz)
 {
     fm_ = fm;
     kHz_ = kHz;
-    tuning_->set(fm, kHz);  // the simulated audio follows
+    tuning_->set(fm, kHz); // the simulated audio follows
 }
 
 // --- State -------------------------------------------------------------------------
@@ -377,4 +381,4 @@ void SimReceiver::NotifyPlug(bool plugged)
         l(plugged);
 }
 
-}  // namespace korvo::sim
+} // namespace korvo::sim

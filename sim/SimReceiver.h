@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/HidTransport.h"
+#include "sim/BandPlan.h"
+#include "sim/SimTuning.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -9,10 +13,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/HidTransport.h"
-#include "sim/BandPlan.h"
-#include "sim/SimTuning.h"
 
 namespace korvo::sim {
 
@@ -29,7 +29,8 @@ namespace korvo::sim {
 // client's reader thread, faults and checks from the test.
 class SimReceiver {
 public:
-    explicit SimReceiver(std::shared_ptr<SimTuning> tuning = nullptr, const BandPlan& plan = BandPlan::Default());
+    explicit SimReceiver(std::shared_ptr<SimTuning> tuning = nullptr,
+                         const BandPlan& plan = BandPlan::Default());
     ~SimReceiver();
     SimReceiver(const SimReceiver&) = delete;
     SimReceiver& operator=(const SimReceiver&) = delete;
@@ -49,7 +50,7 @@ public:
     // --- Receiver state -----------------------------------------------------
     bool plugged() const;
     bool fm() const;
-    int frequencyKHz() const;  // what it is tuned to
+    int frequencyKHz() const; // what it is tuned to
     bool seeking() const;
     int lightLevel() const;
     bool recordLight() const;
@@ -72,37 +73,32 @@ public:
     bool waitForReadCalls(int count, int timeoutMs) const;
 
     // --- Faults ---------------------------------------------------------------
-    void unplug();  // open handles fail from now on; watchers hear a removal
-    void replug();  // a fresh receiver again; watchers hear an arrival
+    void unplug(); // open handles fail from now on; watchers hear a removal
+    void replug(); // a fresh receiver again; watchers hear an arrival
     // The next status report has this many bytes in all (6 or 8 make it wrong).
     void setNextStatusLength(std::size_t length);
-    void setFailWrites(bool fail);  // writes fail at once and change nothing
+    void setFailWrites(bool fail); // writes fail at once and change nothing
     // Writes hang: the host gives up on each (TimedOut) and the report stays
     // in the receiver's hands until releaseHungWrites(); while one hangs,
     // later writes find the device busy and are dropped.
     void setHangWrites(bool hang);
     void releaseHungWrites();
-    void setMaxOpenHandles(int count);  // opens beyond this many fail
+    void setMaxOpenHandles(int count); // opens beyond this many fail
 
     // --- Plug listeners (used by SimDeviceWatcher) --------------------------
     using PlugListener = std::function<void(bool plugged)>;
     int addPlugListener(PlugListener listener);
     void removePlugListener(int id);
 
-    // Seek limits: the tuning range of the receiver.
-    static constexpr int kFmLowKHz = 87900;
-    static constexpr int kFmHighKHz = 107900;
-    static constexpr int kAmLowKHz = 530;
-    static constexpr int kAmHighKHz = 1710;
     static constexpr int kFmIntermediateKHz = 10750;
     static constexpr int kAmIntermediateKHz = 450;
-    static constexpr std::size_t kQueueLimit = 64;  // input reports kept per handle
+    static constexpr std::size_t kQueueLimit = 64; // input reports kept per handle
 
 private:
     struct Handle {
         std::vector<std::vector<std::uint8_t>> queue;
         bool cancelled = false;
-        bool dead = false;  // unplugged under it
+        bool dead = false; // unplugged under it
         bool reading = false;
     };
 
@@ -139,7 +135,7 @@ private:
     std::size_t nextStatusLength_ = 7;
     bool failWrites_ = false;
     bool hangWrites_ = false;
-    std::optional<std::vector<std::uint8_t>> hung_;  // the one write the receiver holds
+    std::optional<std::vector<std::uint8_t>> hung_; // the one write the receiver holds
     int maxOpenHandles_ = -1;
     int nextHandle_ = 1;
     std::map<int, std::shared_ptr<Handle>> handles_;
@@ -149,4 +145,4 @@ private:
     std::map<int, PlugListener> listeners_;
 };
 
-}  // namespace korvo::sim
+} // namespace korvo::sim

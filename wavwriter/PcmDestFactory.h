@@ -11,5 +11,10 @@ inline constexpr char kWavWriterClassId[] = "{4C988D4E-FFE2-4349-BC6B-C2CB8AA68B
 inline constexpr char kWavWriterFactoryName[] = "korvopcmdest";
 inline constexpr char kWavWriterLongName[] = "Korvo WAV Out";
 inline constexpr char kWavWriterPluginFile[] = "libgstpcmdest.so";
+// guint property: milliseconds of audio between updates of the header while
+// recording; 0 writes it only at the end of the stream. May change while
+// playing.
+inline constexpr char kWavWriterPropHeaderInterval[] = "header-interval";
+inline constexpr unsigned kWavWriterDefaultHeaderIntervalMs = 2000;
 
 } // namespace korvo

@@ -10,7 +10,7 @@ gboolean PluginInit(GstPlugin* plugin)
 {
     // Never picked by automatic graph building: the recording branch asks for it by name.
     return gst_element_register(plugin, korvo::kWavWriterFactoryName, GST_RANK_NONE,
-                                c_wav_writer_filter_get_type());
+                                C_TYPE_WAV_WRITER_FILTER);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
-#include <gtest/gtest.h>
-
 #include "audio/CodecFormat.h"
+#include "audio/EngineErrors.h"
 #include "tests/app/ControllerFixture.h"
 #include "tests/support/LockHolder.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
 
 namespace korvo::test {
 namespace {
@@ -27,7 +29,7 @@ TEST_F(RadioControllerTest, FirstStartTunesFmToTheDefaultAndStoresIt)
     ASSERT_EQ(controller->OpenEx(true), S_OK);
     EXPECT_EQ(controller->GetBand(), kBandFM);
     EXPECT_EQ(controller->GetFrequency(), 90500);
-    EXPECT_EQ(receiver->frequencyKHz(), 90500);  // the tune command reached the receiver
+    EXPECT_EQ(receiver->frequencyKHz(), 90500); // the tune command reached the receiver
     EXPECT_TRUE(receiver->fm());
     EXPECT_EQ(receiver->lightLevel(), 127);
     EXPECT_NE(ReadFile(PreferencesPath()).find("LastFMFreq: (90500, -1)"), std::string::npos);
@@ -127,9 +129,28 @@ TEST_F(RadioControllerTest, RecordingStartsAndEndsWithItsNotifications)
     EXPECT_TRUE(Hear(0.3));
     EXPECT_EQ(controller->EndRecording(false), S_OK);
     EXPECT_EQ(WithoutVolume(recorder), (Codes{NotifyCode::RecordingStarting, NotifyCode::RecordingStarted,
-                                       NotifyCode::RecordingStopped}));
+                                              NotifyCode::RecordingStopped}));
     EXPECT_NE(ReadFile(PreferencesPath()).find("RecordDir: " + path), std::string::npos);
     EXPECT_GT(ReadFile(path).size(), 46u);
+    controller->Detach(&recorder);
+}
+
+// Nothing is announced, stored or written for a broadcast that cannot be:
+// the caller gets the reason to show, and listening goes on.
+TEST_F(RadioControllerTest, AWavBroadcastIsRefusedWithItsReasonBeforeAnythingStarts)
+{
+    ASSERT_EQ(controller->OpenEx(true), S_OK);
+    controller->Attach(&recorder);
+    const std::string path = home / "broadcast.wav";
+    const HResult hr = controller->StartRecording(path, controller->FindFormat("WAV Format"), true);
+    EXPECT_EQ(E_BROADCAST_NEEDS_WMA, hr);
+    EXPECT_NE(nullptr, DescribeEngineError(hr));
+    EXPECT_EQ(E_BROADCAST_NEEDS_WMA, controller->StartBroadcast(controller->FindFormat("WAV Format")));
+    EXPECT_TRUE(WithoutVolume(recorder).empty());
+    EXPECT_FALSE(controller->IsRecording());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(ReadFile(PreferencesPath()).find("RecordDir: " + path), std::string::npos);
+    EXPECT_TRUE(Hear(0.2));
     controller->Detach(&recorder);
 }
 
@@ -142,7 +163,7 @@ TEST_F(RadioControllerTest, ARecordingEndedByAFullDiskIsAnnouncedAsStopped)
         Hear(0.1);
     EXPECT_FALSE(controller->IsRecording());
     EXPECT_EQ(WithoutVolume(recorder), (Codes{NotifyCode::RecordingStopped}));
-    EXPECT_TRUE(Hear(0.2));  // listening goes on
+    EXPECT_TRUE(Hear(0.2)); // listening goes on
     controller->Detach(&recorder);
 }
 
@@ -150,7 +171,7 @@ TEST_F(RadioControllerTest, OpenExTwiceDoesNotApplyThePreferencesAgain)
 {
     ASSERT_EQ(controller->OpenEx(true), S_OK);
     controller->SetFrequency(101100);
-    controller->GetPreferences()->SetLastFreq(kBandFM, 88100, -1);  // in memory only
+    controller->GetPreferences()->SetLastFreq(kBandFM, 88100, -1); // in memory only
     controller->Attach(&recorder);
     EXPECT_EQ(controller->OpenEx(true), S_OK);
     EXPECT_TRUE(recorder.heard.empty());
@@ -206,13 +227,13 @@ TEST(TimeShiftUnits, SizesByQualityWithClampingAndA32BitCap)
         int minutes, quality;
         std::uint32_t units;
     } cases[] = {
-        {30, 1, 15000},         // 30 min at quality 1: 15360000 bytes
-        {30, 3, 327272},        // PCM
+        {30, 1, 15000},  // 30 min at quality 1: 15360000 bytes
+        {30, 3, 327272}, // PCM
         {10, 0, 4285},
         {10, 2, 8571},
-        {30, -4, 12857},        // below the table: quality 0
-        {30, 9, 327272},        // above: quality 3
-        {100000, 3, 4194303},   // capped: 4194303 * 1024 is the largest multiple of 1024 in 32 bits
+        {30, -4, 12857},      // below the table: quality 0
+        {30, 9, 327272},      // above: quality 3
+        {100000, 3, 4194303}, // capped: 4194303 * 1024 is the largest multiple of 1024 in 32 bits
         {0, 1, 0},
         {-5, 1, 0},
     };
@@ -232,11 +253,9 @@ TEST_F(RadioControllerTest, StationLabelsAndFrequencyTexts)
         Band band;
         const char* label;
     } cases[] = {
-        {98700, kBandFM, "Also ( 98.7 FM)"},  // two presets share it: the lower slot names it
-        {101100, kBandFM, " (101.1 FM)"},
-        {98750, kBandFM, " ( 98.8 FM)"},       // off the grid: no preset
-        {1000, kBandAM, "News (1000 AM)"},
-        {1000, kBandMW, " (1000 MW)"},        // same kHz, other band
+        {98700, kBandFM, "Also ( 98.7 FM)"}, // two presets share it: the lower slot names it
+        {101100, kBandFM, " (101.1 FM)"},         {98750, kBandFM, " ( 98.8 FM)"}, // off the grid: no preset
+        {1000, kBandAM, "News (1000 AM)"},        {1000, kBandMW, " (1000 MW)"},   // same kHz, other band
         {1000, static_cast<Band>(9), " (1000 )"},
     };
     for (const auto& c : cases) {
@@ -248,5 +267,5 @@ TEST_F(RadioControllerTest, StationLabelsAndFrequencyTexts)
     EXPECT_EQ(FindPreset(prefs, 98700, kBandAM), -1);
 }
 
-}  // namespace
-}  // namespace korvo::test
+} // namespace
+} // namespace korvo::test

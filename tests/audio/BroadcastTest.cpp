@@ -4,14 +4,15 @@
 #include "audio/BroadcastServer.h"
 #include "audio/RecordingBranch.h"
 #include "tests/audio/RecordingRig.h"
+#include "tests/support/BusyPort.h"
 #include "tests/support/TempDir.h"
 #include "wavwriter/PcmDestFactory.h"
-#include "tests/support/BusyPort.h"
 
 #include <arpa/inet.h>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -72,6 +73,21 @@ public:
             received_.clear();
         }
         return eof_;
+    }
+    // Waits, without reading, until the server closes or resets the
+    // connection.
+    bool WaitForServerClose(std::chrono::milliseconds timeout)
+    {
+        pollfd p{fd_, POLLRDHUP, 0};
+        return ::poll(&p, 1, static_cast<int>(timeout.count())) > 0 &&
+               (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+    }
+    // Everything after the response head until the server closes.
+    std::string ReadToEnd()
+    {
+        while (ReadSome()) {
+        }
+        return std::move(received_);
     }
     // Closes with a reset, as a listener that crashes does.
     void Abort()
@@ -279,7 +295,79 @@ TEST_F(BroadcastTest, AListenerThatCannotKeepUpIsDropped)
     branch_.Finish(); // ends the stream, so the reader's last read returns
     reader.join();
     EXPECT_TRUE(dropped);
-    EXPECT_TRUE(slow.ClosedByServer());
+    EXPECT_TRUE(slow.WaitForServerClose(10s)); // reset: the stream it did not take is dropped
+}
+
+// Live audio: a listener that takes the header and then reads nothing more
+// is let go once the stream could not be written to it for the stall limit
+// (shortened here), while a reading listener stays.
+TEST_F(BroadcastTest, AListenerThatStopsReadingIsDroppedAfterTheStallLimit)
+{
+    server_.SetListenerStallTimeoutMs(1000);
+    Start();
+    Client stopped(port_, 4096);
+    stopped.Send("GET / HTTP/1.1\r\n\r\n");
+    ASSERT_EQ("HTTP/1.1 200 OK", StatusLine(stopped.ReadHead()));
+    Client reading(port_);
+    reading.Send("GET / HTTP/1.1\r\n\r\n");
+    ASSERT_EQ("HTTP/1.1 200 OK", StatusLine(reading.ReadHead()));
+    std::atomic<bool> keepReading{true};
+    std::thread reader([&] {
+        while (keepReading && reading.ReadBody(1)) {
+        }
+    });
+    const bool dropped = stopped.WaitForServerClose(60s);
+    const std::size_t left = server_.ListenerCount();
+    keepReading = false;
+    branch_.Finish(); // ends the stream, so the reader's last read returns
+    reader.join();
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(1u, left);
+}
+
+// Connections that never send a request, or only half of one, cannot keep
+// a real listener waiting, even when there are more of them than requests
+// are read at once and their deadline is far away.
+TEST_F(BroadcastTest, IdleAndHalfSentConnectionsNeverDelayARealListener)
+{
+    server_.SetMaxPendingRequests(16);
+    server_.SetRequestTimeoutMs(600000);
+    Start();
+    std::vector<std::unique_ptr<Client>> idle;
+    for (int i = 0; i < 40; ++i) {
+        idle.push_back(std::make_unique<Client>(port_));
+        if (i % 4 == 0)
+            idle.back()->Send("GET / HTTP/1.1\r\nHost: ");
+    }
+    auto probe = ProbeMedia("http://127.0.0.1:" + std::to_string(port_) + "/");
+    EXPECT_EQ("wmav2", probe["stream.0.codec_name"]);
+    Client listener(port_);
+    listener.Send("GET / HTTP/1.1\r\n\r\n");
+    EXPECT_EQ("HTTP/1.1 200 OK", StatusLine(listener.ReadHead()));
+    // The oldest idle connections gave way.
+    EXPECT_TRUE(idle.front()->WaitForServerClose(10s));
+}
+
+// Every packet of the network stream decodes, the last one too: the stream
+// a listener received until the broadcast ended is decoded as a file (ffmpeg
+// reading the URL itself reports the end of any live HTTP stream).
+TEST_F(BroadcastTest, TheStreamDecodesWithoutErrorToItsEnd)
+{
+    Start({}, {32000, 44100, 1});
+    Client listener(port_);
+    listener.Send("GET / HTTP/1.1\r\n\r\n");
+    ASSERT_EQ("HTTP/1.1 200 OK", StatusLine(listener.ReadHead()));
+    std::string stream;
+    std::thread reader([&] { stream = listener.ReadToEnd(); });
+    const bool fed = rig_->WaitForBytes(rig_->BytesIntoTee() + 3 * 176400);
+    branch_.Finish();
+    server_.SetSink(nullptr);
+    reader.join();
+    EXPECT_TRUE(fed);
+    const std::string file = dir_ / "received.wma";
+    WriteFile(file, stream);
+    EXPECT_GT(stream.size(), 10000u);
+    EXPECT_EQ("", DecodeErrors(file));
 }
 
 TEST(BroadcastPortTest, APortInUseFailsAndAnotherPortOpens)

@@ -2,11 +2,12 @@
 // receiver: the start and stop sequences, formats and attributes, a
 // recording across rebuilds of the main graph, a full disk, the broadcast
 // port, and playback of what was recorded.
+#include "audio/EngineErrors.h"
 #include "tests/audio/EngineFixture.h"
 #include "tests/audio/RecordingRig.h"
+#include "tests/support/BusyPort.h"
 #include "tests/support/TempDir.h"
 #include "tests/wavwriter/WavFileCheck.h"
-#include "tests/support/BusyPort.h"
 
 #include <arpa/inet.h>
 #include <climits>
@@ -231,15 +232,12 @@ TEST_F(RecordingEngineTest, FileNamesTheSystemCannotHoldAreRefused)
     EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
 }
 
-TEST_F(RecordingEngineTest, ABroadcastAloneServesTheStreamAndWritesOnlyTheTemporaryFile)
+TEST_F(RecordingEngineTest, ABroadcastAloneServesTheStreamAndWritesNoFile)
 {
     TempDir temp;
     ScopedEnv tmpdir("TMPDIR", temp.path());
     engine_->SetRecordingFileName(dir_ / "never.wma");
     engine_->SetBroadcastPort(0);
-    // WAV has nothing to serve: refused rather than reported as a broadcast.
-    EXPECT_EQ(E_INVALIDARG, engine_->StartBroadcast(Format("WAV Format")));
-    EXPECT_EQ(S_OK, engine_->RestoreListening());
     ASSERT_EQ(S_OK, engine_->StartBroadcast(nullptr));
     const std::uint32_t port = engine_->GetBroadcastPort();
     ASSERT_NE(0u, port);
@@ -252,11 +250,26 @@ TEST_F(RecordingEngineTest, ABroadcastAloneServesTheStreamAndWritesOnlyTheTempor
     EXPECT_FALSE(CanConnect(port));
 
     EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
-    std::vector<std::string> written;
-    for (const auto& entry : std::filesystem::directory_iterator(temp.path()))
-        written.push_back(entry.path().filename().string());
-    EXPECT_EQ(std::vector<std::string>{"RadioTmp.wma"}, written);
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
     EXPECT_EQ(dir_ / "never.wma", engine_->GetRecordingFileName());
+}
+
+// WAV has nothing to serve: refused with its reason rather than reported as
+// a broadcast, and nothing starts.
+TEST_F(RecordingEngineTest, ABroadcastInWavIsRefusedWithItsReason)
+{
+    const std::string file = dir_ / "wav-broadcast.wav";
+    engine_->SetBroadcastPort(0);
+    EXPECT_EQ(E_BROADCAST_NEEDS_WMA, engine_->StartBroadcast(Format("WAV Format")));
+    EXPECT_EQ(E_BROADCAST_NEEDS_WMA, engine_->StartRecording(file, Format("WAV Format"), true));
+    EXPECT_FALSE(engine_->IsRecording());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(0u, engine_->GetBroadcastPort());
+    EXPECT_STREQ("WAV recordings cannot be broadcast: the network stream is WMA only; choose a WMA format.",
+                 DescribeEngineError(E_BROADCAST_NEEDS_WMA));
+    EXPECT_EQ(nullptr, DescribeEngineError(E_FAIL));
+    // Listening was never interrupted.
+    ASSERT_TRUE(Hear(0.2));
 }
 
 TEST_F(RecordingEngineTest, ARecordingWithTheBroadcastFlagWritesTheFileAndServesTheStream)

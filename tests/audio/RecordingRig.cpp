@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <poll.h>
 #include <sstream>
+#include <sys/inotify.h>
 #include <thread>
+#include <unistd.h>
 
 namespace korvo::test {
 
@@ -30,7 +34,7 @@ FeedRig::FeedRig(int buffers, bool live, double hz)
     gst_pad_add_probe(
         sink, GST_PAD_PROBE_TYPE_BUFFER,
         [](GstPad*, GstPadProbeInfo* info, gpointer self) {
-            static_cast<FeedRig*>(self)->bytes_ += gst_buffer_get_size(GST_PAD_PROBE_INFO_BUFFER(info));
+            static_cast<FeedRig*>(self)->CountBuffer(gst_buffer_get_size(GST_PAD_PROBE_INFO_BUFFER(info)));
             return GST_PAD_PROBE_OK;
         },
         this, nullptr);
@@ -72,15 +76,25 @@ bool FeedRig::WaitForEos(std::chrono::milliseconds timeout)
     return eos;
 }
 
+void FeedRig::CountBuffer(std::uint64_t size)
+{
+    {
+        std::lock_guard lock(bytesMutex_);
+        bytes_ += size;
+    }
+    bytesArrived_.notify_all();
+}
+
+std::uint64_t FeedRig::BytesIntoTee() const
+{
+    std::lock_guard lock(bytesMutex_);
+    return bytes_;
+}
+
 bool FeedRig::WaitForBytes(std::uint64_t bytes, std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (bytes_.load() < bytes) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    std::unique_lock lock(bytesMutex_);
+    return bytesArrived_.wait_for(lock, timeout, [&] { return bytes_ >= bytes; });
 }
 
 void FeedRig::Stop()
@@ -125,6 +139,43 @@ std::map<std::string, std::string> ProbeMedia(const std::string& pathOrUrl, int 
     }
     fields["streams"] = std::to_string(streams);
     return fields;
+}
+
+std::string DecodeErrors(const std::string& pathOrUrl, int timeoutSeconds)
+{
+    return RunCommand("timeout " + std::to_string(timeoutSeconds) + " ffmpeg -nostdin -v error -i '" +
+                      pathOrUrl + "' -f null - 2>&1");
+}
+
+bool WaitForFileSize(const std::string& path, std::uint64_t bytes, std::chrono::milliseconds timeout)
+{
+    const int fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    ::inotify_add_watch(fd, folder.c_str(), IN_MODIFY | IN_CREATE | IN_CLOSE_WRITE);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool reached = false;
+    for (;;) {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        if (!ec && size >= bytes) {
+            reached = true;
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) > 0) {
+            char events[4096];
+            while (::read(fd, events, sizeof events) > 0) {
+            }
+        }
+    }
+    ::close(fd);
+    return reached;
 }
 
 bool LoadWavWriterPlugin()

@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <gst/gst.h>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,7 @@ public:
     // Waits until at least `bytes` entered the tee.
     bool WaitForBytes(std::uint64_t bytes, std::chrono::milliseconds timeout = std::chrono::seconds(20));
     void Stop();
-    std::uint64_t BytesIntoTee() const { return bytes_.load(); }
+    std::uint64_t BytesIntoTee() const;
 
     static constexpr int kBytesPerBuffer = 8820;
 
@@ -40,13 +42,25 @@ private:
     GstElement* pipeline_ = nullptr;
     GstElement* tee_ = nullptr;
     std::vector<GstPad*> pads_;
-    std::atomic<std::uint64_t> bytes_{0};
+    // Counted on the streaming thread; a waiter wakes on each buffer.
+    void CountBuffer(std::uint64_t size);
+    mutable std::mutex bytesMutex_;
+    std::condition_variable bytesArrived_;
+    std::uint64_t bytes_ = 0;
 };
 
 // key=value lines of ffprobe for a file or URL: streams as "stream.N.key",
 // format tags as "tag.<lowercase name>", "streams" their count, plus
 // "format.duration". Empty when ffprobe fails.
 std::map<std::string, std::string> ProbeMedia(const std::string& pathOrUrl, int timeoutSeconds = 20);
+
+// What `ffmpeg -v error` prints while it decodes a file or URL to the end
+// (bounded by `timeoutSeconds`): empty for a stream without a fault.
+std::string DecodeErrors(const std::string& pathOrUrl, int timeoutSeconds = 20);
+
+// Waits until the file at `path` (which may not exist yet) holds at least
+// `bytes`, woken by the file system's change events; false after `timeout`.
+bool WaitForFileSize(const std::string& path, std::uint64_t bytes, std::chrono::milliseconds timeout);
 
 // Loads the pcmdest plug-in of the build tree once.
 bool LoadWavWriterPlugin();

@@ -7,6 +7,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/wavwriter/WavFileCheck.h"
 #include "wavwriter/PcmDestFactory.h"
+#include "wavwriter/WaveHeaderRepair.h"
 
 #include <climits>
 #include <condition_variable>
@@ -74,7 +75,7 @@ TEST_F(RecordingTest, WavFileHoldsExactlyWhatEnteredTheTee)
     EXPECT_EQ("pcm_s16le", Ffprobe(file)["codec_name"]);
 }
 
-TEST_F(RecordingTest, EveryWmaFormatWritesOneStreamOfItsOwnSettingsWithTheTags)
+TEST_F(RecordingTest, EveryWmaFormatWritesOneStreamOfItsOwnSettingsWithTheTagsAndDecodesWithoutError)
 {
     CFormatList formats;
     const AttributeList attributes = {
@@ -98,6 +99,8 @@ TEST_F(RecordingTest, EveryWmaFormatWritesOneStreamOfItsOwnSettingsWithTheTags)
         EXPECT_EQ("Korvo", probe["tag.artist"]);
         EXPECT_EQ("News at nine", probe["tag.title"]);
         EXPECT_EQ("Morning show", probe["tag.comment"]);
+        // The last packet, mostly padding, decodes like every other one.
+        EXPECT_EQ("", DecodeErrors(file));
     }
     EXPECT_GE(index, 8);
 }

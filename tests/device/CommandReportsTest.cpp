@@ -1,8 +1,10 @@
-#include <gtest/gtest.h>
-
 #include "device/CommandReports.h"
+
+#include "device/StatusReport.h"
 #include "tests/device/RadioTestSupport.h"
 
+#include <climits>
+#include <gtest/gtest.h>
 namespace korvo {
 namespace {
 
@@ -65,6 +67,17 @@ TEST(TuneCommand, TuningWordRoundsToTheNearestStepBothWays)
         EXPECT_EQ(EncodeTuningWord(c.band, c.kHz, c.fineTune), c.word) << c.kHz;
         EXPECT_EQ(DecodeTuningWord(c.band, c.word, c.fineTune), c.decoded) << c.word;
     }
+}
+
+// Fine tune and frequencies come from a settings file a user may edit.
+TEST(TuneCommand, ExtremeSettingsGiveBoundedWordsAndFrequencies)
+{
+    EXPECT_EQ(EncodeTuningWord(kBandFM, INT_MAX, INT_MAX), 65535);
+    EXPECT_EQ(EncodeTuningWord(kBandFM, 98700, INT_MIN), 0);
+    EXPECT_EQ(EncodeTuningWord(kBandAM, -1000, 0), 0);
+    EXPECT_EQ(DecodeTuningWord(kBandFM, 8756, INT_MIN), INT_MAX);
+    EXPECT_EQ(DecodeTuningWord(kBandFM, 0, INT_MAX), INT_MIN);
+    EXPECT_FALSE(IsAcceptedReportFrequency(kBandFM, DecodeTuningWord(kBandFM, 8756, INT_MIN)));
 }
 
 TEST(OutputReports, StatusRequestLightLevelAndRecordLight)

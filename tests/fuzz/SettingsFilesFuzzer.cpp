@@ -33,19 +33,27 @@ void ReadPreferences(const std::uint8_t* data, std::size_t size)
     fuzz::WriteBytes(DataFolder() + "/Preferences.ini", data, size);
     CPreferences prefs;
     (void)prefs.LoadPreferences();
-    int freq = 0, index = -1;
-    prefs.GetLastFreq(prefs.GetLastBand(), freq, index);
-    prefs.GetLastFreq(kBandAM, freq, index);
-    volatile int sink = prefs.GetLastVol() + prefs.GetLastBal() + prefs.GetBroadcastPort() +
-                        prefs.GetLastSearchThresh() + prefs.GetFineTune() + prefs.GetTimeShiftBufferSize() +
-                        prefs.GetTimeShiftCompressionQuality() + prefs.GetFMFreqPref() + prefs.GetInstRecSrc() +
-                        prefs.GetInstRecordLoc() + prefs.GetBkColor();
-    (void)sink;
+    // What the radio is tuned to and what can be recorded with is always usable.
+    for (const Band band : {prefs.GetLastBand(), kBandFM, kBandAM}) {
+        int freq = 0, index = -1;
+        prefs.GetLastFreq(band, freq, index);
+        if (!IsInBand(band, freq))
+            std::abort();
+    }
+    if (prefs.GetFormats().empty())
+        std::abort();
+    // Unsigned: the stored values may be anything, their sum must not trap.
+    volatile unsigned sink = 0;
+    for (const int value :
+         {prefs.GetLastVol(), prefs.GetLastBal(), prefs.GetBroadcastPort(), prefs.GetLastSearchThresh(),
+          prefs.GetFineTune(), prefs.GetTimeShiftBufferSize(), prefs.GetTimeShiftCompressionQuality(),
+          prefs.GetFMFreqPref(), prefs.GetInstRecSrc(), prefs.GetInstRecordLoc(), prefs.GetBkColor()})
+        sink = sink + static_cast<unsigned>(value);
     (void)prefs.GetFormatDescription(prefs.GetInstRecordFmt());
     (void)prefs.GetMyMusicDir();
     for (int i = -1; i <= CPreferences::kPresetCount; ++i) {
         const Preset* p = prefs.GetPreset(i);
-        if (p && (i < 0 || i >= CPreferences::kPresetCount))
+        if (p && (i < 0 || i >= CPreferences::kPresetCount || !IsInBand(p->band, p->frequency)))
             std::abort();
     }
     (void)prefs.Save();
@@ -57,10 +65,11 @@ void ReadWindowState(const std::uint8_t* data, std::size_t size)
     fuzz::WriteBytes(DataFolder() + "/Schedule.ini", data, size);
     CUiState state;
     (void)state.LoadUiState();
-    volatile int sink = state.GetWindowPosition().left + state.GetRecWindowPosition().bottom +
-                        state.GetLargeGUI() + state.GetDrawerOpen() + state.GetTimeShiftRecord();
+    volatile unsigned sink = static_cast<unsigned>(state.GetWindowPosition().left) +
+                             static_cast<unsigned>(state.GetRecWindowPosition().bottom) +
+                             state.GetLargeGUI() + state.GetDrawerOpen() + state.GetTimeShiftRecord();
     for (int i = 0; i < CUiState::kColumnCount; ++i)
-        sink = sink + state.GetColumnWidth(i);
+        sink = sink + static_cast<unsigned>(state.GetColumnWidth(i));
     (void)state.Save();
 }
 

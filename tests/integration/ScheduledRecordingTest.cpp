@@ -160,7 +160,7 @@ TEST_F(ScheduledRecordingTest, BackToBackEventsChangeOverInTheSameTick)
     EXPECT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
 }
 
-TEST_F(ScheduledRecordingTest, FailedStartIsAnnouncedAndStillLeavesARecord)
+TEST_F(ScheduledRecordingTest, FailedStartIsAnnouncedWithItsCauseAndLeavesNoRecord)
 {
     // A chosen file in a folder that does not exist.
     auto event = Event("Lost", kFriday1830, 1);
@@ -169,11 +169,12 @@ TEST_F(ScheduledRecordingTest, FailedStartIsAnnouncedAndStillLeavesARecord)
     ASSERT_TRUE(scheduler->AddEvent(std::move(event)));
     scheduler->Tick();
     EXPECT_EQ(events.Count(NotifyCode::EventFailed), 1);
+    EXPECT_EQ(scheduler->GetStartFailure(), "The folder " + home / "gone" + " does not exist.");
     EXPECT_FALSE(controller->IsRecording());
     EXPECT_TRUE(Hear(0.3));  // listening goes on
     NextMinute();
     EXPECT_FALSE(scheduler->IsRunning());
-    EXPECT_EQ(events.Count(NotifyCode::RecordedAdded), 1);
+    EXPECT_EQ(events.Count(NotifyCode::RecordedAdded), 0) << "no file was written";
 }
 
 }  // namespace

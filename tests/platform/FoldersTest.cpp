@@ -1,16 +1,14 @@
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/PathStatus.h"
 #include "platform/XdgFolders.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Unprivileged.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvo {
 namespace {
-
-bool RunningAsRoot() { return ::geteuid() == 0; }
 
 TEST(PathStatus, FolderAndFileStatusTable)
 {
@@ -26,18 +24,25 @@ TEST(PathStatus, FolderAndFileStatusTable)
     EXPECT_EQ(GetFileStatus(""), kPathMissing);
 }
 
+// Read-only means "not writable by us": checked by a user whom permissions
+// bind, even when the tests run as root.
 TEST(PathStatus, NotWritableCountsAsReadOnly)
 {
-    if (RunningAsRoot())
-        GTEST_SKIP() << "root may write anywhere";
-    test::TempDir dir;
-    const std::string file = dir / "ro.txt";
-    test::WriteFile(file, "x");
-    ::chmod(file.c_str(), 0444);
-    const std::string sub = dir / "ro";
-    ::mkdir(sub.c_str(), 0555);
-    EXPECT_EQ(GetFileStatus(file), kPathReadOnly);
-    EXPECT_EQ(GetFolderStatus(sub), kPathReadOnly);
+    const std::string problems = test::RunUnprivileged([] {
+        test::TempDir dir;
+        const std::string file = dir / "ro.txt";
+        test::WriteFile(file, "x");
+        ::chmod(file.c_str(), 0444);
+        const std::string sub = dir / "ro";
+        ::mkdir(sub.c_str(), 0555);
+        std::string found;
+        if (GetFileStatus(file) != kPathReadOnly)
+            found += "a file without write permission is not read-only; ";
+        if (GetFolderStatus(sub) != kPathReadOnly)
+            found += "a folder without write permission is not read-only; ";
+        return found;
+    });
+    EXPECT_EQ(problems, "");
 }
 
 class DataPathTest : public ::testing::Test {
@@ -52,7 +57,7 @@ TEST_F(DataPathTest, CreatesCompanyAndProductFolders)
     ASSERT_TRUE(path);
     EXPECT_EQ(*path, home / "config/Belmarc/Korvo/Preferences.ini");
     EXPECT_EQ(GetFolderStatus(home / "config/Belmarc/Korvo"), kPathWritable);
-    EXPECT_EQ(GetFileStatus(*path), kPathMissing);  // the file itself is not made
+    EXPECT_EQ(GetFileStatus(*path), kPathMissing); // the file itself is not made
 }
 
 TEST_F(DataPathTest, AFileWhereTheFolderShouldBeGivesNone)
@@ -62,13 +67,19 @@ TEST_F(DataPathTest, AFileWhereTheFolderShouldBeGivesNone)
     EXPECT_FALSE(GetDataFilePath("Belmarc", "Korvo", "Preferences.ini"));
 }
 
-TEST_F(DataPathTest, ReadOnlyProductFolderGivesNone)
+TEST(DataPath, ReadOnlyProductFolderGivesNone)
 {
-    if (RunningAsRoot())
-        GTEST_SKIP() << "root may write anywhere";
-    ASSERT_TRUE(GetDataFilePath("Belmarc", "Korvo", "x"));
-    ::chmod((home / "config/Belmarc/Korvo").c_str(), 0555);
-    EXPECT_FALSE(GetDataFilePath("Belmarc", "Korvo", "x"));
+    const std::string problems = test::RunUnprivileged([] {
+        test::TempDir home;
+        test::ScopedEnv config{"XDG_CONFIG_HOME", home / "config"};
+        if (!GetDataFilePath("Belmarc", "Korvo", "x"))
+            return std::string("no path in a writable folder");
+        ::chmod((home / "config/Belmarc/Korvo").c_str(), 0555);
+        if (GetDataFilePath("Belmarc", "Korvo", "x"))
+            return std::string("a path in a read-only folder");
+        return std::string();
+    });
+    EXPECT_EQ(problems, "");
 }
 
 TEST(XdgFolders, UserDirsFileAndFallbacks)
@@ -79,11 +90,10 @@ TEST(XdgFolders, UserDirsFileAndFallbacks)
     EXPECT_EQ(GetMusicFolder(), home / "Music");
     EXPECT_EQ(GetDesktopFolder(), home / "Desktop");
     ::mkdir((home / ".config").c_str(), 0700);
-    test::WriteFile(home / ".config/user-dirs.dirs",
-                    "# written by xdg-user-dirs-update\n"
-                    "XDG_MUSIC_DIR=\"$HOME/Musik\"\n"
-                    "XDG_DOCUMENTS_DIR=\"/srv/docs/\"\n"
-                    "XDG_DESKTOP_DIR=\"relative/ignored\"\n");
+    test::WriteFile(home / ".config/user-dirs.dirs", "# written by xdg-user-dirs-update\n"
+                                                     "XDG_MUSIC_DIR=\"$HOME/Musik\"\n"
+                                                     "XDG_DOCUMENTS_DIR=\"/srv/docs/\"\n"
+                                                     "XDG_DESKTOP_DIR=\"relative/ignored\"\n");
     EXPECT_EQ(GetMusicFolder(), home / "Musik");
     EXPECT_EQ(GetDocumentsFolder(), "/srv/docs");
     EXPECT_EQ(GetDesktopFolder(), home / "Desktop");
@@ -101,5 +111,5 @@ TEST(XdgFolders, TempAndRuntimeFolders)
     EXPECT_EQ(GetFolderStatus(GetRuntimeFolder()), kPathWritable);
 }
 
-}  // namespace
-}  // namespace korvo
+} // namespace
+} // namespace korvo

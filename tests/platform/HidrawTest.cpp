@@ -1,19 +1,17 @@
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <thread>
-#include <vector>
-
 #include "platform/HidrawDevice.h"
 #include "platform/HidrawTransport.h"
 #include "platform/QueueUiDispatcher.h"
 #include "platform/UdevDeviceWatcher.h"
 #include "platform/UdevHidProperties.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace korvo {
 namespace {
@@ -72,7 +70,7 @@ struct SocketPair {
 
 class HidrawOverSocket : public ::testing::Test {
 protected:
-    void SetUp() override { ::signal(SIGPIPE, SIG_IGN); }  // a closed peer gives EPIPE instead
+    void SetUp() override { ::signal(SIGPIPE, SIG_IGN); } // a closed peer gives EPIPE instead
     std::unique_ptr<HidrawDevice> Device(bool numbered = false) { return pair.Device(numbered); }
     void PeerSends(const Bytes& bytes) { pair.PeerSends(bytes); }
     Bytes PeerReceives() { return pair.PeerReceives(); }
@@ -98,7 +96,12 @@ TEST_F(HidrawOverSocket, ReadsPutTheReportIdBackOnlyForUnnumberedReports)
         {false, {0x01, 0x02, 0x22, 0x34, 0x00, 0x00}, {0x00, 0x01, 0x02, 0x22, 0x34, 0x00, 0x00}},
         // A real 5- or 7-byte payload stays a wrong length after the ID byte.
         {false, {0x01, 0x02, 0x22, 0x34, 0x00}, {0x00, 0x01, 0x02, 0x22, 0x34, 0x00}},
-        {false, Bytes(7, 0x11), [] { Bytes b(8, 0x11); b[0] = 0; return b; }()},
+        {false, Bytes(7, 0x11),
+         [] {
+             Bytes b(8, 0x11);
+             b[0] = 0;
+             return b;
+         }()},
         {true, {0x03, 0x01, 0x02, 0x22, 0x34, 0x00, 0x00}, {0x03, 0x01, 0x02, 0x22, 0x34, 0x00, 0x00}},
     };
     for (const auto& c : cases) {
@@ -169,7 +172,7 @@ TEST_F(HidrawOverSocket, ClosingWithAWriteStuckInTheDeviceDoesNotWaitForIt)
     auto device = Device();
     const Bytes first(7, 0x01);
     EXPECT_EQ(device->write(first.data(), first.size(), 20), HidWriteResult::TimedOut);
-    device.reset();  // returns although the write has not gone out
+    device.reset(); // returns although the write has not gone out
 
     // The writer finishes on its own once the device takes reports again.
     for (int i = 0; i < filled; ++i)
@@ -185,17 +188,20 @@ TEST(ReportDescriptor, FindsReportIdItemsOnlyWhereItemsStart)
         bool numbered;
     } cases[] = {
         {"vendor page, no IDs",
-         {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x06, 0x09,
-          0x01, 0x81, 0x02, 0x09, 0x01, 0x91, 0x02, 0xC0},
+         {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75,
+          0x08, 0x95, 0x06, 0x09, 0x01, 0x81, 0x02, 0x09, 0x01, 0x91, 0x02, 0xC0},
          false},
-        {"report ID 1", {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x01, 0x09, 0x01, 0x81, 0x02, 0xC0}, true},
+        {"report ID 1",
+         {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x01, 0x09, 0x01, 0x81, 0x02, 0xC0},
+         true},
         {"0x85 as data of another item", {0x26, 0x85, 0x00, 0x75, 0x08, 0xC0}, false},
         {"0x85 inside a long item", {0xFE, 0x02, 0x10, 0x85, 0x01, 0xC0}, false},
         {"report ID after a four-byte item", {0x27, 0xFF, 0xFF, 0x00, 0x00, 0x85, 0x02}, true},
         {"empty", {}, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ReportDescriptorUsesReportIds(c.descriptor.data(), c.descriptor.size()), c.numbered) << c.what;
+        EXPECT_EQ(ReportDescriptorUsesReportIds(c.descriptor.data(), c.descriptor.size()), c.numbered)
+            << c.what;
 }
 
 TEST(UdevHidProperties, RecordedPropertySetsGiveIdsPathAndInterfaceName)
@@ -215,19 +221,39 @@ TEST(UdevHidProperties, RecordedPropertySetsGiveIdsPathAndInterfaceName)
           {"HID_ID", "0003:00001209:00004B52"},
           {"HID_NAME", "Belmarc Korvo"},
           {"SUBSYSTEM", "hidraw"}},
-         true, "/dev/hidraw3", 0x1209, 0x4b52, "HID#Vid_1209&Pid_4b52#hidraw3"},
-        {"a mouse",
-         {{"DEVNAME", "/dev/hidraw0"}, {"HID_ID", "0003:0000046D:0000C52B"}},
-         true, "/dev/hidraw0", 0x046d, 0xc52b, "HID#Vid_046d&Pid_c52b#hidraw0"},
-        {"a Bluetooth pad",
-         {{"DEVNAME", "/dev/hidraw5"}, {"HID_ID", "0005:0000054C:000009CC"}},
-         true, "/dev/hidraw5", 0x054c, 0x09cc, "HID#Vid_054c&Pid_09cc#hidraw5"},
+         true,
+         "/dev/hidraw3",
+         0x1209,
+         0x4b52,
+         "HID#Vid_1209&Pid_4b52#hidraw3"},
+        // Other devices: test IDs from the receiver's own open vendor range.
+        {"another USB device",
+         {{"DEVNAME", "/dev/hidraw0"}, {"HID_ID", "0003:00001209:0000000A"}},
+         true,
+         "/dev/hidraw0",
+         0x1209,
+         0x000a,
+         "HID#Vid_1209&Pid_000a#hidraw0"},
+        {"another device over Bluetooth",
+         {{"DEVNAME", "/dev/hidraw5"}, {"HID_ID", "0005:00001209:0000C0DE"}},
+         true,
+         "/dev/hidraw5",
+         0x1209,
+         0xc0de,
+         "HID#Vid_1209&Pid_c0de#hidraw5"},
         {"the receiver's removal: kernel node name, no parent any more",
          {{"ACTION", "remove"},
           {"DEVNAME", "hidraw3"},
-          {"DEVPATH", "/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.3/0003:1209:4B52.0007/hidraw/hidraw3"}},
-         true, "/dev/hidraw3", 0x1209, 0x4b52, "HID#Vid_1209&Pid_4b52#hidraw3"},
-        {"no IDs anywhere", {{"DEVNAME", "/dev/hidraw9"}, {"DEVPATH", "/devices/virtual/misc/hidraw9"}}, false},
+          {"DEVPATH",
+           "/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.3/0003:1209:4B52.0007/hidraw/hidraw3"}},
+         true,
+         "/dev/hidraw3",
+         0x1209,
+         0x4b52,
+         "HID#Vid_1209&Pid_4b52#hidraw3"},
+        {"no IDs anywhere",
+         {{"DEVNAME", "/dev/hidraw9"}, {"DEVPATH", "/devices/virtual/misc/hidraw9"}},
+         false},
         {"malformed HID_ID", {{"DEVNAME", "/dev/hidraw1"}, {"HID_ID", "0003:1209"}}, false},
         {"vendor too wide", {{"DEVNAME", "/dev/hidraw1"}, {"HID_ID", "0003:00121209:00004B52"}}, false},
         {"no device node", {{"HID_ID", "0003:00001209:00004B52"}}, false},
@@ -264,8 +290,8 @@ TEST(HidrawSystem, EnumerationAndWatchingWorkOrFailCleanlyWithoutHardware)
     auto dispatcher = std::make_shared<QueueUiDispatcher>();
     UdevDeviceWatcher watcher(dispatcher);
     auto registration = watcher.watch([](DeviceEvent, const DeviceBroadcast&) {});
-    registration.reset();  // stops its thread, whether or not a monitor could be made
+    registration.reset(); // stops its thread, whether or not a monitor could be made
 }
 
-}  // namespace
-}  // namespace korvo
+} // namespace
+} // namespace korvo

@@ -116,6 +116,44 @@ TEST(ScheduleLineTest, ReadsValuesAsTheFileMayHoldThem)
     }
 }
 
+// A hand-edited or damaged line: values the program cannot use are mended,
+// a start it cannot compute with loses the line.
+TEST(ScheduleLineTest, StoredValuesOutsideTheirRangeAreMendedOrRefused)
+{
+    FakeScheduleHost host;
+    struct Case {
+        const char* start;
+        const char* duration;
+        const char* band;
+        const char* frequency;
+        bool ok;
+        std::int32_t readDuration;
+        std::int32_t readFrequency;
+    } cases[] = {
+        {"1100000000", "2147483647", "FM", "90500", true, 10080, 90500},
+        {"1100000000", "10080", "FM", "108000", true, 10080, 108000},
+        {"1100000000", "-5", "FM", "87500", true, 0, 87500},
+        {"1100000000", "30", "FM", "0", true, 30, 90500},
+        {"1100000000", "30", "AM", "87500", true, 30, 580},
+        {"1100000000", "30", "AM", "1710", true, 30, 1710},
+        {"0", "30", "AM", "530", true, 30, 530},
+        {"253402300799", "30", "FM", "90500", true, 30, 90500},
+        {"253402300800", "30", "FM", "90500", false, 0, 0},
+        {"-1", "30", "FM", "90500", false, 0, 0},
+        {"-9223372036854775808", "30", "FM", "90500", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string value = std::string("(\"a\", ") + c.start + ", -1, " + c.duration + ", -1, 1, " +
+                                  c.band + ", " + c.frequency + ", 0, 1, \"WAV Format\", 0, 0, \"\")";
+        CSchedEvent e;
+        ASSERT_EQ(e.ParseLine(value, host), c.ok) << value;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(e.duration, c.readDuration) << value;
+        EXPECT_EQ(e.frequency, c.readFrequency) << value;
+    }
+}
+
 TEST(ScheduleLineTest, DoubleQuotesInTextsDoNotBreakTheLine)
 {
     FakeScheduleHost host;

@@ -32,6 +32,7 @@ protected:
     void SetUp() override
     {
         host.musicFolder = music.path();
+        host.createFiles = true;
         host.band = kBandFM;
         host.frequency = 98700;
         host.muted = true;
@@ -148,8 +149,8 @@ TEST_F(ScheduleRunTest, AnEventWhoseTimeHasPassedIsStoppedAtOnceWithoutTuning)
     EXPECT_EQ(events.Codes(), (Codes{3001, 3003}));
     EXPECT_FALSE(host.Logged("SetBand 4"));
     EXPECT_FALSE(host.Logged("Open"));
-    ASSERT_NE(scheduler.GetRecordedList().GetFirstRecord(), nullptr);
-    EXPECT_EQ(scheduler.GetRecordedList().GetFirstRecord()->duration, 3);
+    EXPECT_EQ(scheduler.GetRecordedList().GetFirstRecord(), nullptr) << "nothing was recorded";
+    EXPECT_EQ(records.Codes(), Codes{});
 }
 
 TEST_F(ScheduleRunTest, BackToBackEventsChangeOverInOneTick)
@@ -175,17 +176,55 @@ TEST_F(ScheduleRunTest, BackToBackEventsChangeOverInOneTick)
     EXPECT_EQ(host.saved.frequency, 98700);
 }
 
-TEST_F(ScheduleRunTest, AFailedRecordingStartStopsTheEventAndStillFilesARecord)
+TEST_F(ScheduleRunTest, AFailedRecordingStartStopsTheEventAndFilesNothing)
 {
     host.startResult = E_FAIL;
+    WriteFile(JazzPath(), "an older file at the same path");
     AddJazz(3);
     TickAt(LocalTime(2022, 1, 7, 18, 30, 1));
     EXPECT_FALSE(scheduler.IsRunning());
     EXPECT_EQ(events.Codes(), (Codes{3001, 3005, 3004, 3003}));
     EXPECT_FALSE(host.Logged("SetMute 0"));
     EXPECT_TRUE(host.Logged("RestoreRadioState"));
-    ASSERT_EQ(records.Codes(), (Codes{4001}));
-    EXPECT_EQ(scheduler.GetRecordedList().GetFirstRecord()->duration, 0);
+    EXPECT_EQ(records.Codes(), Codes{}) << "no file, no record";
+    EXPECT_EQ(scheduler.GetStartFailure(), "Unable to start recording into " + JazzPath() + ".");
+}
+
+// A file that cannot be created is not attempted, and the failure says why.
+TEST_F(ScheduleRunTest, ARecordingThatCannotBeCreatedSaysWhy)
+{
+    struct Case {
+        const char* what;
+        std::string name;
+        int locationIndex;
+        std::string location;
+        std::string failure;
+    } cases[] = {
+        {"name too long", std::string(300, 'n'), 0, "", "The file name is too long (320 bytes, at most 255)"},
+        {"folder missing", "Jazz", 3, music / "gone/take.wav",
+         "The folder " + music / "gone" + " does not exist."},
+        {"file in the folder's place", "Jazz", 3, music / "file/take.wav",
+         music / "file" + " is not a folder."},
+    };
+    WriteFile(music / "file", "x");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.set(LocalTime(2022, 1, 7, 18, 0));
+        CSchedEvent* jazz = AddJazz(3);
+        jazz->name = c.name;
+        jazz->locationIndex = c.locationIndex;
+        jazz->location = c.location;
+        events.seen.clear();
+        host.log.clear();
+        TickAt(jazz->start + 1);
+        EXPECT_FALSE(scheduler.IsRunning());
+        EXPECT_EQ(events.Codes(), (Codes{3001, 3005, 3004, 3003}));
+        EXPECT_EQ(scheduler.GetStartFailure().rfind(c.failure, 0), 0u) << scheduler.GetStartFailure();
+        EXPECT_EQ(std::count_if(host.log.begin(), host.log.end(),
+                                [](const std::string& l) { return l.rfind("StartRecording", 0) == 0; }),
+                  0);
+        EXPECT_EQ(records.Codes(), Codes{});
+    }
 }
 
 // The timer may start an event up to five seconds ahead of its start; when

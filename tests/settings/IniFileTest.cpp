@@ -1,15 +1,15 @@
-#include <gtest/gtest.h>
+#include "settings/IniFile.h"
 
-#include <sys/stat.h>
+#include "tests/support/TempDir.h"
 
-#include <clocale>
 #include <climits>
+#include <clocale>
+#include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
-
-#include "settings/IniFile.h"
-#include "tests/support/TempDir.h"
 
 namespace korvo {
 namespace {
@@ -58,7 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReadCase{"OnlyCommentsAndBlanks", "# one\r\n\r\n   \t\n  # two\n\n", S_OK, {}},
         ReadCase{"Empty", "", S_OK, {}},
-        ReadCase{"BlanksAroundKeyAndValueColonInValue", "   Music Dir  :   c:/My Music:x  \t\r\n", S_OK,
+        ReadCase{"BlanksAroundKeyAndValueColonInValue",
+                 "   Music Dir  :   c:/My Music:x  \t\r\n",
+                 S_OK,
                  {{"Music Dir", "c:/My Music:x"}}},
         ReadCase{"ReverseOrder", "A: 1\r\nB: 2\r\nC: 3\r\n", S_OK, {{"C", "3"}, {"B", "2"}, {"A", "1"}}},
         ReadCase{"LfOnlyAndNoFinalLineEnd", "A:1\nB:2", S_OK, {{"B", "2"}, {"A", "1"}}},
@@ -69,10 +71,20 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"IndentedComment", "   # A: 1\nB: 2\n", S_OK, {{"B", "2"}}},
         ReadCase{"KeysAreCaseSensitive", "k: 1\nK: 2\n", S_OK, {{"K", "2"}, {"k", "1"}}},
         ReadCase{"LoneCarriageReturnIsNoLineEnd", "A: x\ry\nB: 2\n", S_OK, {{"B", "2"}, {"A", "x\ry"}}},
-        ReadCase{"LineWithoutColonStopsLoad", "A: 1\nbroken line\nB: 2\n", E_FAIL, {{"A", "1"}}},
+        ReadCase{"LineWithoutColonIsDroppedAndFails",
+                 "A: 1\nbroken line\nB: 2\n",
+                 E_FAIL,
+                 {{"B", "2"}, {"A", "1"}}},
         ReadCase{"LineOf2047IsOneLine", "K:" + k2045 + "\r\nL: 1\r\n", S_OK, {{"L", "1"}, {"K", k2045}}},
-        ReadCase{"LongerLineContinuesAsNextLine", "K:" + k2045 + "L: rest\n", S_OK, {{"L", "rest"}, {"K", k2045}}},
-        ReadCase{"RemainderWithoutColonFails", "K:" + k2045 + "tail\nM: 1\n", E_FAIL, {{"K", k2045}}}),
+        ReadCase{"LongerLineIsDroppedWhole",
+                 "A: 1\nK:" + k2045 + "L: rest\r\nM: 1\n",
+                 E_FAIL,
+                 {{"M", "1"}, {"A", "1"}}},
+        ReadCase{"LongCommentIsIgnored", "#" + k2045 + "tail: x\nM: 1\n", S_OK, {{"M", "1"}}},
+        ReadCase{"EveryBadLineIsDropped",
+                 "x\nA: 1\ny\n" + std::string(5000, 'z') + "\nB: 2\nz",
+                 E_FAIL,
+                 {{"B", "2"}, {"A", "1"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -252,6 +264,47 @@ public:
     }
     std::vector<std::string> calls;
 };
+
+// ---------------------------------------------------------------------------
+// After a failed load the file as it was goes beside the new one.
+
+TEST_F(IniStoreTest, FirstSaveAfterFailedLoadKeepsTheOriginalBeside)
+{
+    const std::string original = "A: 1\nno colon\n" + std::string(3000, 'k') + ": v\nB: 2\n";
+    ASSERT_EQ(LoadText(original), E_FAIL);
+    EXPECT_EQ(ini.GetDroppedLines(), 2u);
+    ASSERT_EQ(ini.Save(), S_OK);
+    EXPECT_EQ(test::ReadFile(path), "B: 2\r\nA: 1\r\n");
+    EXPECT_EQ(test::ReadFile(path + ".bad"), original);
+
+    ini.SetInt("A", 5);
+    ASSERT_EQ(ini.Save(), S_OK);
+    EXPECT_EQ(test::ReadFile(path + ".bad"), original) << "later saves leave the copy alone";
+
+    ASSERT_EQ(LoadText("C: 3\nbroken again\n"), E_FAIL);
+    ASSERT_EQ(ini.Save(), S_OK);
+    EXPECT_EQ(test::ReadFile(path + ".bad"), "C: 3\nbroken again\n") << "a new failed load replaces the copy";
+}
+
+TEST_F(IniStoreTest, GoodLoadMakesNoCopy)
+{
+    ASSERT_EQ(LoadText("A: 1\n"), S_OK);
+    ASSERT_EQ(ini.Save(), S_OK);
+    EXPECT_FALSE(std::filesystem::exists(path + ".bad"));
+}
+
+TEST_F(IniStoreTest, SaveWithoutTheCopyReplacesNothing)
+{
+    const std::string original = "A: 1\nno colon\n";
+    ASSERT_EQ(LoadText(original), E_FAIL);
+    ASSERT_TRUE(std::filesystem::create_directory(path + ".bad"));
+    EXPECT_EQ(ini.Save(), E_FAIL);
+    EXPECT_EQ(test::ReadFile(path), original);
+
+    std::filesystem::remove(path + ".bad");
+    EXPECT_EQ(ini.Save(), S_OK) << "the copy is tried again at the next save";
+    EXPECT_EQ(test::ReadFile(path + ".bad"), original);
+}
 
 TEST(IniVirtualOperations, MissingFileIsCreatedWithDefaults)
 {

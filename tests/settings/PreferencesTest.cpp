@@ -106,9 +106,26 @@ TEST_F(PreferencesTest, PlainGettersReadMissingKeysAsZeroWithoutWriting)
     EXPECT_EQ(prefs.GetRecordDir(), "");
     int freq = 5, index = 9;
     prefs.GetLastFreq(kBandAM, freq, index);
-    EXPECT_EQ(freq, 0);
+    EXPECT_EQ(freq, 580) << "no stored frequency: the band's default";
     EXPECT_EQ(index, 9) << "the preset index is left as it was";
     EXPECT_EQ(File(), "Other: 1\n");
+}
+
+TEST_F(PreferencesTest, FrequenciesOutsideTheirBandReadAsTheBandDefault)
+{
+    ASSERT_EQ(
+        LoadFile("LastFMFreq: (2147483647, 2)\nLastAMFreq: (87500, -1)\n"
+                 "Presets: ((0, 0, FM, \"Zero\") (1, 1710, AM, \"Edge\") (2, 108001, FM, \"High\") )\n"),
+        S_OK);
+    int freq = 0, index = -1;
+    prefs.GetLastFreq(kBandFM, freq, index);
+    EXPECT_EQ(freq, 90500);
+    EXPECT_EQ(index, 2);
+    prefs.GetLastFreq(kBandAM, freq, index);
+    EXPECT_EQ(freq, 580) << "an FM frequency is not an AM one";
+    EXPECT_EQ(Slot(0), "FM 90500 Zero");
+    EXPECT_EQ(Slot(1), "AM 1710 Edge") << "the band's edges are in it";
+    EXPECT_EQ(Slot(2), "FM 90500 High");
 }
 
 TEST_F(PreferencesTest, LastFrequencyPairs)
@@ -116,7 +133,7 @@ TEST_F(PreferencesTest, LastFrequencyPairs)
     ASSERT_EQ(LoadFile("LastAMFreq: 580\nLastFMFreq: (101100, 4)\nLastBand: am\n"), S_OK);
     int freq = 5, index = 9;
     prefs.GetLastFreq(kBandAM, freq, index);
-    EXPECT_EQ(freq, 0) << "a bare number is no list";
+    EXPECT_EQ(freq, 580) << "a bare number is no list: the band's default";
     EXPECT_EQ(index, 9);
     prefs.GetLastFreq(kBandFM, freq, index);
     EXPECT_EQ(freq, 101100);
@@ -251,18 +268,41 @@ TEST_F(PreferencesTest, FormatListOperations)
     EXPECT_EQ(prefs.FormatFormats(), "((\"B\", \"two\") (\"a\", \"four\") )");
 }
 
-TEST_F(PreferencesTest, FailedLoadKeepsWhatWasReadAndStillReadsFormats)
+TEST_F(PreferencesTest, BadLinesCostOnlyThemselves)
 {
-    EXPECT_EQ(LoadFile("CustomFormats: ((\"Mine\", \"WAV Format\") )\n"
-                       "Presets: ((0, 90500, FM, \"News\") )\n"
-                       "no colon here\n"
-                       "LastVol: 5\n"),
-              E_FAIL);
-    EXPECT_EQ(prefs.GetPreset(0), nullptr) << "presets are read only after a good load";
+    const std::string original = "CustomFormats: ((\"Mine\", \"WAV Format\") )\n"
+                                 "Presets: ((0, 90500, FM, \"News\") )\n"
+                                 "no colon here\n"
+                                 "BroadcastPort: 8000\n" +
+                                 std::string(3000, 'x') +
+                                 ": long\n"
+                                 "MyMusicDir: /data/music\n"
+                                 "LastFMFreq: (101100, 0)\n";
+    EXPECT_EQ(LoadFile(original), E_FAIL) << "the caller still learns of the damage";
+    ASSERT_EQ(prefs.Save(), S_OK);
+    EXPECT_EQ(test::ReadFile(file + ".bad"), original);
+
+    ASSERT_EQ(prefs.LoadPreferences(), S_OK);
+    ASSERT_NE(prefs.GetPreset(0), nullptr);
+    EXPECT_EQ(prefs.GetPreset(0)->mnemonic, "News");
     ASSERT_EQ(prefs.GetFormats().size(), 1u);
     EXPECT_EQ(prefs.GetFormats()[0].mnemonic, "Mine");
-    EXPECT_EQ(prefs.GetLastVol(), 0);
-    EXPECT_NE(File().find("no colon here"), std::string::npos) << "a failed load rewrites nothing";
+    EXPECT_EQ(prefs.GetBroadcastPort(), 8000);
+    EXPECT_EQ(prefs.GetMyMusicDir(), "/data/music");
+    int frequency = 0, preset = -1;
+    prefs.GetLastFreq(kBandFM, frequency, preset);
+    EXPECT_EQ(frequency, 101100);
+    EXPECT_EQ(File().find("no colon here"), std::string::npos);
+}
+
+TEST_F(PreferencesTest, DamagedFormatListGivesTheBuiltInFormats)
+{
+    for (const char* value : {"(\"unbalanced", "((\"only a name\") )", "()", "garbage"}) {
+        SCOPED_TRACE(value);
+        ASSERT_EQ(LoadFile(std::string("CustomFormats: ") + value + "\n"), S_OK);
+        ASSERT_EQ(prefs.GetFormats().size(), CPreferences::BuiltInFormats().size());
+        EXPECT_EQ(prefs.GetFormats()[0].mnemonic, "Good (WMA 64 kbps)");
+    }
 }
 
 TEST_F(PreferencesTest, ClearDropsPresetsAndFormats)

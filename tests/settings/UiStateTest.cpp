@@ -40,10 +40,16 @@ TEST_F(UiStateTest, ColumnWidthsTakeMissingItemsFromTheDefaults)
     EXPECT_EQ(Widths(), (std::vector<std::int32_t>{200, 100, 65, 150, 48, 38, 60, 200}));
 }
 
-TEST_F(UiStateTest, MalformedFileLeavesDefaultWidths)
+TEST_F(UiStateTest, BadLinesCostOnlyThemselves)
 {
-    EXPECT_EQ(LoadFile("ColumnWidths: (1, 2, 3, 4, 5, 6, 7, 8)\nbroken\n"), E_FAIL);
-    EXPECT_EQ(Widths(), (std::vector<std::int32_t>{200, 100, 65, 150, 48, 38, 60, 200}));
+    const std::string original = "broken\nColumnWidths: (1, 2, 3, 4, 5, 6, 7, 8)\n" + std::string(3000, 'x') +
+                                 "\nSchedEvent: (\"News\")\nLargeGUI: 1\n";
+    EXPECT_EQ(LoadFile(original), E_FAIL);
+    EXPECT_EQ(Widths(), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_TRUE(state.GetLargeGUI());
+    ASSERT_EQ(state.Save(), S_OK);
+    EXPECT_EQ(File(), "LargeGUI: 1\r\nSchedEvent: (\"News\")\r\nColumnWidths: (1, 2, 3, 4, 5, 6, 7, 8)\r\n");
+    EXPECT_EQ(test::ReadFile(file + ".bad"), original);
 }
 
 TEST_F(UiStateTest, SaveWritesWidthsFromMemory)

@@ -1,12 +1,13 @@
-#include <gtest/gtest.h>
+#include "sim/SimReceiver.h"
 
-#include <thread>
-
+#include "platform/Band.h"
 #include "platform/KorvoDeviceIds.h"
 #include "platform/QueueUiDispatcher.h"
 #include "sim/SimDeviceWatcher.h"
 #include "sim/SimHidTransport.h"
-#include "sim/SimReceiver.h"
+
+#include <gtest/gtest.h>
+#include <thread>
 
 namespace korvo::sim {
 namespace {
@@ -17,8 +18,13 @@ using Bytes = std::vector<std::uint8_t>;
 // report tables, not taken from the client).
 Bytes Tune(std::uint16_t word, std::uint8_t flags, bool seek = false)
 {
-    return {0x00, static_cast<std::uint8_t>(0xC0 | (seek ? 1 : 0)), flags, static_cast<std::uint8_t>(word >> 8),
-            static_cast<std::uint8_t>(word & 0xFF), 0x00, 0x00};
+    return {0x00,
+            static_cast<std::uint8_t>(0xC0 | (seek ? 1 : 0)),
+            flags,
+            static_cast<std::uint8_t>(word >> 8),
+            static_cast<std::uint8_t>(word & 0xFF),
+            0x00,
+            0x00};
 }
 const Bytes kStatusRequest{0x00, 0x80, 0, 0, 0, 0, 0};
 
@@ -69,7 +75,11 @@ TEST_F(SimReceiverTest, TunesFromTheTuneCommandAndReportsItBack)
         // Word 8756 with the client's fine tune of 50 is 98.7 MHz.
         {"FM 98.7", Tune(0x2234, 0x02), true, 98700, {0x00, 0x00, 0x02, 0x22, 0x34, 0x00, 0x00}},
         {"AM 1000", Tune(0x05AA, 0x12), false, 1000, {0x00, 0x00, 0x12, 0x05, 0xAA, 0x00, 0x00}},
-        {"SW is an AM-type band", Tune(0x05AA, 0x33), false, 1000, {0x00, 0x00, 0x33, 0x05, 0xAA, 0x00, 0x00}},
+        {"SW is an AM-type band",
+         Tune(0x05AA, 0x33),
+         false,
+         1000,
+         {0x00, 0x00, 0x33, 0x05, 0xAA, 0x00, 0x00}},
         {"aux flag mirrored", Tune(0x2234, 0x41), true, 98700, {0x00, 0x00, 0x41, 0x22, 0x34, 0x00, 0x00}},
     };
     for (const auto& c : cases) {
@@ -120,7 +130,7 @@ TEST_F(SimReceiverTest, SeeksOneStepPerStatusRequestAndStopsAtAStationStrongEnou
     const Bytes done = Status();
     EXPECT_EQ(done[1] & 1, 0);
     EXPECT_EQ(receiver->frequencyKHz(), 101100);
-    EXPECT_EQ((done[3] << 8 | done[4]), 8948);  // (101100 + 10750) / 12.5
+    EXPECT_EQ((done[3] << 8 | done[4]), 8948); // (101100 + 10750) / 12.5
 }
 
 TEST_F(SimReceiverTest, ASeekStartsAtTheTunedFrequencyAndEndsAtTheBandEdgeWithoutAStation)
@@ -129,25 +139,27 @@ TEST_F(SimReceiverTest, ASeekStartsAtTheTunedFrequencyAndEndsAtTheBandEdgeWithou
     auto own = std::make_shared<SimReceiver>(nullptr, plan);
     SimHidTransport t{own};
     auto h = t.open(SimReceiver::kPath);
-    const auto send = [&](const Bytes& r) { ASSERT_EQ(h->write(r.data(), r.size(), 1000), HidWriteResult::Written); };
+    const auto send = [&](const Bytes& r) {
+        ASSERT_EQ(h->write(r.data(), r.size(), 1000), HidWriteResult::Written);
+    };
 
-    send(Tune(0x1F7C, 0x83, true));  // seek up from exactly 90.0 MHz: the station there counts
+    send(Tune(0x1F7C, 0x83, true)); // seek up from exactly 90.0 MHz: the station there counts
     EXPECT_EQ(own->frequencyKHz(), 90000);
     own->step();
     EXPECT_FALSE(own->seeking());
     EXPECT_EQ(own->frequencyKHz(), 90000);
 
-    send(Tune(0x2234, 0x83, true));  // up from 98.7 MHz: nothing strong enough above
+    send(Tune(0x2234, 0x83, true)); // up from 98.7 MHz: nothing strong enough above
     for (int i = 0; i < 50 && own->seeking(); ++i)
         own->step();
     EXPECT_FALSE(own->seeking());
-    EXPECT_EQ(own->frequencyKHz(), SimReceiver::kFmHighKHz);
+    EXPECT_EQ(own->frequencyKHz(), kFmRange.maxKHz);
 
-    send(Tune(1450, 0x13));  // AM 1000 kHz, then seek down with threshold code 11
+    send(Tune(1450, 0x13)); // AM 1000 kHz, then seek down with threshold code 11
     send(Tune(1450, 0x13, true));
     for (int i = 0; i < 50 && own->seeking(); ++i)
         own->step();
-    EXPECT_EQ(own->frequencyKHz(), SimReceiver::kAmLowKHz);
+    EXPECT_EQ(own->frequencyKHz(), kAmRange.minKHz);
 }
 
 TEST_F(SimReceiverTest, EveryOpenHandleGetsEveryStatusReport)
@@ -251,11 +263,11 @@ TEST(SimDeviceWatcher, PostsPlugEventsWithTheReceiversNameUntilTheRegistrationGo
     EXPECT_EQ(heard, (std::vector<std::pair<DeviceEvent, std::string>>{{DBT_DEVICEREMOVECOMPLETE, name},
                                                                        {DBT_DEVICEARRIVAL, name}}));
     receiver->unplug();
-    registration.reset();  // an event already on its way is dropped
+    registration.reset(); // an event already on its way is dropped
     receiver->replug();
     ui->drain();
     EXPECT_EQ(heard.size(), 2u);
 }
 
-}  // namespace
-}  // namespace korvo::sim
+} // namespace
+} // namespace korvo::sim

@@ -1,11 +1,16 @@
 // The pieces of korvoctl that decide on their own: reading command-line
-// values and the options reader.
+// values, the options reader, and whole command lines that are refused,
+// run in this process against the simulated receiver.
 #include "tests/support/TempDir.h"
 #include "tools/korvoctl/ArgReader.h"
+#include "tools/korvoctl/CommandLine.h"
 #include "tools/korvoctl/Values.h"
 
+#include <QCoreApplication>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace korvo::ctl {
 namespace {
@@ -31,11 +36,12 @@ TEST(KorvoctlValues, StationsByFrequencyAndBand)
 {
     const StationCase cases[] = {
         {"98.7", "", true, kBandFM, 98700},   {"101.1", "fm", true, kBandFM, 101100},
-        {"87.5", "FM", true, kBandFM, 87500}, {"108", "", true, kBandFM, 108000},
+        {"87.9", "FM", true, kBandFM, 87900}, {"107.9", "", true, kBandFM, 107900},
         {"1000", "", true, kBandAM, 1000},    {"1000", "am", true, kBandAM, 1000},
-        {"1710", "AM", true, kBandAM, 1710},  {"108.1", "", false, kBandFM, 0},
-        {"87.4", "FM", false, kBandFM, 0},    {"98.7", "AM", false, kBandFM, 0},
+        {"1710", "AM", true, kBandAM, 1710},  {"108", "", false, kBandFM, 0},
+        {"87.8", "FM", false, kBandFM, 0},    {"98.7", "AM", false, kBandFM, 0},
         {"1000", "FM", false, kBandFM, 0},    {"1711", "", false, kBandFM, 0},
+        {"530", "", true, kBandAM, 530},      {"520", "AM", false, kBandFM, 0},
         {"98.7", "XM", false, kBandFM, 0},    {"abc", "", false, kBandFM, 0},
         {"-98.7", "", false, kBandFM, 0},     {"", "", false, kBandFM, 0},
     };
@@ -120,6 +126,92 @@ TEST(KorvoctlArgs, MistakesAreReported)
         EXPECT_FALSE(args.Finish(error));
         EXPECT_EQ(error, c.expected);
     }
+}
+
+// korvoctl run in this process; its folders are the test's own.
+class KorvoctlCommandLine : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "korvoctl";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv); // lives as long as the test program
+    }
+
+    struct Result {
+        int code;
+        std::string out;
+        std::string err;
+    };
+
+    // korvoctl --simulated --no-sound WORDS.
+    Result Run(const std::vector<std::string>& words)
+    {
+        std::vector<std::string> line{"korvoctl", "--simulated", "--no-sound"};
+        line.insert(line.end(), words.begin(), words.end());
+        std::vector<char*> argv;
+        for (std::string& word : line)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const int code = RunKorvoctl(static_cast<int>(line.size()), argv.data());
+        std::string out = ::testing::internal::GetCapturedStdout();
+        return {code, std::move(out), ::testing::internal::GetCapturedStderr()};
+    }
+
+    test::TempDir home;
+    test::ScopedEnv config{"XDG_CONFIG_HOME", home / "config"};
+    test::ScopedEnv runtime{"XDG_RUNTIME_DIR", home.path()};
+    test::ScopedEnv temp{"TMPDIR", home.path()};
+};
+
+TEST_F(KorvoctlCommandLine, BadArgumentsGiveTheUsageExitCode)
+{
+    constexpr int kUsage = 2;
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"fly"},
+        {"--bogus", "status"},
+        {"status", "now"},
+        {"tune"},
+        {"tune", "abc"},
+        {"tune", "150", "FM"},
+        {"tune", "98.7", "XM"},
+        {"tune", "98.7", "AM"},
+        {"seek", "sideways"},
+        {"record", "--seconds", "0"},
+        {"record", "--seconds", "x"},
+        {"record", "--seconds"},
+        {"record", "--minutes", "1", "--minutes", "2"},
+        {"record", "--format", "Nope"},
+        {"broadcast", "--port", "70000"},
+        {"schedule"},
+        {"schedule", "add", "--name", "A"},
+        {"schedule", "add", "--name", "A", "--start", "2099-02-30 10:00", "--station", "98.7"},
+        {"schedule", "add", "--name", "A", "--start", "2099-01-07 10:00", "--station", "98.7", "--repeat",
+         "hourly"},
+        {"schedule", "add", "--name", "Say \"hi\"", "--start", "2099-01-07 10:00", "--station", "98.7"},
+        {"schedule", "add", "--name", "A", "--start", "2099-01-07 10:00", "--station", "98.7", "--duration",
+         "soon"},
+        {"schedule", "add", "--name", "A", "--start", "2099-01-07 10:00", "--station", "98.7", "--duration",
+         "99999999999"},
+        {"schedule", "add", "--name", std::string(300, 'n'), "--start", "2099-01-07 10:00", "--station",
+         "98.7"},
+        {"recordings", "remove"},
+    };
+    for (const auto& words : cases) {
+        std::string line;
+        for (const auto& word : words)
+            line += word + " ";
+        const Result r = Run(words);
+        EXPECT_EQ(r.code, kUsage) << line << "\n" << r.out << r.err;
+        EXPECT_NE(r.err.find("korvoctl: "), std::string::npos) << line;
+    }
+    // Nothing was scheduled by the refused additions.
+    EXPECT_NE(Run({"schedule", "list"}).out.find("Next Event: none"), std::string::npos);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // korvoctl end to end: the built binary against the simulated receiver, in a
 // home folder of its own.
 #include "platform/NamedMutex.h"
+#include "tests/support/BusyPort.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/Subprocess.h"
-#include "tests/support/BusyPort.h"
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -135,32 +135,13 @@ TEST_F(KorvoctlTest, HelpListsCommandsAndExitCodes)
 
 TEST_F(KorvoctlTest, BadArgumentsGiveTheUsageExitCode)
 {
+    // The whole table runs in process (KorvoctlCommandLine); here the
+    // binary itself refuses a few.
     const std::vector<std::vector<std::string>> cases = {
         {},
-        {"fly"},
         {"--bogus", "status"},
-        {"status", "now"},
-        {"tune"},
-        {"tune", "abc"},
-        {"tune", "150", "FM"},
         {"tune", "98.7", "XM"},
-        {"tune", "98.7", "AM"},
-        {"seek", "sideways"},
-        {"record", "--seconds", "0"},
-        {"record", "--seconds", "x"},
-        {"record", "--seconds"},
-        {"record", "--minutes", "1", "--minutes", "2"},
-        {"record", "--format", "Nope"},
-        {"broadcast", "--port", "70000"},
-        {"schedule"},
-        {"schedule", "add", "--name", "A"},
         {"schedule", "add", "--name", "A", "--start", "2099-02-30 10:00", "--station", "98.7"},
-        {"schedule", "add", "--name", "A", "--start", "2099-01-07 10:00", "--station", "98.7", "--repeat",
-         "hourly"},
-        {"schedule", "add", "--name", "Say \"hi\"", "--start", "2099-01-07 10:00", "--station", "98.7"},
-        {"schedule", "add", "--name", "A", "--start", "2099-01-07 10:00", "--station", "98.7", "--duration",
-         "soon"},
-        {"recordings", "remove"},
     };
     for (const auto& args : cases) {
         std::string line;
@@ -402,6 +383,49 @@ TEST_F(KorvoctlTest, RunStartsAnEventInProgressAndFilesItOnCtrlC)
     EXPECT_TRUE(Contains(list.out, home / "Radio/Now_")) << list.out;
     // A one-off event is gone once it ran.
     EXPECT_TRUE(Contains(Run({"schedule", "list"}).out, "Next Event: none"));
+}
+
+// A damaged line in Preferences.ini costs only itself, even though every
+// command rewrites the file; the file as it was stays beside it.
+TEST_F(KorvoctlTest, ABadPreferencesLineCostsOnlyItself)
+{
+    std::filesystem::create_directories(home / "config/Belmarc/Korvo");
+    const std::string original = "Presets: ((0, 101100, FM, \"News\") )\r\n"
+                                 "no colon here\r\n" +
+                                 std::string(3000, 'x') +
+                                 "\r\n"
+                                 "BroadcastPort: 8123\r\n"
+                                 "LastFMFreq: (101100, 0)\r\n";
+    WriteFile(DataFile("Preferences.ini"), original);
+    const Result status = Run({"status"});
+    ASSERT_EQ(status.code, kOk) << status.out << status.err;
+    EXPECT_TRUE(Contains(status.out, "101.1")) << status.out;
+    const std::string saved = ReadFile(DataFile("Preferences.ini"));
+    EXPECT_TRUE(Contains(saved, "(0, 101100, FM, \"News\")")) << saved;
+    EXPECT_TRUE(Contains(saved, "BroadcastPort: 8123")) << saved;
+    EXPECT_FALSE(Contains(saved, "no colon here"));
+    EXPECT_EQ(ReadFile(DataFile("Preferences.ini.bad")), original);
+}
+
+// A recording whose folder went away after the event was added: the run
+// says why it cannot record and lists no recording.
+TEST_F(KorvoctlTest, RunSaysWhyARecordingCannotStart)
+{
+    std::filesystem::create_directories(home / "Out");
+    ASSERT_EQ(Run({"schedule", "add", "--name", "Gone", "--start", "now", "--duration", "5", "--station",
+                   "103.9", "--format", kWav, "--location", home / "Out/take.wav"})
+                  .code,
+              kOk);
+    std::filesystem::remove(home / "Out");
+    auto run = Start({"run"});
+    ASSERT_TRUE(
+        run->WaitForOutput([](const std::string& out) { return Contains(out, "Event ended."); }, kTimeout))
+        << run->Out() << run->Err();
+    run->Signal(SIGINT);
+    run->Wait(kTimeout);
+    EXPECT_TRUE(Contains(run->Err(), "The folder " + home / "Out" + " does not exist.")) << run->Err();
+    EXPECT_FALSE(Contains(run->Out(), "Recorded:")) << run->Out();
+    EXPECT_FALSE(Contains(Run({"recordings", "list"}).out, "take.wav"));
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 // The WAV writer plug-in in real pipelines: what it writes is read back by
 // parsing the header here and by soxi and ffprobe.
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPlugin.h"
 #include "tests/wavwriter/PcmDestRig.h"
 #include "tests/wavwriter/WavFileCheck.h"
 #include "wavwriter/PcmDestFactory.h"
-#include "tests/support/TestPlugin.h"
 
 #include <csignal>
 #include <cstdint>
@@ -35,10 +35,7 @@ std::string Ramp(std::size_t frames, std::uint16_t first = 0)
 
 class WavWriterTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(korvo::test::LoadTestPlugin("libgstpcmdest.so"));
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(korvo::test::LoadTestPlugin("libgstpcmdest.so")); }
 
     std::string FileSink(const std::string& options = "") const
     {
@@ -161,6 +158,51 @@ TEST_F(WavWriterTest, ConsecutiveSamplesAreContiguousBehindTheHeader)
     EXPECT_EQ(h.dataLength, ramp.size());
     EXPECT_EQ(h.riffSize, file_.size() - 8);
     EXPECT_TRUE(file_.substr(kCaptureHeader) == ramp) << "sample bytes differ from the ramp fed in";
+}
+
+// While recording, the header on disk follows the data every
+// header-interval of audio, so a writer that dies leaves a file that says
+// what it holds; the interval may change (0: end only) while it plays.
+TEST_F(WavWriterTest, HeaderOnDiskFollowsTheDataWhileRecording)
+{
+    PcmDestRig rig(FileSink());
+    g_object_set(rig.writer(), kWavWriterPropHeaderInterval, 100u, nullptr); // 17640 bytes
+    ASSERT_TRUE(rig.Start(kCaptureCaps));
+    const std::uint32_t interval = 17640;
+    std::string ramp;
+    auto pushChunks = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const std::string chunk = Ramp(2205, static_cast<std::uint16_t>(ramp.size() / 2)); // 50 ms
+            ASSERT_EQ(rig.Push(chunk), GST_FLOW_OK);
+            ramp += chunk;
+        }
+    };
+    pushChunks(11);
+    WavHeader h = Header();
+    EXPECT_GE(h.dataLength + interval + 2 * 8820, ramp.size())
+        << "header lags the data by more than the interval";
+    EXPECT_GT(h.dataLength, 0u);
+    EXPECT_EQ(h.riffSize, h.headerLength + h.dataLength - 8);
+    EXPECT_GE(file_.size(), h.headerLength + h.dataLength) << "the header counts bytes not yet on disk";
+
+    g_object_set(rig.writer(), kWavWriterPropHeaderInterval, 0u, nullptr);
+    pushChunks(1); // the last header due goes out behind this one
+    const std::uint32_t frozen = Header().dataLength;
+    pushChunks(10);
+    EXPECT_EQ(frozen, Header().dataLength);
+    rig.Finish();
+
+    h = Header();
+    EXPECT_EQ(h.dataLength, ramp.size());
+    EXPECT_TRUE(file_.substr(kCaptureHeader) == ramp) << "a header write displaced sample bytes";
+    std::uint64_t next = kCaptureHeader;
+    for (const Placement& p : rig.DataPlacements()) {
+        EXPECT_EQ(p.offset, next);
+        next = p.offsetEnd;
+    }
+    guint interval0 = 1;
+    g_object_get(rig.writer(), kWavWriterPropHeaderInterval, &interval0, nullptr);
+    EXPECT_EQ(0u, interval0);
 }
 
 TEST_F(WavWriterTest, FailedSampleLeavesNoGapForTheNextOne)

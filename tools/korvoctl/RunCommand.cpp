@@ -91,8 +91,10 @@ public:
             break;
         case NotifyCode::EventFailed:
             progress_.Finish();
-            PrintError(
-                "Unable to initialize radio for scheduled event.\nCheck that radio is properly connected.");
+            PrintError(schedule_.Scheduler().GetStartFailure().empty()
+                           ? "Unable to initialize radio for scheduled event.\nCheck that radio is properly "
+                             "connected."
+                           : schedule_.Scheduler().GetStartFailure());
             break;
         case NotifyCode::EventCutShort:
             progress_.Finish();

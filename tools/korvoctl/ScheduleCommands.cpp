@@ -1,5 +1,7 @@
 // schedule list|add|remove, recordings list|remove, and formats.
 #include "app/RadioController.h"
+#include "platform/Clock.h"
+#include "schedule/EventCheck.h"
 #include "schedule/SchedEvent.h"
 #include "tools/korvoctl/Commands.h"
 #include "tools/korvoctl/EventText.h"
@@ -212,6 +214,8 @@ int ScheduleAdd(Context& context, ArgReader& args)
     ScheduleSession schedule(controller, context.TheClock(), Access::Writable);
     if (const int failed = LoadSchedule(schedule))
         return failed;
+    if (const std::string problem = CheckEvent(*event, schedule.Host()); !problem.empty())
+        return UsageError(problem);
     if (const CSchedEvent* other = schedule.Scheduler().FindOverlap(*event)) {
         const std::string text = "Event '" + event->name + "' overlaps event '" + other->name + "'.";
         if (!request.force) {

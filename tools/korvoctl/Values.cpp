@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 
 namespace korvo::ctl {
@@ -92,10 +93,16 @@ std::optional<Station> ParseStation(const std::string& frequency, const std::str
     Station station;
     station.band = fm ? kBandFM : kBandAM;
     station.kHz = static_cast<int>(fm ? *value * 1000.0 + 0.5 : *value + 0.5);
-    const int low = fm ? kFmLowKHz : kAmLowKHz;
-    const int high = fm ? kFmHighKHz : kAmHighKHz;
-    if (station.kHz < low || station.kHz > high) {
-        error = fm ? "FM frequencies run from 87.5 to 108.0 MHz" : "AM frequencies run from 520 to 1710 kHz";
+    const BandRange& range = GetBandRange(station.band);
+    if (!range.Contains(station.kHz)) {
+        char text[80];
+        if (fm)
+            std::snprintf(text, sizeof text, "FM frequencies run from %.1f to %.1f MHz",
+                          range.minKHz / 1000.0, range.maxKHz / 1000.0);
+        else
+            std::snprintf(text, sizeof text, "AM frequencies run from %d to %d kHz", range.minKHz,
+                          range.maxKHz);
+        error = text;
         return std::nullopt;
     }
     return station;

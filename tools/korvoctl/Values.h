@@ -21,12 +21,6 @@ struct Station {
     int kHz = 0;
 };
 
-// Tuning limits of the receiver in each band.
-inline constexpr int kFmLowKHz = 87500;
-inline constexpr int kFmHighKHz = 108000;
-inline constexpr int kAmLowKHz = 520;
-inline constexpr int kAmHighKHz = 1710;
-
 // "98.7" (FM, MHz) or "1000" (AM, kHz); `band` ("FM"/"AM", any case) may
 // be empty, and then a number below 200 is FM and one from 200 on is AM.
 // None outside the band's range or for an unknown band; `error` says why.

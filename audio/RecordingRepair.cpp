@@ -1,0 +1,64 @@
+#include "audio/RecordingRepair.h"
+
+#include "audio/AsfFileRepair.h"
+#include "wavwriter/WaveHeaderRepair.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace korvo {
+namespace {
+
+enum class Kind { Unknown, Wav, Asf, Unreadable };
+
+Kind KindOf(const std::string& fileName)
+{
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Kind::Unreadable;
+    unsigned char head[16] = {};
+    const ssize_t n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    static constexpr unsigned char kAsfHeader[16] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                                     0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+    if (n >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0)
+        return Kind::Wav;
+    if (n == 16 && std::memcmp(head, kAsfHeader, 16) == 0)
+        return Kind::Asf;
+    return Kind::Unknown;
+}
+
+} // namespace
+
+RepairResult RepairRecording(const std::string& fileName)
+{
+    switch (KindOf(fileName)) {
+    case Kind::Wav:
+        return RepairWavHeader(fileName) ? RepairResult::Repaired : RepairResult::Intact;
+    case Kind::Asf:
+        return RepairAsfFile(fileName);
+    case Kind::Unreadable:
+        return RepairResult::Failed;
+    case Kind::Unknown:
+        break;
+    }
+    return RepairResult::Unrecognised;
+}
+
+const char* DescribeRepairResult(RepairResult result)
+{
+    switch (result) {
+    case RepairResult::Repaired:
+        return "repaired";
+    case RepairResult::Intact:
+        return "intact";
+    case RepairResult::Unrecognised:
+        return "not a recording";
+    case RepairResult::Failed:
+        break;
+    }
+    return "failed";
+}
+
+} // namespace korvo

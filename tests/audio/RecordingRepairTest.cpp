@@ -1,0 +1,117 @@
+// Recordings whose process died: a WAV file keeps a header that covers all
+// but the last seconds, and RepairRecording makes WAV and WMA files whole.
+// The recording runs in a child process the test kills with SIGKILL once
+// the file holds five seconds of audio.
+#include "audio/RecordingRepair.h"
+
+#include "tests/audio/RecordingRig.h"
+#include "tests/support/TempDir.h"
+#include "tests/wavwriter/WavFileCheck.h"
+
+#include <cmath>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace korvo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double kRecordedSeconds = 5.0;
+
+// Starts the recording child, waits until `file` holds `bytes`, kills it.
+void RecordAndKill(const char* kind, const std::string& file, std::uint64_t bytes)
+{
+    const std::string child = KORVO_RECORDING_CHILD;
+    char* args[] = {const_cast<char*>(child.c_str()), const_cast<char*>(kind),
+                    const_cast<char*>(file.c_str()), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(0, ::posix_spawn(&pid, child.c_str(), nullptr, nullptr, args, environ));
+    const bool grown = WaitForFileSize(file, bytes, 30s);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(grown) << file << " never reached " << bytes << " bytes";
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+double PythonWaveSeconds(const std::string& file)
+{
+    int code = 0;
+    const std::string out = RunCommand(
+        "python3 -c \"import wave,sys; w=wave.open(sys.argv[1]); print(w.getnframes()/w.getframerate())\" '" +
+            file + "' 2>&1",
+        &code);
+    return code == 0 ? std::atof(out.c_str()) : -1.0;
+}
+
+// Seconds of audio ffmpeg decodes from the file, whatever its header says.
+double DecodedSeconds(const std::string& file)
+{
+    const std::string out =
+        RunCommand("ffmpeg -nostdin -v error -i '" + file + "' -f s16le -ac 2 -ar 44100 - | wc -c");
+    return std::atof(out.c_str()) / 176400.0;
+}
+
+TEST(RecordingRepairTest, AKilledWavRecordingLosesAtMostTheLastTwoSecondsAndRepairRestoresTheRest)
+{
+    TempDir dir;
+    const std::string file = dir / "killed.wav";
+    RecordAndKill("wav", file, 46 + static_cast<std::uint64_t>(kRecordedSeconds * 176400));
+
+    // Before any repair: the header the writer kept up to date.
+    const double readable = PythonWaveSeconds(file);
+    EXPECT_GE(readable, kRecordedSeconds - 2.0);
+    auto header = ParseWavHeader(ReadFile(file));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->riffSize, header->headerLength + header->dataLength - 8);
+
+    EXPECT_EQ(RepairResult::Repaired, RepairRecording(file));
+    const double repaired = PythonWaveSeconds(file);
+    ::testing::Test::RecordProperty("seconds_in_header_before_repair", std::to_string(readable));
+    ::testing::Test::RecordProperty("seconds_after_repair", std::to_string(repaired));
+    EXPECT_GE(repaired, kRecordedSeconds);
+    EXPECT_GE(repaired, readable);
+    EXPECT_EQ(RepairResult::Intact, RepairRecording(file));
+}
+
+TEST(RecordingRepairTest, AKilledWmaRecordingGetsItsDurationBack)
+{
+    TempDir dir;
+    const std::string file = dir / "killed.wma";
+    RecordAndKill("wma", file, 424 + static_cast<std::uint64_t>(kRecordedSeconds * 12000));
+
+    EXPECT_EQ(RepairResult::Repaired, RepairRecording(file));
+    const double duration = std::atof(ProbeMedia(file)["format.duration"].c_str());
+    const double decoded = DecodedSeconds(file);
+    ::testing::Test::RecordProperty("ffprobe_seconds_after_repair", std::to_string(duration));
+    ::testing::Test::RecordProperty("decoded_seconds", std::to_string(decoded));
+    EXPECT_GE(decoded, kRecordedSeconds - 1.0);
+    EXPECT_NEAR(decoded, duration, 0.25);
+    EXPECT_EQ("", DecodeErrors(file));
+    EXPECT_EQ(RepairResult::Intact, RepairRecording(file));
+}
+
+TEST(RecordingRepairTest, CompleteFilesAndOtherFilesAreLeftAlone)
+{
+    TempDir dir;
+    const std::string text = dir / "notes.txt";
+    WriteFile(text, "not a recording");
+    EXPECT_EQ(RepairResult::Unrecognised, RepairRecording(text));
+    EXPECT_EQ("not a recording", ReadFile(text));
+    EXPECT_EQ(RepairResult::Failed, RepairRecording(dir / "missing.wma"));
+
+    // An ASF header without its data object is not touched.
+    const std::string cut = dir / "cut.wma";
+    const std::string asfHeader("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
+    WriteFile(cut, asfHeader + std::string(14, '\0'));
+    EXPECT_EQ(RepairResult::Unrecognised, RepairRecording(cut));
+    EXPECT_STREQ("repaired", DescribeRepairResult(RepairResult::Repaired));
+}
+
+} // namespace
+} // namespace korvo::test

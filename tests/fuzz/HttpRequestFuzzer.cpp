@@ -1,0 +1,65 @@
+// Feeds any bytes to the broadcast listener's request parser as what a
+// client has sent so far. Besides the sanitizers' checks: a complete head
+// is complete exactly at its length and not a byte earlier, it fits the
+// limit, and only what the parser accepted reaches the status and the
+// response.
+#include "audio/HttpRequest.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using korvo::HttpRequest;
+
+bool SameRequest(const HttpRequest& a, const HttpRequest& b)
+{
+    return a.state == b.state && a.method == b.method && a.target == b.target && a.version == b.version &&
+           a.headLength == b.headLength;
+}
+
+void CheckComplete(std::string_view received, const HttpRequest& request)
+{
+    if (request.headLength == 0 || request.headLength > received.size() ||
+        request.headLength > korvo::kMaxRequestHead)
+        std::abort();
+    if (request.version != "HTTP/1.0" && request.version != "HTTP/1.1")
+        std::abort();
+    if (request.method.empty() || request.target.empty())
+        std::abort();
+    if (!SameRequest(korvo::ParseHttpRequest(received.substr(0, request.headLength)), request))
+        std::abort();
+    if (korvo::ParseHttpRequest(received.substr(0, request.headLength - 1)).state !=
+        HttpRequest::State::Incomplete)
+        std::abort();
+    const int status = korvo::BroadcastStatusFor(request);
+    if (status != 200 && status != 404 && status != 405)
+        std::abort();
+    if (korvo::HttpResponseHead(status).empty())
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view received(reinterpret_cast<const char*>(data), size);
+    const HttpRequest request = korvo::ParseHttpRequest(received);
+    switch (request.state) {
+    case HttpRequest::State::Complete:
+        CheckComplete(received, request);
+        break;
+    case HttpRequest::State::Incomplete:
+        if (size > korvo::kMaxRequestHead)
+            std::abort();
+        break;
+    case HttpRequest::State::Malformed:
+        if (korvo::HttpErrorResponse(400).empty())
+            std::abort();
+        break;
+    }
+    return 0;
+}
