@@ -7,6 +7,7 @@
 #include "schedule/SchedEvent.h"
 #include "schedule/ScheduleHost.h"
 #include "ui/panels/EventDialogRules.h"
+#include "ui/panels/ScheduleDrawerRules.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -41,7 +42,7 @@ bool CRecordedDrawerActions::Play(CSchedEvent* record)
         return false;
     }
     playingId_ = record->GetId();
-    if (Failed(controller_.PlayFile(record->GetRecordingPath(host_)))) {
+    if (Failed(controller_.PlayFile(RecordFilePath(*record, host_)))) {
         controller_.EndPlayback();
         prompter_.ShowMessage(kUnableToFindFile, "Error", MessageButtons::Ok, MessageIcon::Exclamation);
         return false;
@@ -101,7 +102,7 @@ bool CRecordedDrawerActions::Rename(CSchedEvent& record, const std::string& newN
     }
     const std::string oldName = record.name;
     const std::string oldLocation = record.location;
-    const std::string oldPath = record.GetRecordingPath(host_);
+    const std::string oldPath = RecordFilePath(record, host_);
     record.location.clear();
     record.name = newName;
     const std::string newPath = record.GetRecordingPath(host_);
@@ -121,7 +122,7 @@ CDropFileList CRecordedDrawerActions::DropFiles(const std::vector<CSchedEvent*>&
 {
     CDropFileList files;
     for (CSchedEvent* record : records) {
-        const std::string& path = record->GetRecordingPath(host_);
+        const std::string path = RecordFilePath(*record, host_);
         if (GetFileStatus(path) == kPathWritable)
             files.Add(path);
     }

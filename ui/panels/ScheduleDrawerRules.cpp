@@ -76,10 +76,15 @@ std::vector<std::string> ScheduleRowTexts(CSchedEvent& event, IScheduleHost& hos
             location};
 }
 
+std::string RecordFilePath(CSchedEvent& record, IScheduleHost& host)
+{
+    return record.location.empty() ? record.GetRecordingPath(host) : record.location;
+}
+
 std::vector<std::string> RecordedRowTexts(CSchedEvent& record, IScheduleHost& host)
 {
     return {record.name, FormatDrawerWhen(record.start), Minutes(record.duration),
-            host.FormatStationLabel(record.frequency, record.band), record.GetRecordingPath(host)};
+            host.FormatStationLabel(record.frequency, record.band), RecordFilePath(record, host)};
 }
 
 bool ColumnSorts(int column)

@@ -27,6 +27,10 @@ const std::array<const char*, kRecordedColumnCount>& RecordedColumnTitles();
 std::string FormatDrawerWhen(std::int64_t start);
 // The eight cells of a scheduled event's row.
 std::vector<std::string> ScheduleRowTexts(CSchedEvent& event, IScheduleHost& host);
+// The file of a finished recording: its stored path. Only a record without
+// one derives it, since deriving fills the location from the location
+// index when the file is missing, and the record would lose its path.
+std::string RecordFilePath(CSchedEvent& record, IScheduleHost& host);
 // The five cells of a finished recording's row.
 std::vector<std::string> RecordedRowTexts(CSchedEvent& record, IScheduleHost& host);
 
