@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the build tree into a temporary prefix and checks that the tree
+# stands on its own: the files a desktop needs, valid launchers and
+# metainfo, and korvo-demo started from the prefix, loading its plug-ins
+# from the prefix and writing a picture of its window.
+# Usage: InstallTreeTest.sh <build dir>
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/usr
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" > "$work/install.log" || fail "cmake --install: $(cat "$work/install.log")"
+
+for file in bin/korvo bin/korvo-demo bin/korvoctl \
+    lib/korvo/libgstcircbuf.so lib/korvo/libgstpcmdest.so \
+    share/applications/korvo.desktop share/applications/korvo-demo.desktop \
+    share/icons/hicolor/scalable/apps/korvo.svg share/metainfo/org.korvo.Korvo.metainfo.xml \
+    lib/udev/rules.d/70-korvo.rules share/doc/korvo/copyright share/doc/korvo/changelog.gz; do
+  [ -e "$prefix/$file" ] || fail "not installed: $file"
+done
+desktop-file-validate "$prefix"/share/applications/*.desktop || fail "desktop files"
+appstreamcli validate --no-net "$prefix/share/metainfo/org.korvo.Korvo.metainfo.xml" > "$work/appstream.log" ||
+  fail "metainfo: $(cat "$work/appstream.log")"
+grep -q 'ATTRS{idVendor}=="1209", ATTRS{idProduct}=="4b52", TAG+="uaccess"' "$prefix/lib/udev/rules.d/70-korvo.rules" ||
+  fail "udev rule"
+
+# korvo-demo from the prefix, with data folders of its own.
+home=$work/home
+mkdir -p "$home/run" && chmod 700 "$home/run"
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache XDG_DATA_HOME=$home/data \
+  XDG_RUNTIME_DIR=$home/run QT_QPA_PLATFORM=offscreen \
+  GST_DEBUG=GST_PLUGIN_LOADING:5 GST_DEBUG_NO_COLOR=1
+timeout 120 "$prefix/bin/korvo-demo" --screenshot "$work/window.png" > "$work/demo.log" 2>&1 ||
+  fail "korvo-demo: $(tail -20 "$work/demo.log")"
+[ "$(head -c 8 "$work/window.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "no PNG written"
+for plugin in libgstcircbuf.so libgstpcmdest.so; do
+  grep -q "plugin \"$prefix/lib/korvo/$plugin\" loaded" "$work/demo.log" ||
+    fail "$plugin not loaded from the prefix: $(grep -i "$plugin" "$work/demo.log" | head -5)"
+done
+echo "installed tree works from $prefix"
