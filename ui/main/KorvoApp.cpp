@@ -5,6 +5,7 @@
 #include "schedule/ControllerScheduleHost.h"
 #include "schedule/Scheduler.h"
 #include "settings/UiState.h"
+#include "ui/desktop/DesktopIntegration.h"
 #include "ui/main/DrawerPanels.h"
 #include "ui/main/LogindPowerMonitor.h"
 #include "ui/main/MainDlg.h"
@@ -93,10 +94,13 @@ int CKorvoApp::Run(CRadioController& controller, const StartOptions& options)
     CDrawerPanels drawers(window, controller, scheduler, uiState, prompter, clock);
     CWindowPanels panels(window, controller, uiState, prompter, drawers);
     window.SetPanels(&panels);
+    // Made before the window initialises, so it hears each event begin first.
+    CDesktopIntegration desktop(window, controller, scheduler, &panels);
     if (!window.Initialize())
         return -1;
     QObject::connect(&window, &CMainDlg::ExitRequested, qApp, [] { QApplication::exit(0); });
     window.show();
+    desktop.Start();
     if (!options.screenshotFile.isEmpty())
         QTimer::singleShot(500, &window, [&] { TakeScreenshot(window, options.screenshotFile, controller); });
     if (options.onShown)
