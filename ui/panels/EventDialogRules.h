@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Band.h"
+#include "schedule/SchedEvent.h" // kMaxEventMinutes
 
 #include <cstdint>
 #include <optional>
@@ -49,8 +50,6 @@ std::int64_t ComposeLocalStart(int year, int month, int day, int hourIndex, bool
 // The duration entry that shows `minutes`, or -1 when none does.
 int DurationEntryIndex(int minutes);
 
-// Durations an event may have.
-inline constexpr int kMaxEventMinutes = 7 * 24 * 60;
 // Why the event cannot be stored as the person entered it, or none:
 // a name that cannot be part of a file name, a duration under one minute
 // or beyond a week.
