@@ -1,8 +1,10 @@
 // The main window in process on the simulated receiver: placement, dial,
 // volume, presets, keys, status line, close and Exit.
+#include "notify/Notification.h"
 #include "tests/support/LockHolder.h"
 #include "tests/ui/main/MainWindowFixture.h"
 #include "ui/main/MainMessages.h"
+#include "ui/skin/SkinArt.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -362,6 +364,28 @@ TEST_F(MainWindowTest, TimersFollowTheClock)
     clock.set(kFriday1830 + 60 + 1);
     window->OnScheduleTimer();
     EXPECT_EQ(window->ScheduleTimer().interval(), 60000);
+}
+
+TEST_F(MainWindowTest, BandNotificationShowsTheBandsScale)
+{
+    ASSERT_TRUE(MakeWindow());
+    auto& scale = Control<CSkinBitmap>(1083);
+    window->OnBand();
+    EXPECT_EQ(scale.Bitmap(), SkinArt::LoadPicture(174));
+    window->OnBand();
+    EXPECT_EQ(scale.Bitmap(), SkinArt::LoadPicture(220));
+    EXPECT_EQ(Control<CBmpButton>(1009).IsLatched(), 1);
+}
+
+TEST_F(MainWindowTest, EventThatCannotStartIsReported)
+{
+    ASSERT_TRUE(MakeWindow());
+    CSchedulerNotification failed(NotifyCode::EventFailed, 0);
+    window->Update(&failed);
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{"Unable to initialize radio for scheduled event.\nCheck "
+                                       "that radio is properly connected."});
+    EXPECT_EQ(window->StatusLine(), "Next Event: none");
 }
 
 } // namespace

@@ -117,5 +117,18 @@ TEST_F(MainWindowWireTest, CancelStopsTheRunningEvent)
     EXPECT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
 }
 
+TEST_F(MainWindowWireTest, UnplugDuringAnInstantRecordingFilesWhatWasRecorded)
+{
+    ASSERT_TRUE(MakeWindow());
+    window->OnInstantRecord();
+    ASSERT_TRUE(controller->IsRecording());
+    EXPECT_TRUE(Hear(0.3));
+    receiver->unplug();
+    ASSERT_TRUE(WaitUntil([&] { return !prompter.messages.empty(); }));
+    EXPECT_FALSE(window->IsRecordLatched());
+    ASSERT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(scheduler->GetRecordedList().GetFirstRecord()->location));
+}
+
 } // namespace
 } // namespace korvo::test
