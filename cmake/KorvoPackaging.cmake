@@ -31,8 +31,8 @@ set(CPACK_PACKAGE_NAME korvo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Korvo developers <maintainers@korvo.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "AM/FM radio for the Korvo USB receiver")
+# The body under the summary line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "AM/FM radio for the Korvo USB receiver\n"
   "Tunes the Korvo USB AM/FM receiver, plays what it hears, pauses it with a\n"
   "time shift and records it to WAV or WMA files, also on a schedule. Comes\n"
   "with korvo-demo, the same program on a simulated receiver, and korvoctl,\n"
@@ -40,6 +40,7 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Libraries the programs link come from dpkg-shlibdeps; the GStreamer

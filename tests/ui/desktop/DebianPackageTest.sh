@@ -27,7 +27,7 @@ for file in ./usr/bin/korvo ./usr/lib/korvo/libgstcircbuf.so ./usr/share/applica
   echo "$contents" | grep -q " $file\$" || fail "package lacks $file"
 done
 if command -v lintian > /dev/null; then
-  lintian --no-tag-display-limit "$deb" > "$work/lintian.log" 2>&1 || true
+  lintian --tag-display-limit 0 "$deb" > "$work/lintian.log" 2>&1 || true
   cat "$work/lintian.log"
   ! grep -q '^E: ' "$work/lintian.log" || fail "lintian reports errors"
 fi
