@@ -1,7 +1,7 @@
 #include "ui/panels/TimeShiftPanelTarget.h"
 
 #include "app/RadioController.h"
-#include "settings/Preferences.h"
+#include "audio/TimeShiftQuality.h"
 
 namespace korvo {
 
@@ -35,8 +35,8 @@ bool CControllerTimeShiftTarget::IsPlayingOtherFile()
     return controller_.IsPlayingOtherFile();
 }
 
-// A file's length comes from the engine. The buffer's is the length it was
-// sized for; until it has filled, the stored span is shorter.
+// A file's length comes from the engine; the buffer's from its size and the
+// quality it stores at (until it has filled, the stored span is shorter).
 double CControllerTimeShiftTarget::SpanSeconds()
 {
     if (controller_.IsPlaybackOpen()) {
@@ -45,7 +45,8 @@ double CControllerTimeShiftTarget::SpanSeconds()
         controller_.GetPositions(length100ns, current100ns);
         return static_cast<double>(length100ns) / 1e7;
     }
-    return controller_.GetPreferences()->GetTimeShiftBufferSize() * 60.0;
+    const double perThousand = TimeShiftSecondsPerThousandUnits(controller_.GetTimeShiftQuality());
+    return perThousand > 0 ? controller_.GetTimeShiftBufferSize() / 1000.0 * perThousand : 0.0;
 }
 
 } // namespace korvo

@@ -11,12 +11,41 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <cmath>
+#include <fstream>
 
 namespace korvo::test {
 namespace {
 
 constexpr double kHomeHz = 660.0; // FM 98700
 constexpr double kPopHz = 784.0;  // FM 101100
+
+// A stereo 16-bit 44.1 kHz WAV file of `seconds` of a `hz` tone.
+void WriteToneWav(const std::string& path, double seconds, double hz)
+{
+    const auto frames = static_cast<std::uint32_t>(seconds * 44100);
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + frames * 4);
+    out.write("WAVEfmt ", 8);
+    for (std::uint32_t v : {16u})
+        u32(v);
+    for (std::uint16_t v : {1, 2})
+        u16(v);
+    u32(44100);
+    u32(44100 * 4);
+    for (std::uint16_t v : {4, 16})
+        u16(v);
+    out.write("data", 4);
+    u32(frames * 4);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const auto sample = static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * hz * i / 44100.0));
+        u16(static_cast<std::uint16_t>(sample));
+        u16(static_cast<std::uint16_t>(sample));
+    }
+}
 
 class TimeShiftPanelWindowTest : public MainWindowFixture {
 protected:
@@ -245,6 +274,50 @@ TEST_F(TimeShiftPanelWindowTest, PreferencesRepaintTheOpenPanelAndKeepTheVolume)
     controller->GetVolume(volume);
     EXPECT_EQ(volume, -700);
     EXPECT_TRUE(controller->IsConnected());
+}
+
+// A recorded file being played: the panel comes alive with the playback and
+// the slider moves through the file.
+TEST_F(TimeShiftPanelWindowTest, PanelSteersAPlayingRecording)
+{
+    ASSERT_TRUE(MakeWindowWithPanel());
+    Control<CBmpButton>(1036).click();
+    auto& slider = PanelControl<CSkinSlider>(1033);
+    ASSERT_FALSE(slider.isEnabled()); // time shift off, nothing playing
+
+    const std::string file = home / "tone.wav";
+    WriteToneWav(file, 20.0, 440.0);
+    ASSERT_EQ(controller->PlayFile(file), S_OK);
+    Settle();
+    EXPECT_TRUE(slider.isEnabled());
+    auto& pause = PanelControl<CBmpButton>(1055);
+    EXPECT_EQ(pause.IsLatched(), 0);
+    pause.click(); // held, so the file does not play out while the test looks
+    ASSERT_EQ(pause.IsLatched(), 1);
+
+    // Drag the thumb to the middle of the slider and let go.
+    const QPoint from = slider.ThumbRect().center();
+    const QPoint to(slider.ThumbCentreX(500), from.y());
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, slider.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&slider, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    ASSERT_TRUE(WaitUntil([&] { return std::abs(controller->GetPositionPercent() - 50.0) < 10.0; }));
+    window->OnStatusTimer();
+    EXPECT_NEAR(slider.value(), 500, 100);
+    EXPECT_TRUE(slider.toolTip().endsWith(QStringLiteral(" of 0:20"))) << slider.toolTip().toStdString();
+    pause.click();
+    EXPECT_EQ(pause.IsLatched(), 0);
+    ASSERT_TRUE(Hear(0.2));
+    EXPECT_GT(Tone(440.0), 0.1);
+
+    ASSERT_EQ(controller->EndPlayback(), S_OK);
+    Settle();
+    EXPECT_FALSE(slider.isEnabled());
+    EXPECT_FALSE(pause.isEnabled());
 }
 
 } // namespace
