@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Debian package of the build tree and checks its control data:
-# name, the run-time packages it depends on, and lintian's verdict when
-# lintian is there (errors only).
+# name, the run-time packages it depends on, that apt can install it, and
+# lintian's verdict when lintian is there (errors only).
 # Usage: DebianPackageTest.sh <build dir>
 set -euo pipefail
 build=$1
@@ -26,6 +26,10 @@ for file in ./usr/bin/korvo ./usr/lib/korvo/libgstcircbuf.so ./usr/share/applica
     ./usr/share/metainfo/org.korvo.Korvo.metainfo.xml ./usr/lib/udev/rules.d/70-korvo.rules; do
   echo "$contents" | grep -q " $file\$" || fail "package lacks $file"
 done
+# apt can satisfy every dependency from the distribution (a dry run).
+apt-get install --simulate --no-install-recommends "$deb" > "$work/apt.log" 2>&1 ||
+  fail "apt cannot install the package: $(tail -20 "$work/apt.log")"
+grep -q '^Inst korvo ' "$work/apt.log" || fail "apt would not install korvo: $(tail -20 "$work/apt.log")"
 if command -v lintian > /dev/null; then
   lintian --tag-display-limit 0 "$deb" > "$work/lintian.log" 2>&1 || true
   cat "$work/lintian.log"
