@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build tree into a temporary prefix and checks that the tree
 # stands on its own: the files a desktop needs, valid launchers and
-# metainfo, and korvo-demo started from the prefix, loading its plug-ins
-# from the prefix and writing a picture of its window.
+# metainfo, korvo-demo started from the prefix, loading its plug-ins from
+# the prefix and writing a picture of its window, and its media-player
+# interface on a session bus.
 # Usage: InstallTreeTest.sh <build dir>
 set -euo pipefail
 build=$1
@@ -39,4 +40,18 @@ for plugin in libgstcircbuf.so libgstpcmdest.so; do
   grep -q "plugin \"$prefix/lib/korvo/$plugin\" loaded" "$work/demo.log" ||
     fail "$plugin not loaded from the prefix: $(grep -i "$plugin" "$work/demo.log" | head -5)"
 done
+
+# On a session bus of its own, the installed program offers its media-player
+# interface, and Quit ends it.
+dbus-run-session -- bash -c '
+  timeout 120 "$1" > "$2/mpris.log" 2>&1 & demo=$!
+  gdbus wait --session --timeout 60 org.mpris.MediaPlayer2.korvo || exit 2
+  call() { gdbus call --session --dest org.mpris.MediaPlayer2.korvo --object-path /org/mpris/MediaPlayer2 "$@"; }
+  call --method org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2 Identity > "$2/identity.txt" || exit 3
+  call --method org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player PlaybackStatus > "$2/status.txt" || exit 4
+  call --method org.mpris.MediaPlayer2.Quit > /dev/null || exit 5
+  wait $demo
+' _ "$prefix/bin/korvo-demo" "$work" || fail "media-player interface (exit $?): $(tail -20 "$work/mpris.log")"
+[ "$(cat "$work/identity.txt")" = "(<'Korvo'>,)" ] || fail "Identity: $(cat "$work/identity.txt")"
+[ "$(cat "$work/status.txt")" = "(<'Playing'>,)" ] || fail "PlaybackStatus: $(cat "$work/status.txt")"
 echo "installed tree works from $prefix"
