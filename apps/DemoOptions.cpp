@@ -23,8 +23,9 @@ std::optional<StartOptions> ParseDemoOptions(const QStringList& arguments)
                                     QStringLiteral("Tune, seek, record ten seconds, take a screenshot "
                                                    "into the given file and end."),
                                     QStringLiteral("file"));
-    const QCommandLineOption timeShift(QStringLiteral("time-shift"),
-                                       QStringLiteral("Open the time-shift panel under the window."));
+    const QCommandLineOption timeShift(
+        QStringLiteral("time-shift"),
+        QStringLiteral("Turn time shift on and open its panel under the window."));
     const QCommandLineOption preferences(QStringLiteral("preferences"),
                                          QStringLiteral("Open the preferences dialog once shown."));
     parser.addOptions({screenshot, large, scheme, script, timeShift, preferences});

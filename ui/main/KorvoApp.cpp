@@ -81,8 +81,10 @@ int CKorvoApp::Run(CRadioController& controller, const StartOptions& options)
         uiState.SetLargeGUI(*options.largeGui);
     if (options.colorScheme)
         controller.GetPreferences()->SetBkColor(*options.colorScheme);
-    if (options.timeShiftPanel)
+    if (options.timeShiftPanel) {
         uiState.SetDrawerOpen(true);
+        uiState.SetTimeShiftRecord(true);
+    }
 
     SystemClock clock;
     QtPrompter prompter;
