@@ -85,9 +85,9 @@ std::optional<NamedStart> CDrawerPanels::PlayingRecord() const
 void CDrawerPanels::ApplyColorScheme(int scheme)
 {
     if (scheduleDrawer_)
-        scheduleDrawer_->ApplyColorScheme(scheme);
+        scheduleDrawer_->ApplyScheme(scheme);
     if (recordedDrawer_)
-        recordedDrawer_->ApplyColorScheme(scheme);
+        recordedDrawer_->ApplyScheme(scheme);
 }
 
 CScheduleDrawer& CDrawerPanels::MakeScheduleDrawer()
@@ -104,7 +104,7 @@ CScheduleDrawer& CDrawerPanels::MakeScheduleDrawer()
     scheduleDrawer_ = std::make_unique<CScheduleDrawer>(
         CScheduleDrawer::Services{scheduler_, host_, uiState_, prompter_, clock_, editEvent});
     scheduleDrawer_->CreateSkinned(&mainWindow_, uiState_.GetLargeGUI());
-    scheduleDrawer_->ApplyColorScheme(ColorScheme());
+    scheduleDrawer_->ApplyScheme(ColorScheme());
     QObject::connect(scheduleDrawer_.get(), &CDrawerWindow::OtherDrawerRequested, &mainWindow_,
                      &CMainDlg::ShowRecordedDrawer);
     return *scheduleDrawer_;
@@ -118,7 +118,7 @@ CRecordedDrawer& CDrawerPanels::MakeRecordedDrawer()
     recordedDrawer_ = std::make_unique<CRecordedDrawer>(
         CRecordedDrawer::Services{controller_, scheduler_, host_, uiState_, prompter_, recording});
     recordedDrawer_->CreateSkinned(&mainWindow_, uiState_.GetLargeGUI());
-    recordedDrawer_->ApplyColorScheme(ColorScheme());
+    recordedDrawer_->ApplyScheme(ColorScheme());
     QObject::connect(recordedDrawer_.get(), &CDrawerWindow::OtherDrawerRequested, &mainWindow_,
                      &CMainDlg::ShowScheduleDrawer);
     return *recordedDrawer_;

@@ -1,6 +1,7 @@
 #include "ui/panels/DrawerWindow.h"
 
 #include "settings/UiState.h"
+#include "ui/main/CaptionColors.h"
 #include "ui/panels/ScheduleDrawerRules.h"
 #include "ui/skin/Colorref.h"
 
@@ -45,6 +46,13 @@ CDrawerWindow::CDrawerWindow(const Backgrounds& backgrounds, SkinWindow layout, 
         if (IsScheduleDrawer())
             emit OtherDrawerRequested();
     });
+}
+
+void CDrawerWindow::ApplyScheme(int scheme)
+{
+    ApplyColorScheme(scheme);
+    for (CSkinLabel* caption : captions_)
+        caption->SetTextColor(CaptionColorref(scheme));
 }
 
 void CDrawerWindow::PlaceOnScreen()
@@ -114,6 +122,7 @@ void CDrawerWindow::StyleCaption(CSkinLabel& label)
 {
     label.SetFontName(QStringLiteral("Arial")).SetFontSize(IsLargeGui() ? 14 : 10).SetTransparent(1);
     label.setAlignment(Qt::AlignCenter);
+    captions_.push_back(&label);
 }
 
 void CDrawerWindow::SetUpList(const std::vector<const char*>& titles, const std::vector<int>& widths)
@@ -147,7 +156,9 @@ void CDrawerWindow::SetUpList(const std::vector<const char*>& titles, const std:
                      palette.color(QPalette::Active, QPalette::HighlightedText));
     list_.setPalette(palette);
     list_.setAutoFillBackground(true);
-    list_.setFont(QFont(QStringLiteral("Arial"), IsLargeGui() ? 9 : 8));
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(IsLargeGui() ? 15 : 11);
+    list_.setFont(font);
     connect(list_.header(), &QHeaderView::sectionClicked, this, &CDrawerWindow::SortByColumn,
             Qt::UniqueConnection);
 }

@@ -32,6 +32,9 @@ public:
     CDrawerWindow(const Backgrounds& backgrounds, SkinWindow layout, int listControl, Tabs tabs,
                   CUiState& uiState, QWidget* parent = nullptr);
 
+    // The scheme's background and the ink of the captions engraved on it.
+    void ApplyScheme(int scheme);
+
     QTreeWidget& List() { return list_; }
     CBmpButton& ScheduledTab() { return scheduledTab_; }
     CBmpButton& RecordedTab() { return recordedTab_; }
@@ -77,6 +80,7 @@ protected:
 
 private:
     SkinWindow layout_;
+    std::vector<CSkinLabel*> captions_;
 };
 
 } // namespace korvo

@@ -76,7 +76,7 @@ CRecordedDrawer::CRecordedDrawer(Services services, QWidget* parent)
 
 void CRecordedDrawer::OnInitDialog()
 {
-    ApplyColorScheme(0);
+    ApplyColorScheme(0); // the owner applies its scheme once the drawer is made
     PlaceControls();
     const bool large = IsLargeGui();
     SkinTransport(pauseButton_, kPauseArt, large);

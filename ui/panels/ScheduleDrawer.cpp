@@ -47,7 +47,7 @@ CScheduleDrawer::CScheduleDrawer(Services services, QWidget* parent)
 
 void CScheduleDrawer::OnInitDialog()
 {
-    ApplyColorScheme(0);
+    ApplyColorScheme(0); // the owner applies its scheme once the drawer is made
     PlaceControls();
     for (CBmpButton* button : {&addButton_, &editButton_, &removeButton_, &scheduledTab_, &recordedTab_})
         SkinRoundButton(*button);
