@@ -20,7 +20,8 @@ class Prompter;
 // The main window's two drawers. They share one place on the screen: each
 // is created the first time it is shown, and showing one hides the other.
 // The tabs of either drawer go through the main window, which remembers
-// which drawer the schedule button opens.
+// which drawer the schedule button opens. The drawers are child windows of
+// the main window: destroy this before the main window.
 class CDrawerPanels : public MainWindowPanels {
 public:
     CDrawerPanels(CMainDlg& mainWindow, CRadioController& controller, CScheduler& scheduler,
