@@ -1,5 +1,6 @@
 #include "notify/Notification.h"
 #include "platform/Clock.h"
+#include "schedule/InstantRecording.h"
 #include "schedule/ScheduleHost.h"
 #include "schedule/Scheduler.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 // An event due within this many seconds starts at the tick before it.
 constexpr std::int64_t kStartAhead = 5;
+constexpr int kLocationChosenFile = 3;
 
 } // namespace
 
@@ -60,6 +62,7 @@ void CScheduler::StartCurrent(int elapsed)
         return;
     elapsed_ = elapsed;
     running_ = true;
+    fileWritten_ = false;
     NotifyEvent(NotifyCode::EventStarting, ev);
     host_.SaveRadioState();
 
@@ -87,9 +90,10 @@ void CScheduler::StartCurrent(int elapsed)
 
     HResult result = S_OK;
     if (ev->record)
-        result = host_.StartRecording(ev->GetRecordingPath(host_), format, ev->broadcast);
+        result = StartEventRecording(*ev, format);
     else if (ev->broadcast)
         result = host_.StartBroadcast(format);
+    lastStartResult_ = result;
 
     if (Failed(result)) {
         NotifyEvent(NotifyCode::EventFailed, ev);
@@ -98,6 +102,19 @@ void CScheduler::StartCurrent(int elapsed)
     }
     host_.SetMute(ev->mute);
     NotifyEvent(NotifyCode::EventStarted, ev);
+}
+
+HResult CScheduler::StartEventRecording(CSchedEvent& event, const CodecFormat* format)
+{
+    // A file of that name is a part recorded earlier (the program died
+    // during the event and was started again while it is still due, or a
+    // chosen file recorded by an earlier repeat): it is kept, and this part
+    // goes to a name of its own.
+    const std::string path = UnusedRecordingPath(event.GetRecordingPath(host_));
+    event.recordingPath = path;
+    const HResult result = host_.StartRecording(path, format, event.broadcast);
+    fileWritten_ = Succeeded(result);
+    return result;
 }
 
 void CScheduler::StopCurrent()
@@ -110,13 +127,17 @@ void CScheduler::StopCurrent()
 
     if (ev->record || ev->broadcast)
         host_.EndRecording(cutShort);
-    if (ev->record) {
+    // Only a recording that started wrote a file worth listing.
+    if (ev->record && fileWritten_) {
         auto copy = std::make_unique<CSchedEvent>(*ev);
         if (cutShort)
             copy->duration = elapsed_;
+        copy->locationIndex = kLocationChosenFile; // the record names its file itself
+        copy->location = ev->recordingPath;
         lastRecorded_ = recorded_.Add(std::move(copy))->GetId();
     }
     elapsed_ = -1;
+    fileWritten_ = false;
 
     FinishRun(ev);
     ev = nullptr;

@@ -148,8 +148,27 @@ TEST_F(ScheduleRunTest, AnEventWhoseTimeHasPassedIsStoppedAtOnceWithoutTuning)
     EXPECT_EQ(events.Codes(), (Codes{3001, 3003}));
     EXPECT_FALSE(host.Logged("SetBand 4"));
     EXPECT_FALSE(host.Logged("Open"));
-    ASSERT_NE(scheduler.GetRecordedList().GetFirstRecord(), nullptr);
-    EXPECT_EQ(scheduler.GetRecordedList().GetFirstRecord()->duration, 3);
+    // It recorded nothing, so no record claims a file.
+    EXPECT_EQ(scheduler.GetRecordedList().GetFirstRecord(), nullptr);
+}
+
+// The program died during an event and was started again while the event
+// is still due: the part recorded before is kept under its name, the rest
+// goes to a name of its own, and the record names that file.
+TEST_F(ScheduleRunTest, AnEventRestartedOverAnEarlierPartKeepsThatPart)
+{
+    WriteFile(JazzPath(), "earlier part");
+    AddJazz(3);
+    TickAt(LocalTime(2022, 1, 7, 18, 31, 1));
+    ASSERT_TRUE(scheduler.IsRunning());
+    const std::string second = music / "Jazz_Fri_01_07_18_30_2.wma";
+    EXPECT_TRUE(host.Logged("StartRecording " + second + " | 96 kbps, 44 kHz, stereo CBR| 0"));
+    EXPECT_EQ(ReadFile(JazzPath()), "earlier part");
+    scheduler.StopCurrent();
+    const CSchedEvent* record = scheduler.GetRecordedList().GetFirstRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->location, second);
+    EXPECT_EQ(scheduler.GetRecordedList().GetNextRecord(record), nullptr);
 }
 
 TEST_F(ScheduleRunTest, BackToBackEventsChangeOverInOneTick)
@@ -175,7 +194,7 @@ TEST_F(ScheduleRunTest, BackToBackEventsChangeOverInOneTick)
     EXPECT_EQ(host.saved.frequency, 98700);
 }
 
-TEST_F(ScheduleRunTest, AFailedRecordingStartStopsTheEventAndStillFilesARecord)
+TEST_F(ScheduleRunTest, AFailedRecordingStartStopsTheEventAndFilesNoRecord)
 {
     host.startResult = E_FAIL;
     AddJazz(3);
@@ -184,8 +203,10 @@ TEST_F(ScheduleRunTest, AFailedRecordingStartStopsTheEventAndStillFilesARecord)
     EXPECT_EQ(events.Codes(), (Codes{3001, 3005, 3004, 3003}));
     EXPECT_FALSE(host.Logged("SetMute 0"));
     EXPECT_TRUE(host.Logged("RestoreRadioState"));
-    ASSERT_EQ(records.Codes(), (Codes{4001}));
-    EXPECT_EQ(scheduler.GetRecordedList().GetFirstRecord()->duration, 0);
+    // Nothing was written, so nothing is listed.
+    EXPECT_TRUE(records.Codes().empty());
+    EXPECT_EQ(scheduler.GetRecordedList().GetFirstRecord(), nullptr);
+    EXPECT_EQ(scheduler.GetLastStartResult(), E_FAIL);
 }
 
 // The timer may start an event up to five seconds ahead of its start; when
@@ -210,7 +231,9 @@ TEST_F(ScheduleRunTest, AnEventStartedAheadOfItsStartIsNotStartedAgainWhenItEnds
             scheduler.StopCurrent();
         }
         EXPECT_FALSE(scheduler.IsRunning());
-        EXPECT_EQ(std::count(events.seen.begin(), events.seen.end(), std::make_pair(std::uint16_t{3001}, jazzId)), 1)
+        EXPECT_EQ(
+            std::count(events.seen.begin(), events.seen.end(), std::make_pair(std::uint16_t{3001}, jazzId)),
+            1)
             << "started again";
         ASSERT_EQ(scheduler.GetEventCount(), c.eventsLeft);
         if (c.eventsLeft) {

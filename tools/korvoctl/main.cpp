@@ -1,4 +1,6 @@
 // korvoctl: the Korvo radio from the command line.
+#include "app/ProcessSignals.h"
+#include "tools/korvoctl/CommandLine.h"
 #include "tools/korvoctl/Commands.h"
 #include "tools/korvoctl/ExitCodes.h"
 #include "tools/korvoctl/Usage.h"
@@ -32,49 +34,20 @@ const std::map<std::string, Command>& Commands()
     return commands;
 }
 
-struct CommandLine {
-    GlobalOptions options;
-    bool help = false;
-    std::string command;
-    std::vector<std::string> rest;
-    std::string error;
-};
-
-// The global options up to the command word, then the command's words.
-CommandLine Parse(int argc, char** argv)
-{
-    CommandLine line;
-    int i = 1;
-    for (; i < argc && line.command.empty(); ++i) {
-        const std::string word = argv[i];
-        if (word == "-h" || word == "--help")
-            line.help = true;
-        else if (word == "--simulated" || word == "--simulated=plugged")
-            line.options.simulated = true;
-        else if (word == "--simulated=unplugged")
-            line.options.simulated = line.options.simulatedUnplugged = true;
-        else if (word == "--no-sound")
-            line.options.soundOff = true;
-        else if (word.rfind("-", 0) == 0)
-            line.error = "unknown option " + word;
-        else
-            line.command = word;
-        if (!line.error.empty())
-            return line;
-    }
-    line.rest.assign(argv + i, argv + argc);
-    for (const auto& word : line.rest)
-        line.help = line.help || word == "--help" || word == "-h";
-    return line;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const CommandLine line = Parse(argc, argv);
+    // A full disk, the file size limit or a closed pipe must stop a
+    // recording cleanly, not kill the program in the middle of it.
+    korvo::IgnoreWriteFailureSignals();
+    const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (line.help) {
         std::fputs(UsageText().c_str(), stdout);
+        return kExitOk;
+    }
+    if (line.version) {
+        std::puts(VersionText().c_str());
         return kExitOk;
     }
     if (!line.error.empty())
