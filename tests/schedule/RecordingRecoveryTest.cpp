@@ -110,23 +110,22 @@ TEST_F(RecordingRecoveryTest, NothingToRecover)
 {
     struct Case {
         const char* what;
-        std::function<void(RecordingRecoveryTest&)> arrange;
+        std::function<void()> arrange;
     };
     const Case cases[] = {
-        {"no recording yet", [](RecordingRecoveryTest& t) { t.preferences.SetRecordDir(""); }},
-        {"the file is gone",
-         [](RecordingRecoveryTest& t) { t.preferences.SetRecordDir(t.folder / "gone.wav"); }},
+        {"no recording yet", [this] { preferences.SetRecordDir(""); }},
+        {"the file is gone", [this] { preferences.SetRecordDir(folder / "gone.wav"); }},
         {"finished normally (header complete)",
-         [](RecordingRecoveryTest& t) { t.Killed("done.wav", kBytesPerSecond, kBytesPerSecond); }},
+         [this] { Killed("done.wav", kBytesPerSecond, kBytesPerSecond); }},
         {"not a recording",
-         [](RecordingRecoveryTest& t) {
-             const std::string path = t.folder / "notes.wav";
+         [this] {
+             const std::string path = folder / "notes.wav";
              test::WriteFile(path, "just some text");
-             t.preferences.SetRecordDir(path);
+             preferences.SetRecordDir(path);
          }},
     };
     for (const Case& c : cases) {
-        c.arrange(*this);
+        c.arrange();
         EXPECT_FALSE(RecoverInterruptedRecording(preferences, recordings, host).has_value()) << c.what;
         EXPECT_EQ(recordings.GetCount(), 0u) << c.what;
     }

@@ -6,6 +6,7 @@
 #include "tests/tools/Subprocess.h"
 
 #include <arpa/inet.h>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -586,6 +587,20 @@ TEST_F(KorvoctlTest, AWavBroadcastIsRefusedWithTheReason)
     EXPECT_FALSE(Contains(run->Err(), "properly connected")) << run->Err();
     EXPECT_FALSE(Contains(run->Out(), "Recorded:")) << run->Out();
     EXPECT_TRUE(Contains(Run({"recordings", "list"}).out, "No recordings."));
+}
+
+TEST_F(KorvoctlTest, ListenWithoutASoundOutputSaysSo)
+{
+    // No audio sink the automatic choice may take: no sound output opens.
+    auto env = Environment();
+    env["GST_PLUGIN_FEATURE_RANK"] = "pulsesink:NONE,alsasink:NONE,pipewiresink:NONE,jackaudiosink:NONE,"
+                                     "osssink:NONE,oss4sink:NONE,openalsink:NONE,sdlaudiosink:NONE";
+    Subprocess listen(KORVOCTL_PATH, {"--simulated", "listen", "--seconds", "1"}, env);
+    EXPECT_EQ(listen.Wait(kTimeout), kFailure) << listen.Out() << listen.Err();
+    EXPECT_TRUE(Contains(listen.Err(), "no sound output could be opened")) << listen.Err();
+    EXPECT_FALSE(Contains(listen.Out(), "Listening to")) << listen.Out();
+    // Asked for no sound, it listens into nothing as told.
+    EXPECT_EQ(Run({"listen", "--seconds", "1"}).code, kOk);
 }
 
 TEST_F(KorvoctlTest, OutputFilesKeepTheirNameAndAreNotOverwrittenUnasked)
