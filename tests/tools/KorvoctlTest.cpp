@@ -589,6 +589,33 @@ TEST_F(KorvoctlTest, AWavBroadcastIsRefusedWithTheReason)
     EXPECT_TRUE(Contains(Run({"recordings", "list"}).out, "No recordings."));
 }
 
+// An event whose broadcast cannot start because another program holds the
+// port says so, and files nothing.
+TEST_F(KorvoctlTest, RunTellsWhenTheBroadcastPortIsInUse)
+{
+    test::BusyPort busy;
+    ASSERT_TRUE(busy.Held());
+    ASSERT_EQ(Run({"status"}).code, kOk); // writes the preferences
+    std::string preferences = ReadFile(DataFile("Preferences.ini"));
+    const auto at = preferences.find("BroadcastPort: 1703");
+    ASSERT_NE(at, std::string::npos) << preferences;
+    preferences.replace(at, 19, "BroadcastPort: " + std::to_string(busy.Port()));
+    WriteFile(DataFile("Preferences.ini"), preferences);
+    ASSERT_EQ(Run({"schedule", "add", "--name", "Cast", "--start", "now", "--duration", "5", "--station",
+                   "98.7", "--broadcast"})
+                  .code,
+              kOk);
+    auto run = Start({"run"});
+    ASSERT_TRUE(
+        run->WaitForOutput([](const std::string& out) { return Contains(out, "Event ended."); }, kTimeout))
+        << run->Out() << run->Err();
+    run->Signal(SIGINT);
+    EXPECT_EQ(run->Wait(kTimeout), kOk);
+    EXPECT_TRUE(Contains(run->Err(), "port " + std::to_string(busy.Port()) + " is in use")) << run->Err();
+    EXPECT_FALSE(Contains(run->Err(), "properly connected")) << run->Err();
+    EXPECT_FALSE(Contains(run->Out(), "Recorded:")) << run->Out();
+}
+
 TEST_F(KorvoctlTest, ListenWithoutASoundOutputSaysSo)
 {
     // No audio sink the automatic choice may take: no sound output opens.
