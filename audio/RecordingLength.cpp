@@ -45,8 +45,8 @@ std::optional<double> AsfSeconds(const std::vector<unsigned char>& head)
     constexpr std::size_t kPreroll = 80;          // in milliseconds
     for (std::size_t at = kHeaderObjectSize; at + 24 <= head.size();) {
         const std::uint64_t size = ReadLittleEndian(&head[at + 16], 8);
-        if (size < 24)
-            return std::nullopt;
+        if (size < 24 || size > head.size() - at)
+            return std::nullopt; // cut off or corrupt: never walk past the end
         if (std::memcmp(&head[at], kFileProperties, 16) == 0 && at + kPreroll + 8 <= head.size()) {
             const double play = static_cast<double>(ReadLittleEndian(&head[at + kPlayDuration], 8)) / 1e7;
             const double preroll = static_cast<double>(ReadLittleEndian(&head[at + kPreroll], 8)) / 1e3;
