@@ -160,7 +160,7 @@ TEST_F(ScheduledRecordingTest, BackToBackEventsChangeOverInTheSameTick)
     EXPECT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
 }
 
-TEST_F(ScheduledRecordingTest, FailedStartIsAnnouncedAndStillLeavesARecord)
+TEST_F(ScheduledRecordingTest, FailedStartIsAnnouncedAndListsNothing)
 {
     // A chosen file in a folder that does not exist.
     auto event = Event("Lost", kFriday1830, 1);
@@ -173,7 +173,9 @@ TEST_F(ScheduledRecordingTest, FailedStartIsAnnouncedAndStillLeavesARecord)
     EXPECT_TRUE(Hear(0.3));  // listening goes on
     NextMinute();
     EXPECT_FALSE(scheduler->IsRunning());
-    EXPECT_EQ(events.Count(NotifyCode::RecordedAdded), 1);
+    // No file was written, so no record claims one.
+    EXPECT_EQ(events.Count(NotifyCode::RecordedAdded), 0);
+    EXPECT_EQ(scheduler->GetRecordedList().GetCount(), 0u);
 }
 
 }  // namespace
