@@ -168,7 +168,8 @@ public:
             return "Recording: " + ElapsedText(elapsed) + " elapsed, " + SizeText(FileSize(path));
         };
         hooks.running = [this] { return controller_.IsRecording(); };
-        hooks.failure = "the recording stopped: " + path + " could not be written (is the disk full?).";
+        hooks.failure = "the recording stopped: " + path +
+                        " could not be written (is the disk full, or the file size limit reached?).";
         return LiveRun(context_, limitMs, std::move(hooks)).Run();
     }
 
