@@ -8,6 +8,7 @@
 #include "settings/Preferences.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace korvo {
 namespace {
@@ -100,7 +101,13 @@ CSchedEvent* CInstantRecording::Stop()
         return nullptr;
     host_.EndRecording(true);
     event_->duration = RoundedMinutes(ElapsedSeconds());
-    path_.clear();
+    const std::string path = std::exchange(path_, std::string());
+    // A writer that failed before it made the file leaves nothing to list.
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        event_.reset();
+        return nullptr;
+    }
     return recordings_.Add(std::move(event_));
 }
 

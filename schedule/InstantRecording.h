@@ -70,7 +70,7 @@ public:
     // Ends the recording (and a playback), gives the event its length in
     // minutes (a remainder above 29 seconds counts as a minute) and hands it
     // to the recorded list, which announces it. The record filed, or null
-    // when no recording ran.
+    // when no recording ran or its file was never made.
     CSchedEvent* Stop();
 
     bool IsRecording() const { return event_ != nullptr; }

@@ -84,6 +84,9 @@ public:
     CRecordedList& GetRecordedList() { return recorded_; }
     // The record the scheduler added last, if it is still in the list.
     CSchedEvent* GetLastRecorded() const { return recorded_.FindRecord(lastRecorded_); }
+    // The controller's answer to the last event's recording or broadcast
+    // start (S_OK before any): why a start failed, for the user.
+    HResult GetLastStartResult() const { return lastStartResult_; }
 
 private:
     // Takes the event that just ran out of its place: destroyed when it does
@@ -102,6 +105,7 @@ private:
     bool running_ = false;
     int elapsed_ = -1;
     std::int32_t lastRecorded_ = 0;
+    HResult lastStartResult_ = S_OK;
     bool ticking_ = false;
     bool tickAgain_ = false;
     std::string startFailure_;

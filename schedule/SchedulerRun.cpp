@@ -2,6 +2,7 @@
 #include "platform/Clock.h"
 #include "platform/NewFileCheck.h"
 #include "platform/PathStatus.h"
+#include "schedule/InstantRecording.h"
 #include "schedule/ScheduleHost.h"
 #include "schedule/Scheduler.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 // An event due within this many seconds starts at the tick before it.
 constexpr std::int64_t kStartAhead = 5;
+constexpr int kLocationChosenFile = 3;
 
 bool RecordingWasWritten(const CSchedEvent& ev)
 {
@@ -69,6 +71,7 @@ void CScheduler::StartCurrent(int elapsed)
     elapsed_ = elapsed;
     running_ = true;
     recordingStarted_ = false;
+    lastStartResult_ = S_OK;
     NotifyEvent(NotifyCode::EventStarting, ev);
     host_.SaveRadioState();
 
@@ -94,7 +97,8 @@ void CScheduler::StartCurrent(int elapsed)
         host_.SetAttribute("Description", ev->Describe(host_));
     }
 
-    if (Failed(StartOutput(*ev, format))) {
+    lastStartResult_ = StartOutput(*ev, format);
+    if (Failed(lastStartResult_)) {
         NotifyEvent(NotifyCode::EventFailed, ev);
         StopCurrent();
         return;
@@ -110,7 +114,12 @@ HResult CScheduler::StartOutput(CSchedEvent& ev, const CodecFormat* format)
 {
     startFailure_.clear();
     if (ev.record) {
-        const std::string path = ev.GetRecordingPath(host_);
+        // A file of that name is a part recorded earlier (the program died
+        // during the event and was started again while it is still due, or a
+        // chosen file recorded by an earlier repeat): it is kept, and this
+        // part goes to a name of its own.
+        const std::string path = UnusedRecordingPath(ev.GetRecordingPath(host_));
+        ev.recordingPath = path;
         startFailure_ = WhyFileCannotBeCreated(path);
         if (!startFailure_.empty())
             return E_FAIL;
@@ -148,9 +157,12 @@ void CScheduler::StopCurrent()
         auto copy = std::make_unique<CSchedEvent>(*ev);
         if (cutShort)
             copy->duration = elapsed_;
+        copy->locationIndex = kLocationChosenFile; // the record names its file itself
+        copy->location = ev->recordingPath;
         lastRecorded_ = recorded_.Add(std::move(copy))->GetId();
     }
     elapsed_ = -1;
+    recordingStarted_ = false;
 
     FinishRun(ev);
     ev = nullptr;

@@ -39,6 +39,12 @@ public:
     {
         return std::to_string(kHz) + " " + GetBandName(band);
     }
+    Band GetBand() override { return kBandFM; }
+    int GetFrequency() override { return 90500; }
+    int GetCurrentPreset() override { return -1; }
+    bool IsPlaybackOpen() const override { return false; }
+    HResult EndPlayback() override { return S_OK; }
+    void SetPositionPercent(double) override {}
     bool GetRecordFromTimeShift() const override { return false; }
     HResult SetRecordFromTimeShift(bool) override { return S_OK; }
     void SetMute(bool) override {}

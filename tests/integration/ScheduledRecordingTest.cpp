@@ -174,7 +174,9 @@ TEST_F(ScheduledRecordingTest, FailedStartIsAnnouncedWithItsCauseAndLeavesNoReco
     EXPECT_TRUE(Hear(0.3));  // listening goes on
     NextMinute();
     EXPECT_FALSE(scheduler->IsRunning());
-    EXPECT_EQ(events.Count(NotifyCode::RecordedAdded), 0) << "no file was written";
+    // No file was written, so no record claims one.
+    EXPECT_EQ(events.Count(NotifyCode::RecordedAdded), 0);
+    EXPECT_EQ(scheduler->GetRecordedList().GetCount(), 0u);
 }
 
 }  // namespace

@@ -154,6 +154,17 @@ TEST_F(InstantRecordingTest, AFailedStartIsReportedAndLeavesNothingRunning)
     EXPECT_STREQ(kInstantRecordingFailedText, "Unknown Error.\nUnable to start recording.");
 }
 
+TEST_F(InstantRecordingTest, ARecordingWhoseFileWasNeverMadeIsNotFiled)
+{
+    host.createFiles = false; // the writer failed before it opened the file
+    ASSERT_EQ(recording.Start().outcome, InstantStart::Started);
+    EXPECT_EQ(recording.Stop(), nullptr);
+    EXPECT_FALSE(recording.IsRecording());
+    EXPECT_TRUE(host.Logged("EndRecording 1"));
+    EXPECT_EQ(recordings.GetCount(), 0u);
+    EXPECT_TRUE(log.seen.empty());
+}
+
 TEST_F(InstantRecordingTest, RecordingFromTheTimeShiftKeepsItsPosition)
 {
     preferences.SetInstRecSrc(1);

@@ -153,6 +153,25 @@ TEST_F(ScheduleRunTest, AnEventWhoseTimeHasPassedIsStoppedAtOnceWithoutTuning)
     EXPECT_EQ(records.Codes(), Codes{});
 }
 
+// The program died during an event and was started again while the event
+// is still due: the part recorded before is kept under its name, the rest
+// goes to a name of its own, and the record names that file.
+TEST_F(ScheduleRunTest, AnEventRestartedOverAnEarlierPartKeepsThatPart)
+{
+    WriteFile(JazzPath(), "earlier part");
+    AddJazz(3);
+    TickAt(LocalTime(2022, 1, 7, 18, 31, 1));
+    ASSERT_TRUE(scheduler.IsRunning());
+    const std::string second = music / "Jazz_Fri_01_07_18_30_2.wma";
+    EXPECT_TRUE(host.Logged("StartRecording " + second + " | 96 kbps, 44 kHz, stereo CBR| 0"));
+    EXPECT_EQ(ReadFile(JazzPath()), "earlier part");
+    scheduler.StopCurrent();
+    const CSchedEvent* record = scheduler.GetRecordedList().GetFirstRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->location, second);
+    EXPECT_EQ(scheduler.GetRecordedList().GetNextRecord(record), nullptr);
+}
+
 TEST_F(ScheduleRunTest, BackToBackEventsChangeOverInOneTick)
 {
     const std::int64_t start = LocalTime(2022, 1, 7, 18, 30);
@@ -188,6 +207,7 @@ TEST_F(ScheduleRunTest, AFailedRecordingStartStopsTheEventAndFilesNothing)
     EXPECT_TRUE(host.Logged("RestoreRadioState"));
     EXPECT_EQ(records.Codes(), Codes{}) << "no file, no record";
     EXPECT_EQ(scheduler.GetStartFailure(), "Unable to start recording into " + JazzPath() + ".");
+    EXPECT_EQ(scheduler.GetLastStartResult(), E_FAIL);
 }
 
 // A file that cannot be created is not attempted, and the failure says why.
@@ -249,7 +269,9 @@ TEST_F(ScheduleRunTest, AnEventStartedAheadOfItsStartIsNotStartedAgainWhenItEnds
             scheduler.StopCurrent();
         }
         EXPECT_FALSE(scheduler.IsRunning());
-        EXPECT_EQ(std::count(events.seen.begin(), events.seen.end(), std::make_pair(std::uint16_t{3001}, jazzId)), 1)
+        EXPECT_EQ(
+            std::count(events.seen.begin(), events.seen.end(), std::make_pair(std::uint16_t{3001}, jazzId)),
+            1)
             << "started again";
         ASSERT_EQ(scheduler.GetEventCount(), c.eventsLeft);
         if (c.eventsLeft) {

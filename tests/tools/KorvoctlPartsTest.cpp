@@ -1,9 +1,12 @@
 // The pieces of korvoctl that decide on their own: reading command-line
 // values, the options reader, and whole command lines that are refused,
 // run in this process against the simulated receiver.
+#include "audio/CodecFormat.h"
 #include "tests/support/TempDir.h"
 #include "tools/korvoctl/ArgReader.h"
 #include "tools/korvoctl/CommandLine.h"
+#include "tools/korvoctl/FormatMatch.h"
+#include "tools/korvoctl/RecordOutput.h"
 #include "tools/korvoctl/Values.h"
 
 #include <QCoreApplication>
@@ -212,6 +215,112 @@ TEST_F(KorvoctlCommandLine, BadArgumentsGiveTheUsageExitCode)
     }
     // Nothing was scheduled by the refused additions.
     EXPECT_NE(Run({"schedule", "list"}).out.find("Next Event: none"), std::string::npos);
+}
+
+struct CommandLineCase {
+    std::vector<std::string> words;
+    const char* command;
+    std::vector<std::string> rest;
+    bool simulated;
+    bool unplugged;
+    bool soundOff;
+    bool help;
+    bool version;
+    const char* error;
+};
+
+TEST(KorvoctlParse, GlobalOptionsStandAnywhere)
+{
+    const CommandLineCase cases[] = {
+        {{"--simulated", "--no-sound", "status"}, "status", {}, true, false, true, false, false, ""},
+        {{"status", "--simulated", "--no-sound"}, "status", {}, true, false, true, false, false, ""},
+        {{"record", "--seconds", "2", "--simulated=unplugged"},
+         "record",
+         {"--seconds", "2"},
+         true,
+         true,
+         false,
+         false,
+         false,
+         ""},
+        {{"record", "--", "--no-sound"},
+         "record",
+         {"--", "--no-sound"},
+         false,
+         false,
+         false,
+         false,
+         false,
+         ""},
+        {{"tune", "98.7", "--help"}, "tune", {"98.7"}, false, false, false, true, false, ""},
+        {{"--version"}, "", {}, false, false, false, false, true, ""},
+        {{"-V"}, "", {}, false, false, false, false, true, ""},
+        // The command judges its own options; before it, a word is named as typed.
+        {{"status", "--bogus"}, "status", {"--bogus"}, false, false, false, false, false, ""},
+        {{"--bogus=1", "status"},
+         "status",
+         {},
+         false,
+         false,
+         false,
+         false,
+         false,
+         "unknown option --bogus=1"},
+        {{"-q", "status"}, "status", {}, false, false, false, false, false, "unknown option -q"},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = ParseCommandLine(c.words);
+        const std::string label = c.words.empty() ? "" : c.words.front() + " ...";
+        EXPECT_EQ(line.command, c.command) << label;
+        EXPECT_EQ(line.rest, c.rest) << label;
+        EXPECT_EQ(line.options.simulated, c.simulated) << label;
+        EXPECT_EQ(line.options.simulatedUnplugged, c.unplugged) << label;
+        EXPECT_EQ(line.options.soundOff, c.soundOff) << label;
+        EXPECT_EQ(line.help, c.help) << label;
+        EXPECT_EQ(line.version, c.version) << label;
+        EXPECT_EQ(line.error, c.error) << label;
+    }
+    EXPECT_EQ(VersionText(), std::string("korvoctl ") + KORVO_VERSION);
+}
+TEST(KorvoctlFormats, NamesInAnyCaseAndUniquePrefixes)
+{
+    const std::vector<RecordFormat> formats = CPreferences::BuiltInFormats();
+    const std::pair<const char*, const char*> cases[] = {
+        {"WAV (Uncompressed)", "WAV (Uncompressed)"},
+        {"wav (uncompressed)", "WAV (Uncompressed)"},
+        {"wav", "WAV (Uncompressed)"},
+        {"WAV format", "WAV (Uncompressed)"},
+        {"best", "Best (WMA 128 kbps)"},
+        {"BETTER", "Better (WMA 96 kbps)"},
+        {"g", "Good (WMA 64 kbps)"},
+        {"96 kbps, 44 kHz, stereo CBR", "Better (WMA 96 kbps)"},
+        {"be", nullptr}, // Better or Best
+        {"mp3", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& [asked, expected] : cases) {
+        const auto found = MatchFormatMnemonic(formats, asked);
+        if (!expected) {
+            EXPECT_FALSE(found.has_value()) << asked;
+            continue;
+        }
+        ASSERT_TRUE(found.has_value()) << asked;
+        EXPECT_EQ(*found, expected) << asked;
+    }
+}
+TEST(KorvoctlOutput, TheFileNamesItsKindAndGetsOneExtension)
+{
+    EXPECT_EQ(KindOfOutput("/r/show.wav"), kFormatKindWav);
+    EXPECT_EQ(KindOfOutput("/r/show.wma"), kFormatKindWma);
+    EXPECT_FALSE(KindOfOutput("/r/show").has_value());
+    EXPECT_FALSE(KindOfOutput("/r/show.mp3").has_value());
+    EXPECT_FALSE(KindOfOutput(".wav").has_value()); // a name, not an extension
+
+    EXPECT_EQ(OutputFile("/r/show.wav", "wav"), "/r/show.wav");
+    EXPECT_EQ(OutputFile("/r/show.wma", "wma"), "/r/show.wma");
+    EXPECT_EQ(OutputFile("/r/show", "wav"), "/r/show.wav");
+    EXPECT_EQ(OutputFile("/r/show.2024", "wma"), "/r/show.2024.wma");
+    EXPECT_EQ(OutputFile("/r/show", ""), "/r/show");
 }
 
 } // namespace

@@ -6,11 +6,14 @@
 #include "tests/tools/Subprocess.h"
 
 #include <arpa/inet.h>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,8 +26,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // Exit codes korvoctl documents in --help.
-constexpr int kOk = 0, kUsage = 2, kNoReceiver = 3, kReceiverBusy = 4, kPortInUse = 5, kScheduleBusy = 8,
-              kOverlap = 9, kNotFound = 10;
+constexpr int kOk = 0, kFailure = 1, kUsage = 2, kNoReceiver = 3, kReceiverBusy = 4, kPortInUse = 5,
+              kRecordingFailed = 7, kScheduleBusy = 8, kOverlap = 9, kNotFound = 10;
 
 constexpr auto kTimeout = 60s;
 const char* const kWav = "WAV (Uncompressed)";
@@ -50,6 +53,54 @@ std::string RecordedPath(const std::string& out)
         return {};
     return out.substr(to + 4, end - to - 4);
 }
+
+// The file of "Event started, recording to PATH." in `out`, from `from` on.
+std::string EventRecordingPath(const std::string& out, std::size_t from = 0)
+{
+    const std::string lead = "Event started, recording to ";
+    const auto at = out.find(lead, from);
+    if (at == std::string::npos)
+        return {};
+    const auto end = out.find_first_of(",\n", at + lead.size());
+    std::string path = out.substr(at + lead.size(), end - at - lead.size());
+    if (!path.empty() && path.back() == '.')
+        path.pop_back();
+    return path;
+}
+
+std::uint64_t SizeOf(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+// Waits until `path` holds at least `bytes`, woken by each write to it.
+bool WaitForFileSize(const std::string& path, std::uint64_t bytes, std::chrono::milliseconds timeout)
+{
+    const int fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (fd < 0 || ::inotify_add_watch(fd, path.c_str(), IN_MODIFY | IN_CLOSE_WRITE) < 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool reached = SizeOf(path) >= bytes;
+    while (!reached && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{fd, POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (::poll(&ready, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0))) <= 0)
+            break;
+        char events[4096];
+        while (::read(fd, events, sizeof events) > 0) {
+        }
+        reached = SizeOf(path) >= bytes;
+    }
+    ::close(fd);
+    return reached;
+}
+
+constexpr std::uint64_t kWavBytesPerSecond = 44100 * 4;
 
 class KorvoctlTest : public ::testing::Test {
 protected:
@@ -115,6 +166,31 @@ protected:
         return std::atof(soxi.Out().c_str());
     }
 
+    // Seconds of audio Python's wave module reads from `path`; -1 when it
+    // cannot read the file.
+    double WaveSeconds(const std::string& path)
+    {
+        Subprocess python(
+            "/usr/bin/env",
+            {"python3", "-c",
+             "import sys, wave\nw = wave.open(sys.argv[1])\nprint(w.getnframes() / w.getframerate())", path},
+            Environment());
+        if (python.Wait(kTimeout) != 0)
+            return -1;
+        return std::atof(python.Out().c_str());
+    }
+
+    // korvoctl --simulated --no-sound ARGS run through `sh -c SCRIPT`, where
+    // the script runs korvoctl as "$0" "$@".
+    Result RunInShell(const std::string& script, std::vector<std::string> args)
+    {
+        std::vector<std::string> words{"-c", script, KORVOCTL_PATH, "--simulated", "--no-sound"};
+        words.insert(words.end(), args.begin(), args.end());
+        Subprocess shell("/bin/sh", words, Environment());
+        const int code = shell.Wait(kTimeout);
+        return {code, shell.Out(), shell.Err()};
+    }
+
     TempDir home;
     static TempDir* registry_;
 };
@@ -128,6 +204,9 @@ TEST_F(KorvoctlTest, HelpListsCommandsAndExitCodes)
     for (const char* part : {"Usage: korvoctl", "status", "tune FREQ", "seek up|down", "record", "--seconds",
                              "broadcast", "schedule add", "recordings remove", "run", "Exit status"})
         EXPECT_TRUE(Contains(r.out, part)) << part;
+    const Result version = Run({"--version"}, false);
+    EXPECT_EQ(version.code, kOk);
+    EXPECT_EQ(version.out.rfind("korvoctl ", 0), 0u) << version.out;
     for (const char* code : {"  2  bad arguments", "  3  the receiver", "  4  the receiver is in use",
                              "  5  the broadcast port", "  9  the new event overlaps"})
         EXPECT_TRUE(Contains(r.out, code)) << code;
@@ -385,6 +464,184 @@ TEST_F(KorvoctlTest, RunStartsAnEventInProgressAndFilesItOnCtrlC)
     EXPECT_TRUE(Contains(Run({"schedule", "list"}).out, "Next Event: none"));
 }
 
+// The program killed during an event and started again while the event is
+// due: the part recorded before is repaired, listed and kept; the rest goes
+// to a file of its own, and both are listed.
+TEST_F(KorvoctlTest, RunKilledDuringAnEventKeepsBothPartsAfterARestart)
+{
+    ASSERT_EQ(Run({"schedule", "add", "--name", "Now", "--start", "now", "--duration", "5", "--station",
+                   "103.9", "--format", kWav})
+                  .code,
+              kOk);
+    auto first = Start({"run"});
+    ASSERT_TRUE(first->WaitForOutput([](const std::string& out) { return !EventRecordingPath(out).empty(); },
+                                     kTimeout))
+        << first->Out() << first->Err();
+    const std::string earlier = EventRecordingPath(first->Out());
+    ASSERT_TRUE(WaitForFileSize(earlier, 44 + 3 * kWavBytesPerSecond + kWavBytesPerSecond / 2, kTimeout));
+    first->Signal(SIGKILL);
+    first->Wait(kTimeout);
+
+    auto second = Start({"run"});
+    ASSERT_TRUE(second->WaitForOutput([](const std::string& out) { return !EventRecordingPath(out).empty(); },
+                                      kTimeout))
+        << second->Out() << second->Err();
+    EXPECT_TRUE(Contains(second->Out(),
+                         "Recovered the recording that was cut off when Korvo last stopped: " + earlier))
+        << second->Out();
+    const std::string later = EventRecordingPath(second->Out());
+    EXPECT_EQ(later, earlier.substr(0, earlier.size() - 4) + "_2.wav");
+    ASSERT_TRUE(WaitForFileSize(later, 44 + kWavBytesPerSecond, kTimeout));
+    second->Signal(SIGINT);
+    ASSERT_EQ(second->Wait(kTimeout), kOk) << second->Out() << second->Err();
+
+    EXPECT_GE(WaveSeconds(earlier), 3.0); // the header now covers what was on disk
+    EXPECT_GT(WaveSeconds(later), 0.5);
+    const std::string list = Run({"recordings", "list"}).out;
+    EXPECT_TRUE(Contains(list, earlier) && Contains(list, later)) << list;
+    // Told once: a third start has nothing to recover.
+    EXPECT_FALSE(Contains(Run({"record", "--seconds", "1"}).out, "Recovered")) << list;
+}
+
+// The terminal closed or the process asked to stop: the recording ends with a
+// finished file, as on Ctrl-C.
+TEST_F(KorvoctlTest, HangupAndTerminateEndARecordingCleanly)
+{
+    for (const int signal : {SIGHUP, SIGTERM}) {
+        auto recording = Start({"record", "--format", "wav"});
+        ASSERT_TRUE(recording->WaitForOutput(
+            [](const std::string& out) { return Contains(out, "Recording: 0:01"); }, kTimeout))
+            << recording->Out() << recording->Err();
+        recording->Signal(signal);
+        ASSERT_EQ(recording->Wait(kTimeout), kOk) << signal << recording->Out() << recording->Err();
+        const std::string path = RecordedPath(recording->Out());
+        ASSERT_FALSE(path.empty()) << signal << recording->Out();
+        EXPECT_GT(WaveSeconds(path), 0.5) << signal;
+        EXPECT_TRUE(Contains(Run({"recordings", "list"}).out, path)) << signal;
+    }
+}
+
+// Writes that fail take the recording's error path instead of killing the
+// program: the file size limit, and a reader of the output that went away.
+TEST_F(KorvoctlTest, AFileSizeLimitOrAClosedPipeStopsTheRecordingCleanly)
+{
+    // 400 blocks of 512 bytes: a little over a second of WAV.
+    Result r = RunInShell("ulimit -f 400 && exec \"$0\" \"$@\"", {"record", "--format", "wav"});
+    EXPECT_EQ(r.code, kFailure) << r.out << r.err;
+    EXPECT_TRUE(Contains(r.err, "could not be written")) << r.err;
+    const std::string limited = RecordedPath(r.out);
+    ASSERT_FALSE(limited.empty()) << r.out;
+    EXPECT_LE(SizeOf(limited), 400u * 512u);
+    EXPECT_GT(WaveSeconds(limited), 0.5);
+    EXPECT_TRUE(Contains(Run({"recordings", "list"}).out, limited));
+
+    // "head" reads the first lines and goes; the recording stops by itself.
+    r = RunInShell("\"$0\" \"$@\" | head -2 >/dev/null", {"record", "--format", "wav"});
+    EXPECT_EQ(r.code, kOk) << r.err;
+    const std::string list = Run({"recordings", "list"}).out;
+    const auto second = list.find(".wav", list.find(limited) + limited.size());
+    EXPECT_NE(second, std::string::npos) << list;
+}
+
+TEST_F(KorvoctlTest, AWavBroadcastIsRefusedWithTheReason)
+{
+    const std::string reason = "WAV recordings cannot be broadcast";
+    Result r = Run({"record", "--seconds", "1", "--broadcast", "--format", kWav});
+    EXPECT_EQ(r.code, kRecordingFailed) << r.out << r.err;
+    EXPECT_TRUE(Contains(r.err, reason)) << r.err;
+    EXPECT_FALSE(Contains(r.out, "Recorded")) << r.out;
+    r = Run({"broadcast", "--seconds", "1", "--format", "wav"});
+    EXPECT_EQ(r.code, kRecordingFailed) << r.out << r.err;
+    EXPECT_TRUE(Contains(r.err, reason)) << r.err;
+
+    ASSERT_EQ(Run({"schedule", "add", "--name", "Cast", "--start", "now", "--duration", "5", "--station",
+                   "98.7", "--format", kWav, "--broadcast"})
+                  .code,
+              kOk);
+    auto run = Start({"run"});
+    ASSERT_TRUE(
+        run->WaitForOutput([](const std::string& out) { return Contains(out, "Event ended."); }, kTimeout))
+        << run->Out() << run->Err();
+    run->Signal(SIGINT);
+    EXPECT_EQ(run->Wait(kTimeout), kOk);
+    EXPECT_TRUE(Contains(run->Err(), reason)) << run->Err();
+    EXPECT_FALSE(Contains(run->Err(), "properly connected")) << run->Err();
+    EXPECT_FALSE(Contains(run->Out(), "Recorded:")) << run->Out();
+    EXPECT_TRUE(Contains(Run({"recordings", "list"}).out, "No recordings."));
+}
+
+// An event whose broadcast cannot start because another program holds the
+// port says so, and files nothing.
+TEST_F(KorvoctlTest, RunTellsWhenTheBroadcastPortIsInUse)
+{
+    test::BusyPort busy;
+    ASSERT_TRUE(busy.Held());
+    ASSERT_EQ(Run({"status"}).code, kOk); // writes the preferences
+    std::string preferences = ReadFile(DataFile("Preferences.ini"));
+    const auto at = preferences.find("BroadcastPort: 1703");
+    ASSERT_NE(at, std::string::npos) << preferences;
+    preferences.replace(at, 19, "BroadcastPort: " + std::to_string(busy.Port()));
+    WriteFile(DataFile("Preferences.ini"), preferences);
+    ASSERT_EQ(Run({"schedule", "add", "--name", "Cast", "--start", "now", "--duration", "5", "--station",
+                   "98.7", "--broadcast"})
+                  .code,
+              kOk);
+    auto run = Start({"run"});
+    ASSERT_TRUE(
+        run->WaitForOutput([](const std::string& out) { return Contains(out, "Event ended."); }, kTimeout))
+        << run->Out() << run->Err();
+    run->Signal(SIGINT);
+    EXPECT_EQ(run->Wait(kTimeout), kOk);
+    EXPECT_TRUE(Contains(run->Err(), "port " + std::to_string(busy.Port()) + " is in use")) << run->Err();
+    EXPECT_FALSE(Contains(run->Err(), "properly connected")) << run->Err();
+    EXPECT_FALSE(Contains(run->Out(), "Recorded:")) << run->Out();
+}
+
+TEST_F(KorvoctlTest, ListenWithoutASoundOutputSaysSo)
+{
+    // No audio sink the automatic choice may take: no sound output opens.
+    auto env = Environment();
+    env["GST_PLUGIN_FEATURE_RANK"] = "pulsesink:NONE,alsasink:NONE,pipewiresink:NONE,jackaudiosink:NONE,"
+                                     "osssink:NONE,oss4sink:NONE,openalsink:NONE,sdlaudiosink:NONE";
+    Subprocess listen(KORVOCTL_PATH, {"--simulated", "listen", "--seconds", "1"}, env);
+    EXPECT_EQ(listen.Wait(kTimeout), kFailure) << listen.Out() << listen.Err();
+    EXPECT_TRUE(Contains(listen.Err(), "no sound output could be opened")) << listen.Err();
+    EXPECT_FALSE(Contains(listen.Out(), "Listening to")) << listen.Out();
+    // Asked for no sound, it listens into nothing as told.
+    EXPECT_EQ(Run({"listen", "--seconds", "1"}).code, kOk);
+}
+
+TEST_F(KorvoctlTest, OutputFilesKeepTheirNameAndAreNotOverwrittenUnasked)
+{
+    const std::string wav = home / "show.wav";
+    Result r = Run({"record", "--seconds", "2", "--output", wav});
+    ASSERT_EQ(r.code, kOk) << r.out << r.err;
+    EXPECT_EQ(RecordedPath(r.out), wav); // a WAV file, not "show.wav.wma"
+    const double seconds = WaveSeconds(wav);
+    EXPECT_GT(seconds, 1.5);
+    // The line tells the file's length.
+    char length[16];
+    std::snprintf(length, sizeof length, "0:%02ld", std::lround(seconds));
+    EXPECT_TRUE(Contains(r.out, std::string("Recorded ") + length + " to")) << r.out << seconds;
+
+    r = Run({"record", "--seconds", "1", "--output", wav});
+    EXPECT_EQ(r.code, kFailure);
+    EXPECT_TRUE(Contains(r.err, "exists already; give --force")) << r.err;
+    EXPECT_GT(WaveSeconds(wav), 1.5); // untouched
+    r = Run({"record", "--seconds", "1", "--output", wav, "--force"});
+    EXPECT_EQ(r.code, kOk) << r.err;
+    EXPECT_LT(WaveSeconds(wav), 1.5);
+
+    const std::string bare = home / "news";
+    r = Run({"record", "--seconds", "1", "--output", bare, "--format", "BEST"});
+    ASSERT_EQ(r.code, kOk) << r.err;
+    EXPECT_EQ(RecordedPath(r.out), bare + ".wma");
+    r = Run({"record", "--seconds", "1", "--output", home / "mixed.wav", "--format", "best"});
+    EXPECT_EQ(r.code, kUsage);
+    EXPECT_FALSE(std::filesystem::exists(home / "mixed.wav"));
+    EXPECT_FALSE(std::filesystem::exists(home / "mixed.wav.wma"));
+}
+
 // A damaged line in Preferences.ini costs only itself, even though every
 // command rewrites the file; the file as it was stays beside it.
 TEST_F(KorvoctlTest, ABadPreferencesLineCostsOnlyItself)
@@ -406,7 +663,6 @@ TEST_F(KorvoctlTest, ABadPreferencesLineCostsOnlyItself)
     EXPECT_FALSE(Contains(saved, "no colon here"));
     EXPECT_EQ(ReadFile(DataFile("Preferences.ini.bad")), original);
 }
-
 // A recording whose folder went away after the event was added: the run
 // says why it cannot record and lists no recording.
 TEST_F(KorvoctlTest, RunSaysWhyARecordingCannotStart)

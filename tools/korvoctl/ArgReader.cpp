@@ -11,7 +11,7 @@ ArgReader::ArgReader(std::vector<std::string> words)
             words_.push_back({text, true, false});
             continue;
         }
-        const bool option = !optionsEnded && text.size() > 2 && text.compare(0, 2, "--") == 0;
+        const bool option = !optionsEnded && text.size() > 1 && text[0] == '-';
         words_.push_back({std::move(text), false, option});
     }
 }

@@ -32,7 +32,7 @@ private:
     struct Word {
         std::string text;
         bool taken = false;
-        bool option = false; // before "--" and starting with "--"
+        bool option = false; // before "--" and starting with "-"
     };
 
     std::vector<Word> words_;

@@ -1,14 +1,22 @@
 // listen, record and broadcast: the radio stays open until a time limit or Ctrl-C.
 #include "app/RadioController.h"
+#include "app/RecordLocation.h"
+#include "audio/CodecFormat.h"
+#include "audio/EngineErrors.h"
+#include "audio/RecordingLength.h"
 #include "schedule/InstantRecording.h"
 #include "schedule/SchedEvent.h"
 #include "tools/korvoctl/Commands.h"
 #include "tools/korvoctl/LiveRun.h"
 #include "tools/korvoctl/Output.h"
 #include "tools/korvoctl/PortProbe.h"
+#include "tools/korvoctl/RecordOutput.h"
+#include "tools/korvoctl/Recovery.h"
 #include "tools/korvoctl/ScheduleSession.h"
 #include "tools/korvoctl/Values.h"
 
+#include <cmath>
+#include <filesystem>
 #include <unistd.h>
 
 namespace korvo::ctl {
@@ -30,9 +38,14 @@ int OpenWithAudio(Context& context)
     return opened.code;
 }
 
-// Why a recording or broadcast did not start, as an exit code.
-int StartFailure(CRadioController& controller, bool broadcast, const std::string& message)
+// Why a recording or broadcast did not start (`hr`, the controller's
+// answer), as an exit code.
+int StartFailure(CRadioController& controller, bool broadcast, HResult hr, const std::string& message)
 {
+    if (const char* reason = DescribeEngineError(hr)) {
+        PrintError(reason);
+        return kExitRecordingFailed;
+    }
     const std::uint32_t port = controller.GetBroadcastPort();
     if (broadcast && IsPortInUse(port)) {
         PrintError("the broadcast port " + std::to_string(port) + " is in use by another program.");
@@ -63,9 +76,61 @@ bool ChooseFormat(CRadioController& controller, const std::optional<std::string>
 struct RecordRequest {
     std::optional<std::int64_t> limitMs;
     std::optional<std::string> format;
-    std::optional<std::string> output;
+    std::optional<std::string> output; // the file to write, as it will be named
     bool broadcast = false;
+    bool force = false;
 };
+
+// The format of a ".wma" file when none was named: the instant-recording
+// format, else the engine's default, else the first, that records WMA.
+const CodecFormat* WmaFormat(CRadioController& controller)
+{
+    CPreferences& preferences = *controller.GetPreferences();
+    for (const CodecFormat* f :
+         {FindFormatByName(controller, preferences.GetInstRecordFmt()), controller.GetDefaultFormat()}) {
+        if (f && f->kind == kFormatKindWma)
+            return f;
+    }
+    for (const CodecFormat* f = controller.GetFormatList(); f; f = f->next) {
+        if (f->kind == kFormatKindWma)
+            return f;
+    }
+    return nullptr;
+}
+
+// The format the record button would take: the instant-recording format,
+// else the engine's default.
+const CodecFormat* InstantFormat(CRadioController& controller)
+{
+    const CodecFormat* chosen = FindFormatByName(controller, controller.GetPreferences()->GetInstRecordFmt());
+    return chosen ? chosen : controller.GetDefaultFormat();
+}
+
+// For --output: the format follows the file's extension when none was
+// named, the file gets the format's extension unless it has it, and an
+// existing file is only overwritten with --force. kExitOk, else the error
+// was printed.
+int ResolveOutput(CRadioController& controller, RecordRequest& request, const CodecFormat*& format)
+{
+    const std::string asked = ParseLocation(*request.output).path;
+    const std::optional<int> kind = KindOfOutput(asked);
+    if (!format && kind)
+        format = *kind == kFormatKindWav ? controller.FindFormat("WAV Format") : WmaFormat(controller);
+    if (!format)
+        format = InstantFormat(controller);
+    if (!format)
+        return UsageError("no recording format is available");
+    if (kind && *kind != format->kind)
+        return UsageError("--output " + asked + " names a " + (*kind == kFormatKindWav ? "WAV" : "WMA") +
+                          " file, but the format " + FormatName(controller, format) + " is not");
+    request.output = OutputFile(asked, DefaultExtension(format->kind));
+    std::error_code ec;
+    if (std::filesystem::exists(*request.output, ec) && !request.force) {
+        PrintError(*request.output + " exists already; give --force to overwrite it.");
+        return kExitFailure;
+    }
+    return kExitOk;
+}
 
 // The main window's instant recording, with what korvoctl prints about it.
 class InstantRecording {
@@ -81,11 +146,11 @@ public:
     {
         InstantRecordingRequest asked;
         asked.format = format;
-        asked.file = request.output ? ParseLocation(*request.output).path : std::string();
+        asked.file = request.output.value_or(std::string());
         asked.broadcast = request.broadcast;
         const InstantStartResult started = recording_.Start(asked);
         if (started.outcome != InstantStart::Started)
-            return StartFailure(controller_, request.broadcast,
+            return StartFailure(controller_, request.broadcast, started.result,
                                 "Unknown Error.\nUnable to start recording (into " + started.path + ").");
         PrintLine("Recording " + CurrentStation(controller_) + " to " + recording_.Path());
         if (request.broadcast)
@@ -103,17 +168,21 @@ public:
             return "Recording: " + ElapsedText(elapsed) + " elapsed, " + SizeText(FileSize(path));
         };
         hooks.running = [this] { return controller_.IsRecording(); };
-        hooks.failure = "the recording stopped: " + path + " could not be written (is the disk full?).";
+        hooks.failure = "the recording stopped: " + path +
+                        " could not be written (is the disk full, or the file size limit reached?).";
         return LiveRun(context_, limitMs, std::move(hooks)).Run();
     }
 
     // Ends the recording and files it in the recorded list.
     void Finish()
     {
-        const std::int64_t seconds = recording_.ElapsedSeconds();
+        std::int64_t seconds = recording_.ElapsedSeconds();
         const CSchedEvent* record = recording_.Stop();
         if (!record)
             return;
+        // The length of what the file holds, not of the time that passed.
+        if (const auto audio = RecordingSeconds(record->location))
+            seconds = std::llround(*audio);
         const bool saved = schedule_.Save();
         PrintLine("Recorded " + ElapsedText(seconds) + " to " + record->location + " (" +
                   SizeText(FileSize(record->location)) + ")");
@@ -138,6 +207,11 @@ int RunListen(Context& context, ArgReader& args)
         return bad;
     if (const int failed = OpenWithAudio(context))
         return failed;
+    if (!context.Radio().PlaysSound() && !context.Options().soundOff) {
+        PrintError("no sound output could be opened: there is nothing to listen on.");
+        context.Radio().Close();
+        return kExitFailure;
+    }
     CRadioController& controller = context.Controller();
     PrintLine("Listening to " + CurrentStation(controller) + ". Press Ctrl-C to stop.");
     LiveRun::Hooks hooks;
@@ -154,6 +228,7 @@ int RunRecord(Context& context, ArgReader& args)
     request.format = args.TakeOption("--format");
     request.output = args.TakeOption("--output");
     request.broadcast = args.TakeFlag("--broadcast");
+    request.force = args.TakeFlag("--force");
     if (const int bad = FinishArguments(args))
         return bad;
 
@@ -161,6 +236,10 @@ int RunRecord(Context& context, ArgReader& args)
     const CodecFormat* format = nullptr;
     if (!ChooseFormat(controller, request.format, format))
         return UsageError("unknown format '" + *request.format + "' (see 'korvoctl formats')");
+    if (request.output) {
+        if (const int bad = ResolveOutput(controller, request, format))
+            return bad;
+    }
     if (!request.output && controller.GetPreferences()->GetInstRecordLoc() == kChosenFileLocation)
         return UsageError("the instant-recording location is \"Browse...\" (a file chosen each time): "
                           "give the file with --output FILE");
@@ -172,6 +251,7 @@ int RunRecord(Context& context, ArgReader& args)
         PrintError(error);
         return busy;
     }
+    RecoverInterruptedRecording(schedule, controller, true);
     if (const int failed = OpenWithAudio(context))
         return failed;
     InstantRecording recording(context, schedule);
@@ -208,8 +288,8 @@ int RunBroadcast(Context& context, ArgReader& args)
     controller.SetAttribute("Author", "Korvo");
     controller.SetAttribute("Title", station);
     controller.SetAttribute("Description", "Korvo broadcast of " + station);
-    if (Failed(controller.StartBroadcast(format))) {
-        const int code = StartFailure(controller, true, "Unable to start the broadcast.");
+    if (const HResult hr = controller.StartBroadcast(format); Failed(hr)) {
+        const int code = StartFailure(controller, true, hr, "Unable to start the broadcast.");
         context.Radio().Close();
         return code;
     }

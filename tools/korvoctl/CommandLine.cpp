@@ -1,4 +1,4 @@
-// korvoctl's command line: the global options, then one command.
+// korvoctl's command line: the global options anywhere, then one command.
 #include "tools/korvoctl/CommandLine.h"
 
 #include "tools/korvoctl/Commands.h"
@@ -34,49 +34,71 @@ const std::map<std::string, Command>& Commands()
     return commands;
 }
 
-struct CommandLine {
-    GlobalOptions options;
-    bool help = false;
-    std::string command;
-    std::vector<std::string> rest;
-    std::string error;
-};
-
-// The global options up to the command word, then the command's words.
-CommandLine Parse(int argc, char** argv)
+// Takes `word` into `line` when it is a global option; false otherwise.
+bool TakeGlobalOption(const std::string& word, CommandLine& line)
 {
-    CommandLine line;
-    int i = 1;
-    for (; i < argc && line.command.empty(); ++i) {
-        const std::string word = argv[i];
-        if (word == "-h" || word == "--help")
-            line.help = true;
-        else if (word == "--simulated" || word == "--simulated=plugged")
-            line.options.simulated = true;
-        else if (word == "--simulated=unplugged")
-            line.options.simulated = line.options.simulatedUnplugged = true;
-        else if (word == "--no-sound")
-            line.options.soundOff = true;
-        else if (word.rfind("-", 0) == 0)
-            line.error = "unknown option " + word;
-        else
-            line.command = word;
-        if (!line.error.empty())
-            return line;
-    }
-    line.rest.assign(argv + i, argv + argc);
-    for (const auto& word : line.rest)
-        line.help = line.help || word == "--help" || word == "-h";
-    return line;
+    if (word == "-h" || word == "--help")
+        line.help = true;
+    else if (word == "-V" || word == "--version")
+        line.version = true;
+    else if (word == "--simulated" || word == "--simulated=plugged")
+        line.options.simulated = true;
+    else if (word == "--simulated=unplugged")
+        line.options.simulated = line.options.simulatedUnplugged = true;
+    else if (word == "--no-sound")
+        line.options.soundOff = true;
+    else
+        return false;
+    return true;
+}
+
+bool LooksLikeOption(const std::string& word)
+{
+    return word.size() > 1 && word[0] == '-';
 }
 
 } // namespace
 
+CommandLine ParseCommandLine(const std::vector<std::string>& words)
+{
+    CommandLine line;
+    bool optionsEnded = false;
+    for (const std::string& word : words) {
+        if (optionsEnded) {
+            line.rest.push_back(word);
+            continue;
+        }
+        if (word == "--" && !line.command.empty()) {
+            optionsEnded = true;
+            line.rest.push_back(word);
+            continue;
+        }
+        if (TakeGlobalOption(word, line))
+            continue;
+        if (!line.command.empty())
+            line.rest.push_back(word); // the command judges its own options
+        else if (LooksLikeOption(word) && line.error.empty())
+            line.error = "unknown option " + word;
+        else if (!LooksLikeOption(word))
+            line.command = word;
+    }
+    return line;
+}
+
+std::string VersionText()
+{
+    return std::string("korvoctl ") + KORVO_VERSION;
+}
+
 int RunKorvoctl(int argc, char** argv)
 {
-    const CommandLine line = Parse(argc, argv);
+    const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (line.help) {
         std::fputs(UsageText().c_str(), stdout);
+        return kExitOk;
+    }
+    if (line.version) {
+        std::puts(VersionText().c_str());
         return kExitOk;
     }
     if (!line.error.empty())

@@ -3,6 +3,7 @@
 #include "app/FormatNames.h"
 #include "app/RadioController.h"
 #include "tools/korvoctl/ExitCodes.h"
+#include "tools/korvoctl/FormatMatch.h"
 #include "tools/korvoctl/Output.h"
 #include "tools/korvoctl/Values.h"
 
@@ -36,7 +37,11 @@ int FinishArguments(ArgReader& args)
 
 const CodecFormat* FindFormatByName(CRadioController& controller, const std::string& name)
 {
-    return korvo::FindFormatByName(controller, *controller.GetPreferences(), name);
+    const CPreferences& preferences = *controller.GetPreferences();
+    if (const CodecFormat* exact = korvo::FindFormatByName(controller, preferences, name))
+        return exact;
+    const auto mnemonic = MatchFormatMnemonic(preferences.GetFormats(), name);
+    return mnemonic ? korvo::FindFormatByName(controller, preferences, *mnemonic) : nullptr;
 }
 
 std::string FormatName(CRadioController& controller, const CodecFormat* format)

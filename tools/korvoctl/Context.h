@@ -43,7 +43,8 @@ int UsageError(const std::string& message);
 int FinishArguments(ArgReader& args);
 
 // The engine's format for a preference mnemonic ("WAV (Uncompressed)") or a
-// format description ("WAV Format"); null when neither names one.
+// format description ("WAV Format"), in any case, or the start of one
+// mnemonic ("best"); null when none or several match.
 const CodecFormat* FindFormatByName(CRadioController& controller, const std::string& name);
 // The preference mnemonic of a format, else its description without the
 // blanks around it.

@@ -70,6 +70,10 @@ void LiveRun::ShowProgress()
     }
     if (hooks_.progress)
         line_.Show(hooks_.progress(Elapsed()), Elapsed());
+    if (OutputClosed()) { // nobody reads on: stop as Ctrl-C would
+        progressTimer_.stop();
+        context_.Loop().Quit(kExitOk);
+    }
 }
 
 void LiveRun::Update(CNotification* notification)

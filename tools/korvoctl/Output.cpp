@@ -4,6 +4,7 @@
 #include "schedule/LocalTime.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
@@ -80,11 +81,29 @@ std::string StartText(std::int64_t t)
     return FormatLocalTime(t, "%a, %m/%d @ %I:%M %p");
 }
 
+namespace {
+
+bool g_outputClosed = false;
+
+// Notes a reader of our output that went away (a pipe into "head").
+void Flush()
+{
+    if (std::fflush(stdout) != 0 && errno == EPIPE)
+        g_outputClosed = true;
+}
+
+} // namespace
+
+bool OutputClosed()
+{
+    return g_outputClosed;
+}
+
 void PrintLine(const std::string& text)
 {
     std::fputs(text.c_str(), stdout);
     std::fputc('\n', stdout);
-    std::fflush(stdout);
+    Flush();
 }
 
 void PrintError(const std::string& text)
@@ -128,7 +147,7 @@ void ProgressLine::Show(const std::string& text, std::int64_t elapsedSeconds)
 {
     if (terminal_) {
         std::fprintf(stdout, "\r%s\033[K", text.c_str());
-        std::fflush(stdout);
+        Flush();
         open_ = true;
         return;
     }

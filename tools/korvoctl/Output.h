@@ -33,6 +33,9 @@ std::string StartText(std::int64_t t);
 
 // Prints a line to stdout and flushes it.
 void PrintLine(const std::string& text);
+// True once a write to stdout failed because its reader went away (a pipe
+// into "head" that has read enough): a running command then stops cleanly.
+bool OutputClosed();
 // "korvoctl: <text>" on stderr.
 void PrintError(const std::string& text);
 

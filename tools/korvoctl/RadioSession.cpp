@@ -7,10 +7,12 @@
 namespace korvo::ctl {
 namespace {
 
-ControllerSeams SystemSeams(bool soundOff)
+// The system's seams, playing through `sound`, which is made here.
+ControllerSeams SystemSeams(bool soundOff, std::shared_ptr<SoundOutputFactory>& sound)
 {
     ControllerSeams seams = ControllerSeams::System();
-    seams.media = std::make_shared<SoundOutputFactory>(seams.media, soundOff);
+    sound = std::make_shared<SoundOutputFactory>(seams.media, soundOff);
+    seams.media = sound;
     return seams;
 }
 
@@ -22,11 +24,12 @@ RadioSession::RadioSession(const GlobalOptions& options)
         const auto sound = options.soundOff ? sim::SimSound::NullSink : sim::SimSound::SystemOrNullSink;
         sim::SimulatedSeams seams = sim::MakeSimulatedSeams(std::make_shared<QtUiDispatcher>(), sound);
         simReceiver_ = seams.receiver;
+        sound_ = std::dynamic_pointer_cast<SoundOutputFactory>(seams.media);
         if (options.simulatedUnplugged)
             simReceiver_->unplug();
         controller_ = CRadioController::CreateInstance(ControllerSeams{seams.radio, seams.media, {}});
     } else {
-        controller_ = CRadioController::CreateInstance(SystemSeams(options.soundOff));
+        controller_ = CRadioController::CreateInstance(SystemSeams(options.soundOff, sound_));
     }
     controller_->SetNotifyWindow(&engineEvents_);
     controller_->SetDeviceNotifyWindow(this);
@@ -57,6 +60,11 @@ RadioSession::OpenResult RadioSession::Open(bool allowNoAudio)
     }
     ApplyStoredStation();
     return {kExitOk, "The receiver's audio could not be started" + why + "; tuning only.", false};
+}
+
+bool RadioSession::PlaysSound() const
+{
+    return sound_ && sound_->PlaysOnSystemOutput();
 }
 
 void RadioSession::Close()

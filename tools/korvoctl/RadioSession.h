@@ -10,6 +10,7 @@
 
 namespace korvo {
 class CRadioController;
+class SoundOutputFactory;
 namespace sim {
 class SimReceiver;
 }
@@ -43,12 +44,17 @@ public:
     // Closes radio and audio.
     void Close();
 
+    // Whether the audio plays on the system's sound output (false: a null
+    // sink, because --no-sound asked for it or no output could be opened).
+    bool PlaysSound() const;
+
     void OnDeviceChangeMessage(DeviceEvent event, const DeviceBroadcast* data) override;
 
 private:
     void ApplyStoredStation();
 
     std::shared_ptr<sim::SimReceiver> simReceiver_;
+    std::shared_ptr<SoundOutputFactory> sound_;
     QtUiDispatcher engineEvents_;
     CRadioController* controller_ = nullptr;
 };

@@ -1,9 +1,12 @@
 // run: the schedule, headless, until Ctrl-C.
 #include "app/RadioController.h"
+#include "audio/EngineErrors.h"
 #include "notify/Notification.h"
 #include "schedule/SchedEvent.h"
 #include "tools/korvoctl/Commands.h"
 #include "tools/korvoctl/Output.h"
+#include "tools/korvoctl/PortProbe.h"
+#include "tools/korvoctl/Recovery.h"
 #include "tools/korvoctl/ScheduleSession.h"
 
 #include <cstdio>
@@ -52,11 +55,15 @@ public:
         // Attached first: loading starts an event that is in progress.
         schedule_.Scheduler().Attach(this);
         schedule_.Recordings().Attach(this);
+        // Before loading: an event still due would start and take its place.
+        const bool recovered = RecoverInterruptedRecording(schedule_, controller_, false);
         if (const ExitCode busy = schedule_.Load(error)) {
             PrintError(error);
             code = busy;
             return false;
         }
+        if (recovered && !schedule_.Save())
+            PrintError("could not write " + schedule_.Path() + ".");
         if (controller_.IsConnected())
             StartTimers();
         PrintNextEvent();
@@ -91,10 +98,7 @@ public:
             break;
         case NotifyCode::EventFailed:
             progress_.Finish();
-            PrintError(schedule_.Scheduler().GetStartFailure().empty()
-                           ? "Unable to initialize radio for scheduled event.\nCheck that radio is properly "
-                             "connected."
-                           : schedule_.Scheduler().GetStartFailure());
+            PrintError(StartFailureText(value));
             break;
         case NotifyCode::EventCutShort:
             progress_.Finish();
@@ -119,8 +123,26 @@ private:
         loop.StartScheduleTimer([this] { OnScheduleTick(); });
     }
 
+    // Why the event `id` could not start.
+    std::string StartFailureText(std::int32_t id)
+    {
+        if (const char* reason = DescribeEngineError(schedule_.Scheduler().GetLastStartResult()))
+            return reason;
+        const CSchedEvent* event = schedule_.Scheduler().FindEvent(id);
+        const std::uint32_t port = controller_.GetBroadcastPort();
+        if (event && event->broadcast && IsPortInUse(port))
+            return "the broadcast port " + std::to_string(port) + " is in use by another program.";
+        if (const std::string& reason = schedule_.Scheduler().GetStartFailure(); !reason.empty())
+            return reason;
+        return "Unable to initialize radio for scheduled event.\nCheck that radio is properly connected.";
+    }
+
     void OnStatusTick()
     {
+        if (OutputClosed()) { // nobody reads on: stop as Ctrl-C would
+            context_.Loop().Quit(kExitOk);
+            return;
+        }
         if (controller_.IsConnected())
             controller_.RequestStatus();
         ShowProgress();

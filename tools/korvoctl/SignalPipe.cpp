@@ -10,6 +10,8 @@ namespace korvo::ctl {
 namespace {
 
 int g_pipe[2] = {-1, -1};
+// Each asks the running command to finish: Ctrl-C, a kill, the terminal closed.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void OnSignal(int signal)
 {
@@ -36,13 +38,13 @@ SignalPipe::SignalPipe(Handler handler) : handler_(std::move(handler))
         return;
     notifier_ = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Drain(); });
-    for (int signal : {SIGINT, SIGTERM})
+    for (int signal : kStopSignals)
         Install(signal, OnSignal, SA_RESTART | SA_RESETHAND);
 }
 
 SignalPipe::~SignalPipe()
 {
-    for (int signal : {SIGINT, SIGTERM})
+    for (int signal : kStopSignals)
         Install(signal, SIG_DFL, 0);
 }
 

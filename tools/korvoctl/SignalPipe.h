@@ -7,9 +7,9 @@ class QSocketNotifier;
 
 namespace korvo::ctl {
 
-// Turns SIGINT and SIGTERM into a call on the event loop's thread: the
+// Turns SIGINT, SIGTERM and SIGHUP into a call on the event loop's thread: the
 // handler only writes the signal number into a pipe, and a socket notifier
-// reads it there. While an object lives, the two signals no longer end the
+// reads it there. While an object lives, these signals no longer end the
 // process at once; a second Ctrl-C after the first does (the handler resets
 // itself), so a hung shutdown can still be broken.
 class SignalPipe {

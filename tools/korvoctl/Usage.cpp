@@ -10,11 +10,12 @@ The Korvo radio from the command line: the receiver, the recordings and the
 schedule of the Korvo program, with its settings (Preferences.ini and
 Schedule.ini in $XDG_CONFIG_HOME/Belmarc/Korvo).
 
-Options:
+Options (anywhere on the line):
   --simulated            use the simulated receiver instead of the USB one
   --simulated=unplugged  ... which is not plugged in
   --no-sound             play nothing on the sound output
   -h, --help             show this text
+  -V, --version          show the version
 
 Radio:
   status                 connection, band, frequency, station, recording
@@ -24,13 +25,19 @@ Radio:
                          play the radio until the time is up or Ctrl-C
 
 Recording and broadcast:
-  record [--minutes N] [--seconds N] [--format NAME] [--output FILE] [--broadcast]
+  record [--minutes N] [--seconds N] [--format NAME] [--output FILE] [--force]
+         [--broadcast]
                          record the current station, as the Record button
                          does: into the "InstRecordLoc" folder, in the
                          "InstRecordFmt" format unless --format names one
-                         (see 'formats'); --output records into FILE. Ctrl-C
-                         ends it with a finished file, which joins the
-                         recorded list.
+                         (see 'formats'; any case, or the start of a name:
+                         "wav", "best"); --output records into FILE, whose
+                         ".wav" or ".wma" picks the format when none is
+                         named, and overwrites an existing FILE only with
+                         --force. Ctrl-C ends it with a finished file, which
+                         joins the recorded list. A recording cut off when
+                         Korvo or korvoctl died is repaired and listed at
+                         the next record or run.
   broadcast [--minutes N] [--seconds N] [--format NAME] [--port PORT]
                          serve the radio on http://HOST:PORT/ (the
                          "BroadcastPort" preference unless --port is given)
