@@ -228,6 +228,25 @@ TEST_F(MprisBusTest, PropertiesChangedFollowsATune)
               QStringLiteral("/org/korvo/Korvo/Station/0_101100"));
 }
 
+// No notification service on this bus: the notices of an event run from
+// the tray go nowhere and the event runs as ever.
+TEST_F(MprisBusTest, EventFromTheTrayRunsWithoutANotificationService)
+{
+    ASSERT_TRUE(MakeDesktopWindow());
+    window->show();
+    window->OnCloseToTray();
+    ASSERT_TRUE(scheduler->AddEvent(Event("Jazz", kFriday1830 + 60, 1)));
+    clock.set(kFriday1830 + 61);
+    window->OnScheduleTimer();
+    ASSERT_TRUE(scheduler->IsRunning());
+    EXPECT_EQ(Player("CanGoNext"), QStringLiteral("(<false>,)")); // the event holds the tuning
+    clock.advance(60);
+    window->OnScheduleTimer();
+    EXPECT_FALSE(scheduler->IsRunning());
+    EXPECT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
+    EXPECT_EQ(Player("PlaybackStatus"), QStringLiteral("(<'Playing'>,)"));
+}
+
 } // namespace
 } // namespace korvo::test
 
