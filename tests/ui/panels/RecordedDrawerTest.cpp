@@ -185,6 +185,15 @@ TEST_F(RecordedDrawerTest, RenameMovesTheFileAndAFailedMoveKeepsTheOldNameAndPat
     EXPECT_EQ(fs::file_size(taken), takenSize);
     EXPECT_EQ(drawer.List().topLevelItem(0)->text(0), "News");
 
+    // A name that cannot name a file is refused before anything moves.
+    prompter.messages.clear();
+    drawer.List().topLevelItem(0)->setText(0, QString(300, 'x'));
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text.rfind("The name is too long", 0), 0u);
+    EXPECT_EQ(show->location, newPath);
+    EXPECT_TRUE(fs::exists(newPath));
+    EXPECT_EQ(drawer.List().topLevelItem(0)->text(0), "News");
+
     // The saved list has the new name and path.
     CUiState reread;
     reread.Load(home / "Schedule.ini");
