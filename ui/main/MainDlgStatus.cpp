@@ -6,6 +6,7 @@
 #include "schedule/SchedEvent.h"
 #include "schedule/Scheduler.h"
 #include "settings/UiState.h"
+#include "ui/main/EventFailureText.h"
 #include "ui/main/MainDlg.h"
 #include "ui/main/MainMessages.h"
 #include "ui/main/PowerMonitor.h"
@@ -196,7 +197,7 @@ void CMainDlg::Update(CNotification* notification)
         UpdateControlStates();
         break;
     case NotifyCode::EventFailed:
-        ShowMessage(MainMessages::kEventFailed);
+        ShowMessage(EventFailureText(scheduler_.GetLastStartResult(), scheduler_.GetStartFailure()).c_str());
         [[fallthrough]];
     case NotifyCode::EventStarted:
     case NotifyCode::EventEnded:

@@ -1,6 +1,8 @@
 // The main window's decisions, without widgets: the tuning and volume
 // scales, the status texts, the shortcut table and where the window opens.
+#include "audio/EngineErrors.h"
 #include "platform/Clock.h"
+#include "ui/main/EventFailureText.h"
 #include "ui/main/ShortcutKeys.h"
 #include "ui/main/StatusText.h"
 #include "ui/main/TuningScale.h"
@@ -252,6 +254,28 @@ TEST(WindowPlacementTest, SavedPlaceOutsideTheWorkAreaGivesTwentyTwenty)
     EXPECT_EQ(PlaceMainWindow({}, work), (WindowOrigin{20, 20}));
     EXPECT_EQ(ScaledLength(370, 1.5), 555);
     EXPECT_EQ(ScaledLength(226, 1.375), 310);
+}
+
+struct EventFailureCase {
+    HResult result;
+    const char* startFailure;
+    const char* shown;
+};
+
+TEST(EventFailureTextTest, EngineReasonThenSchedulerReasonThenTheGenericAdvice)
+{
+    const EventFailureCase cases[] = {
+        {E_BROADCAST_NEEDS_WMA, "Unable to start the broadcast.", DescribeEngineError(E_BROADCAST_NEEDS_WMA)},
+        {E_FAIL, "The folder /gone does not exist.", "The folder /gone does not exist."},
+        {S_OK, "",
+         "Unable to initialize radio for scheduled event.\nCheck that radio is properly connected."},
+        {E_FAIL, "",
+         "Unable to initialize radio for scheduled event.\nCheck that radio is properly connected."},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.startFailure);
+        EXPECT_EQ(EventFailureText(each.result, each.startFailure), each.shown);
+    }
 }
 
 } // namespace

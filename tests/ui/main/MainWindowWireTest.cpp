@@ -104,6 +104,19 @@ TEST_F(MainWindowWireTest, ScheduledEventRunsThroughTheWindow)
     EXPECT_EQ(window->StatusLine(), "Next Event: none");
 }
 
+TEST_F(MainWindowWireTest, EventThatCannotCreateItsFileNamesTheCause)
+{
+    std::filesystem::remove_all(std::string(home / "Music")); // the folder of recordings is gone
+    ASSERT_TRUE(MakeWindow());
+    ASSERT_TRUE(scheduler->AddEvent(Event("Jazz", kFriday1830 + 60, 2)));
+    clock.set(kFriday1830 + 61);
+    window->OnScheduleTimer();
+    EXPECT_FALSE(scheduler->IsRunning());
+    ASSERT_FALSE(scheduler->GetStartFailure().empty());
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{scheduler->GetStartFailure()});
+    EXPECT_NE(MessageTexts().front().find("Music"), std::string::npos) << MessageTexts().front();
+}
+
 TEST_F(MainWindowWireTest, CancelStopsTheRunningEvent)
 {
     ASSERT_TRUE(MakeWindow());
