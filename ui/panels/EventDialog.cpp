@@ -4,6 +4,8 @@
 #include "app/RadioController.h"
 #include "app/RecordLocation.h"
 #include "audio/CodecFormat.h"
+#include "schedule/ControllerScheduleHost.h"
+#include "schedule/EventCheck.h"
 #include "schedule/SchedEvent.h"
 #include "settings/Preferences.h"
 #include "ui/panels/CustomFormatDlg.h"
@@ -68,6 +70,8 @@ CEventDialog::CEventDialog(CRadioController& controller, Prompter& prompter, QWi
     : CEventDialog(*controller.GetPreferences(), FormatSource::Of(controller),
                    ControllerLocations(controller, prompter), prompter, parent)
 {
+    ownHost_ = std::make_unique<CControllerScheduleHost>(controller, &prompter);
+    host_ = ownHost_.get();
 }
 
 CEventDialog::CEventDialog(CPreferences& preferences, FormatSource formats, LocationResolver resolveLocation,
@@ -330,9 +334,23 @@ void CEventDialog::SaveToEvent(CSchedEvent& event)
     event.location = locationPath_;
 }
 
+CEventDialog::~CEventDialog() = default;
+
+// The entries as an event, checked as korvoctl checks one before adding it:
+// a name too long for the folder once the start is added, a folder gone.
+bool CEventDialog::CheckSchedulable()
+{
+    if (!host_ || !event_)
+        return true;
+    CSchedEvent candidate(*event_);
+    SaveToEvent(candidate);
+    const std::string problem = CheckEvent(candidate, *host_);
+    return problem.empty() || Refuse(problem, nameEdit_);
+}
+
 void CEventDialog::accept()
 {
-    if (!event_ || !CheckEntries())
+    if (!event_ || !CheckEntries() || !CheckSchedulable())
         return;
     SaveToEvent(*event_);
     QDialog::accept();

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QButtonGroup;
@@ -20,6 +21,7 @@ namespace korvo {
 class CPreferences;
 class CRadioController;
 class CSchedEvent;
+class IScheduleHost;
 class Prompter;
 
 // "Event Information": shows one scheduled event and, at OK, writes the
@@ -37,11 +39,16 @@ public:
     CEventDialog(CRadioController& controller, Prompter& prompter, QWidget* parent = nullptr);
     CEventDialog(CPreferences& preferences, FormatSource formats, LocationResolver resolveLocation,
                  Prompter& prompter, QWidget* parent = nullptr);
+    ~CEventDialog() override;
 
     // Where "New Format" and "Remove Format" ask; by default the custom and
     // remove format dialogs.
     void SetFormatQuestions(CPreferencesFormatCommand::AskNewFormat askNew,
                             CPreferencesFormatCommand::AskFormatToRemove askRemove);
+
+    // Where OK checks that the event can be scheduled as it stands (its
+    // file can be created); not owned. The controller's own by default.
+    void SetScheduleHost(IScheduleHost* host) { host_ = host; }
 
     // The event to edit; not owned.
     void SetEvent(CSchedEvent* event) { event_ = event; }
@@ -70,6 +77,7 @@ private:
     void FillPresets();
     void UpdateEnables();
     bool Refuse(const std::string& message, QWidget* focus);
+    bool CheckSchedulable();
 
     void OnPresetChosen(int index);
     void OnFormatChosen(int index);
@@ -80,6 +88,8 @@ private:
     LocationResolver resolveLocation_;
     Prompter& prompter_;
     CPreferencesFormatCommand formatCommand_;
+    std::unique_ptr<IScheduleHost> ownHost_;
+    IScheduleHost* host_ = nullptr;
     CSchedEvent* event_ = nullptr;
     std::string locationPath_;
     int locationIndex_ = 0;
