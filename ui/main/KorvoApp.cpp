@@ -91,7 +91,8 @@ int CKorvoApp::Run(CRadioController& controller, const StartOptions& options)
     CControllerScheduleHost host(controller, &prompter);
     CScheduler scheduler(host, clock);
     CLogindPowerMonitor power;
-    CMainDlg window({controller, scheduler, uiState, prompter, clock, &power, nullptr, nullptr, nullptr});
+    CMainDlg window(
+        {controller, scheduler, uiState, prompter, clock, &power, nullptr, nullptr, nullptr, &host});
     prompter.SetOwner(&window);
     CDrawerPanels drawers(window, controller, scheduler, uiState, prompter, clock);
     CWindowPanels panels(window, controller, uiState, prompter, drawers);

@@ -5,6 +5,7 @@
 #include "app/RadioController.h"
 #include "app/ScheduleTimer.h"
 #include "platform/Clock.h"
+#include "schedule/RecordingRecovery.h"
 #include "schedule/SchedEvent.h"
 #include "schedule/Scheduler.h"
 #include "settings/UiState.h"
@@ -12,6 +13,7 @@
 #include "ui/main/MainMessages.h"
 #include "ui/main/PowerMonitor.h"
 #include "ui/main/QtPresetQuestions.h"
+#include "ui/main/RecoveryMessage.h"
 #include "ui/main/TuningScale.h"
 #include "ui/main/VolumeScale.h"
 #include "ui/main/WindowPlacement.h"
@@ -135,7 +137,14 @@ void CMainDlg::OnInitDialog()
     tuning_.setSingleStep(1);
     volume_.setRange(0, VolumeScale::kSliderMaximum);
 
+    // Before loading: an event still due would start and take its place.
+    const auto recovered = services_.scheduleHost ? RecoverInterruptedRecording(*controller_.GetPreferences(),
+                                                                                scheduler_.GetRecordedList(),
+                                                                                *services_.scheduleHost)
+                                                  : std::nullopt;
     scheduler_.LoadSchedule(&uiState_);
+    if (recovered)
+        AnnounceRecovered(recovered->path, recovered->seconds);
     schedulerAttachment_.Reset(&scheduler_, this);
     StartTimers();
     UpdateControlStates();
@@ -370,6 +379,13 @@ bool CMainDlg::RadioOpen()
 bool CMainDlg::EventRunning() const
 {
     return scheduler_.IsRunning();
+}
+
+void CMainDlg::AnnounceRecovered(const std::string& path, double seconds)
+{
+    scheduler_.SaveSchedule(); // lists it in Schedule.ini before anything else can fail
+    prompter_.ShowMessage(RecoveredRecordingMessage(path, seconds), "Korvo", MessageButtons::Ok,
+                          MessageIcon::Information);
 }
 
 void CMainDlg::ShowMessage(const char* text)

@@ -46,6 +46,9 @@ struct MainDlgServices {
     MainWindowPanels* panels = nullptr;         // none: no panel or drawer yet
     // Ends the process at once (the receiver is held by another program).
     std::function<void(int code)> endProcess;
+    // Repairs and files the recording the last run left unfinished before
+    // the schedule is loaded; none: nothing is recovered.
+    IScheduleHost* scheduleHost = nullptr;
 };
 
 // The program's main window: the face of the radio. It follows the radio,
@@ -162,6 +165,7 @@ private:
     bool EventRunning() const;
     StatusFacts GatherStatusFacts();
     void ShowMessage(const char* text);
+    void AnnounceRecovered(const std::string& path, double seconds);
 
     MainDlgServices services_;
     CRadioController& controller_;

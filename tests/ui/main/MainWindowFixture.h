@@ -83,7 +83,8 @@ protected:
         store.Load(home / "Schedule.ini");
         MainDlgServices services{*controller, *scheduler, store,
                                  prompter,    clock,      power,
-                                 &questions,  &panels,    [this](int code) { endedWith = code; }};
+                                 &questions,  &panels,    [this](int code) { endedWith = code; },
+                                 &host};
         window = std::make_unique<CMainDlg>(std::move(services));
         return window->Initialize();
     }

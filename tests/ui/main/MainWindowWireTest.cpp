@@ -8,6 +8,31 @@
 namespace korvo::test {
 namespace {
 
+// A WAV file of 44.1 kHz stereo whose header still claims `claimedBytes` of
+// data while `actualBytes` follow it: its writer was killed mid-recording.
+std::string CutOffWav(std::uint32_t claimedBytes, std::uint32_t actualBytes)
+{
+    std::string file;
+    auto put = [&file](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    file += "RIFF";
+    put(36 + claimedBytes, 4);
+    file += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);
+    put(2, 2);
+    put(44100, 4);
+    put(176400, 4);
+    put(4, 2);
+    put(16, 2);
+    file += "data";
+    put(claimedBytes, 4);
+    file.append(actualBytes, '\0');
+    return file;
+}
+
 using MainWindowWireTest = MainWindowFixture;
 
 TEST_F(MainWindowWireTest, RecordingSwitchesTheLights)
@@ -115,6 +140,32 @@ TEST_F(MainWindowWireTest, EventThatCannotCreateItsFileNamesTheCause)
     ASSERT_FALSE(scheduler->GetStartFailure().empty());
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{scheduler->GetStartFailure()});
     EXPECT_NE(MessageTexts().front().find("Music"), std::string::npos) << MessageTexts().front();
+}
+
+TEST_F(MainWindowWireTest, RecordingCutOffByTheLastRunIsRecoveredAndAnnouncedOnce)
+{
+    const std::string path = home / "Music/Jazz_Fri_01_08_18_01.wav";
+    std::filesystem::create_directories(home / "Music");
+    WriteFile(path, CutOffWav(176400, 176400 * 75)); // 75 s on disk, the header at 1 s
+    controller->GetPreferences()->SetRecordDir(path);
+    ASSERT_TRUE(MakeWindow());
+
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text,
+              "Recovered the recording that was cut off when Korvo last stopped: " + path + " (1:15).");
+    EXPECT_EQ(prompter.messages[0].caption, "Korvo");
+    EXPECT_EQ(prompter.messages[0].icon, MessageIcon::Information);
+    ASSERT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
+    EXPECT_EQ(scheduler->GetRecordedList().GetFirstRecord()->location, path);
+    EXPECT_NE(ReadFile(home / "Schedule.ini").find(path), std::string::npos); // listed on disk at once
+
+    // The next start finds the file whole and listed: nothing more to say.
+    window.reset();
+    scheduler = std::make_unique<CScheduler>(host, clock);
+    prompter.messages.clear();
+    ASSERT_TRUE(MakeWindow());
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
 }
 
 TEST_F(MainWindowWireTest, CancelStopsTheRunningEvent)
