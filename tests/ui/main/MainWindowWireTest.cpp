@@ -131,15 +131,17 @@ TEST_F(MainWindowWireTest, ScheduledEventRunsThroughTheWindow)
 
 TEST_F(MainWindowWireTest, EventThatCannotCreateItsFileNamesTheCause)
 {
-    std::filesystem::remove_all(std::string(home / "Music")); // the folder of recordings is gone
     ASSERT_TRUE(MakeWindow());
-    ASSERT_TRUE(scheduler->AddEvent(Event("Jazz", kFriday1830 + 60, 2)));
+    auto event = Event("Jazz", kFriday1830 + 60, 2);
+    event->locationIndex = 3; // a chosen file, in a folder removed since
+    event->location = home / "Gone/jazz.wav";
+    ASSERT_TRUE(scheduler->AddEvent(std::move(event)));
     clock.set(kFriday1830 + 61);
     window->OnScheduleTimer();
     EXPECT_FALSE(scheduler->IsRunning());
-    ASSERT_FALSE(scheduler->GetStartFailure().empty());
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{scheduler->GetStartFailure()});
-    EXPECT_NE(MessageTexts().front().find("Music"), std::string::npos) << MessageTexts().front();
+    EXPECT_FALSE(controller->IsRecording());
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{"The folder " + std::string(home / "Gone") + " does not exist."});
 }
 
 TEST_F(MainWindowWireTest, RecordingCutOffByTheLastRunIsRecoveredAndAnnouncedOnce)
