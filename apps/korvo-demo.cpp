@@ -1,4 +1,5 @@
 // korvo-demo: the whole program on the simulated receiver.
+#include "app/ProcessSignals.h"
 #include "app/RadioController.h"
 #include "apps/DemoOptions.h"
 #include "platform/QtUiDispatcher.h"
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv)
 {
+    korvo::IgnoreWriteFailureSignals();
     QApplication application(argc, argv);
     const auto options = korvo::ParseDemoOptions(QApplication::arguments());
     if (!options)

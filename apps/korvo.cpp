@@ -1,4 +1,5 @@
 // korvo: the radio on the receiver plugged into this machine.
+#include "app/ProcessSignals.h"
 #include "app/RadioController.h"
 #include "ui/main/KorvoApp.h"
 
@@ -6,6 +7,7 @@
 
 int main(int argc, char** argv)
 {
+    korvo::IgnoreWriteFailureSignals();
     QApplication application(argc, argv);
     korvo::CKorvoApp app;
     if (!app.InitInstance())

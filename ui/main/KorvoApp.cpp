@@ -10,6 +10,7 @@
 #include "ui/main/LogindPowerMonitor.h"
 #include "ui/main/MainDlg.h"
 #include "ui/main/MainMessages.h"
+#include "ui/main/QuitSignals.h"
 #include "ui/main/WindowPanels.h"
 #include "ui/panels/QtPrompter.h"
 
@@ -102,6 +103,8 @@ int CKorvoApp::Run(CRadioController& controller, const StartOptions& options)
     if (!window.Initialize())
         return -1;
     QObject::connect(&window, &CMainDlg::ExitRequested, qApp, [] { QApplication::exit(0); });
+    // A logout or a kill ends the program as its Exit command does.
+    CQuitSignals quitSignals([&window](int) { window.OnExit(); });
     window.show();
     desktop.Start();
     if (!options.screenshotFile.isEmpty())

@@ -157,6 +157,7 @@ private:
     void ShowBand(int band);
     void StartInstantRecording();
     void StopInstantRecording();
+    void FinishRecordingsForExit();
     void OnRecordingLights(bool recording);
     void OnDeviceRemoved();
     void OnDeviceArrived();

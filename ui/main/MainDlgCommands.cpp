@@ -358,9 +358,20 @@ void CMainDlg::OnExit()
     uiState_.SetWindowPosition(
         {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()});
     panels_->StoreDrawerState(uiState_);
+    FinishRecordingsForExit();
     scheduler_.SaveSchedule();
     controller_.Close();
     emit ExitRequested();
+}
+
+// Ends what is being recorded so it is filed before the schedule is saved;
+// closing the radio alone would finish the files but leave them unlisted.
+void CMainDlg::FinishRecordingsForExit()
+{
+    if (instantRecording_.IsRecording())
+        StopInstantRecording();
+    for (int guard = 0; guard < 8 && scheduler_.IsRunning(); ++guard)
+        scheduler_.StopCurrent(); // may start the next due event; that ends too
 }
 
 void CMainDlg::OnCancelEvent()

@@ -2,7 +2,9 @@
 // lights, pulling it out and plugging it back in, and a scheduled event run
 // through the window on the fake clock.
 #include "tests/ui/main/MainWindowFixture.h"
+#include "ui/main/QuitSignals.h"
 
+#include <csignal>
 #include <filesystem>
 
 namespace korvo::test {
@@ -195,6 +197,45 @@ TEST_F(MainWindowWireTest, UnplugDuringAnInstantRecordingFilesWhatWasRecorded)
     ASSERT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
     EXPECT_TRUE(std::filesystem::exists(scheduler->GetRecordedList().GetFirstRecord()->location));
 }
+
+// A logout, a kill or a closed terminal ends the window program as Exit does:
+// the running recordings are finished with a whole header and filed.
+class QuitSignalTest : public MainWindowFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(QuitSignalTest, EndsLikeExitWithTheRecordingsFiled)
+{
+    ASSERT_TRUE(MakeWindow());
+    bool exited = false;
+    QObject::connect(window.get(), &CMainDlg::ExitRequested, [&] { exited = true; });
+    CQuitSignals quitSignals([this](int) { window->OnExit(); });
+    ASSERT_TRUE(quitSignals.IsValid());
+    ASSERT_TRUE(scheduler->AddEvent(Event("Jazz", kFriday1830 + 60, 30)));
+    clock.set(kFriday1830 + 61);
+    window->OnScheduleTimer();
+    ASSERT_TRUE(scheduler->IsRunning());
+    ASSERT_TRUE(Hear(0.3));
+
+    ASSERT_EQ(::raise(GetParam()), 0);
+    ASSERT_TRUE(WaitUntil([&] { return exited; }));
+    EXPECT_FALSE(controller->IsRecording());
+    EXPECT_FALSE(scheduler->IsRunning());
+    CUiState saved;
+    ASSERT_EQ(saved.Load(home / "Schedule.ini"), S_OK);
+    CScheduler reloaded(host, clock);
+    reloaded.LoadSchedule(&saved);
+    ASSERT_EQ(reloaded.GetRecordedList().GetCount(), 1u);
+    const std::string path = reloaded.GetRecordedList().GetFirstRecord()->location;
+    const std::string file = ReadFile(path);
+    ASSERT_GT(file.size(), 44u);
+    const auto riffSize = static_cast<std::uint32_t>(static_cast<unsigned char>(file[4])) |
+                          static_cast<std::uint32_t>(static_cast<unsigned char>(file[5])) << 8 |
+                          static_cast<std::uint32_t>(static_cast<unsigned char>(file[6])) << 16 |
+                          static_cast<std::uint32_t>(static_cast<unsigned char>(file[7])) << 24;
+    EXPECT_EQ(riffSize, file.size() - 8); // the header counts every byte written
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalTest, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& info) { return info.param == SIGTERM ? "Term" : "Hangup"; });
 
 } // namespace
 } // namespace korvo::test
