@@ -206,7 +206,10 @@ TEST_F(ScheduleRunTest, AFailedRecordingStartStopsTheEventAndFilesNothing)
     EXPECT_FALSE(host.Logged("SetMute 0"));
     EXPECT_TRUE(host.Logged("RestoreRadioState"));
     EXPECT_EQ(records.Codes(), Codes{}) << "no file, no record";
-    EXPECT_EQ(scheduler.GetStartFailure(), "Unable to start recording into " + JazzPath() + ".");
+    // The older file is kept: the attempt went to a name of its own.
+    const std::string attempted = music / "Jazz_Fri_01_07_18_30_2.wma";
+    EXPECT_EQ(scheduler.GetStartFailure(), "Unable to start recording into " + attempted + ".");
+    EXPECT_EQ(ReadFile(JazzPath()), "an older file at the same path");
     EXPECT_EQ(scheduler.GetLastStartResult(), E_FAIL);
 }
 
