@@ -1,8 +1,8 @@
 #include "app/RadioController.h"
 
+#include "audio/EngineErrors.h"
 #include "audio/GstMediaFactory.h"
 #include "notify/Notification.h"
-#include "audio/EngineErrors.h"
 
 #include <cmath>
 #include <cstdio>

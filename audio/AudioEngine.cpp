@@ -1,11 +1,11 @@
 #include "audio/AudioEngine.h"
-#include "audio/BroadcastServer.h"
-#include "audio/PlaybackGraph.h"
-#include "audio/RecordingBranch.h"
 
+#include "audio/BroadcastServer.h"
 #include "audio/GstInit.h"
 #include "audio/GstMediaFactory.h"
+#include "audio/PlaybackGraph.h"
 #include "audio/PluginRegistry.h"
+#include "audio/RecordingBranch.h"
 #include "circbuf/CircBufFactory.h"
 #include "platform/UiDispatcher.h"
 #include "wavwriter/PcmDestFactory.h"
@@ -303,7 +303,6 @@ void CAudioEngine::SetCurrentFormat(const CodecFormat* format)
 {
     currentFormat_ = format;
 }
-
 
 // ---- Volume, balance, mute ------------------------------------------------
 

@@ -1,7 +1,7 @@
 // The engine's recording, broadcast, playback and format operations.
 #include "audio/AudioEngine.h"
-#include "audio/EngineErrors.h"
 #include "audio/BroadcastServer.h"
+#include "audio/EngineErrors.h"
 #include "audio/PlaybackGraph.h"
 #include "audio/RecordingBranch.h"
 #include "platform/XdgFolders.h"

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <gst/gst.h>
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <fstream>
+#include <gst/gst.h>
 #include <string>
+#include <sys/resource.h>
 
 // Measuring helpers shared by the benchmarks.
 namespace korvo::bench {
@@ -50,4 +49,4 @@ inline bool LoadPlugin(const std::string& path)
     return true;
 }
 
-}  // namespace korvo::bench
+} // namespace korvo::bench

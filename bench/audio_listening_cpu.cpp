@@ -8,6 +8,7 @@
 // Usage: audio_listening_cpu [seconds, default 20]
 #include "audio/AudioEngine.h"
 #include "bench/BenchFactory.h"
+#include "bench/BenchSupport.h"
 #include "circbuf/CircBufFactory.h"
 
 #include <chrono>
@@ -17,7 +18,6 @@
 #include <memory>
 #include <string>
 #include <sys/resource.h>
-#include "bench/BenchSupport.h"
 
 namespace {
 

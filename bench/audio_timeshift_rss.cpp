@@ -9,6 +9,7 @@
 // The ring file goes to $XDG_CACHE_HOME/korvo (else ~/.cache/korvo).
 #include "audio/AudioEngine.h"
 #include "bench/BenchFactory.h"
+#include "bench/BenchSupport.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,7 +21,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include "bench/BenchSupport.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 // Usage: broadcast_bench [seconds, default 60] [listeners, default 200]
 #include "audio/BroadcastServer.h"
 #include "audio/RecordingBranch.h"
+#include "bench/BenchSupport.h"
 #include "wavwriter/PcmDestFactory.h"
 
 #include <algorithm>
@@ -26,7 +27,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-#include "bench/BenchSupport.h"
 
 namespace {
 

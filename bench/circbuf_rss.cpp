@@ -6,6 +6,7 @@
 //
 // Usage: circbuf_rss [ring bytes, default 1073741824]
 // The ring file goes to $XDG_CACHE_HOME/korvo (else ~/.cache/korvo).
+#include "bench/BenchSupport.h"
 #include "circbuf/CircBufFactory.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 #include <fstream>
 #include <gst/gst.h>
 #include <string>
-#include "bench/BenchSupport.h"
 
 #ifndef KORVO_PLUGIN_DIR
 #error "KORVO_PLUGIN_DIR must name the folder that holds libgstcircbuf.so"
@@ -35,8 +35,8 @@ double PeakGrowth(unsigned long long ringBytes, long buffers, bool paused)
         " samplesperbuffer=" + std::to_string(kBufferBytes / 4) +
         " ! audio/x-raw,format=S16LE,layout=interleaved,channels=2,rate=44100 ! " +
         korvo::circbuf::kFactoryName + " name=circbuf " + korvo::circbuf::kPropBufferSize + "=" +
-        std::to_string(ringBytes) + " " + korvo::circbuf::kPropQuality + "=100 " + korvo::circbuf::kPropPaused + "=" + (paused ? "true" : "false") +
-        " ! fakesink sync=false";
+        std::to_string(ringBytes) + " " + korvo::circbuf::kPropQuality + "=100 " +
+        korvo::circbuf::kPropPaused + "=" + (paused ? "true" : "false") + " ! fakesink sync=false";
     GError* error = nullptr;
     GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
     if (!pipeline || error) {

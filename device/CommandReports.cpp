@@ -17,7 +17,7 @@ RadioReport Command(std::uint8_t command, std::uint8_t value = 0)
     return RadioReport{0, command, value, 0, 0, 0, 0};
 }
 
-}  // namespace
+} // namespace
 
 std::uint16_t EncodeTuningWord(int band, int kHz, int fineTune)
 {
@@ -41,27 +41,36 @@ int DecodeTuningWord(int band, std::uint16_t word, int fineTune)
 std::uint8_t BandCode(int band)
 {
     switch (band) {
-    case kBandFM: return 0;
-    case kBandLW: return 2;
-    case kBandSW: return 3;
-    default: return 1;  // MW, AM and anything else AM-like
+    case kBandFM:
+        return 0;
+    case kBandLW:
+        return 2;
+    case kBandSW:
+        return 3;
+    default:
+        return 1; // MW, AM and anything else AM-like
     }
 }
 
 std::uint8_t ThresholdCode(int searchThreshold)
 {
     switch (searchThreshold) {
-    case 1: return 2;
-    case 2: return 1;
-    case 3: return 3;
-    default: return 0;
+    case 1:
+        return 2;
+    case 2:
+        return 1;
+    case 3:
+        return 3;
+    default:
+        return 0;
     }
 }
 
 RadioReport MakeTuneCommand(const TuneState& state)
 {
     const bool seeking = state.searchMode == kSearchUp || state.searchMode == kSearchDown;
-    std::uint8_t flags = static_cast<std::uint8_t>(BandCode(state.band) << 4 | ThresholdCode(state.searchThreshold));
+    std::uint8_t flags =
+        static_cast<std::uint8_t>(BandCode(state.band) << 4 | ThresholdCode(state.searchThreshold));
     if (state.searchMode == kSearchUp)
         flags |= kTuneSeekUpBit;
     if (state.auxFlag)
@@ -76,8 +85,17 @@ RadioReport MakeTuneCommand(const TuneState& state)
                        0};
 }
 
-RadioReport MakeStatusRequest() { return Command(kCmdStatusRequest); }
-RadioReport MakeLightLevel(std::uint8_t level) { return Command(kCmdLightLevel, level); }
-RadioReport MakeRecordLight(bool on) { return Command(on ? kCmdRecordLightOn : kCmdRecordLightOff); }
+RadioReport MakeStatusRequest()
+{
+    return Command(kCmdStatusRequest);
+}
+RadioReport MakeLightLevel(std::uint8_t level)
+{
+    return Command(kCmdLightLevel, level);
+}
+RadioReport MakeRecordLight(bool on)
+{
+    return Command(on ? kCmdRecordLightOn : kCmdRecordLightOff);
+}
 
-}  // namespace korvo
+} // namespace korvo

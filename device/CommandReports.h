@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/Band.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
-
-#include "platform/Band.h"
 
 namespace korvo {
 
@@ -20,12 +20,12 @@ inline constexpr int kSearchDown = 2;
 
 // What the tune command carries.
 struct TuneState {
-    int frequency = 0;  // kHz
+    int frequency = 0; // kHz
     int band = kBandFM;
     int searchMode = kSearchIdle;
     bool auxFlag = false;
     int searchThreshold = 1;
-    int fineTune = 0;  // kHz, FM only
+    int fineTune = 0; // kHz, FM only
 };
 
 // FM: the frequency plus fine tune plus the 10.7 MHz intermediate frequency
@@ -51,8 +51,8 @@ inline constexpr std::uint8_t kCmdLightLevel = 0xA0;
 inline constexpr std::uint8_t kCmdRecordLightOff = 0xA8;
 inline constexpr std::uint8_t kCmdRecordLightOn = 0xA9;
 inline constexpr std::uint8_t kCmdTune = 0xC0;
-inline constexpr std::uint8_t kTuneSeekBit = 0x01;     // byte 1
-inline constexpr std::uint8_t kTuneSeekUpBit = 0x80;   // byte 2
-inline constexpr std::uint8_t kTuneAuxFlagBit = 0x40;  // byte 2
+inline constexpr std::uint8_t kTuneSeekBit = 0x01;    // byte 1
+inline constexpr std::uint8_t kTuneSeekUpBit = 0x80;  // byte 2
+inline constexpr std::uint8_t kTuneAuxFlagBit = 0x40; // byte 2
 
-}  // namespace korvo
+} // namespace korvo

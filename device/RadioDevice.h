@@ -1,8 +1,8 @@
 #pragma once
 
+#include "device/CommandReports.h"
 #include "notify/Subject.h"
 #include "platform/Band.h"
-#include "device/CommandReports.h"
 #include "platform/ResultCodes.h"
 
 namespace korvo {
@@ -39,12 +39,12 @@ protected:
 
     // Radio state; written on the UI thread only (status reports are applied
     // there too).
-    int frequency_ = 0;  // kHz
+    int frequency_ = 0; // kHz
     int searchMode_ = kSearchIdle;
     bool auxFlag_ = false;
     Band band_ = kBandFM;
     int searchThreshold_ = 1;
-    int fineTune_ = 0;  // kHz
+    int fineTune_ = 0; // kHz
 };
 
-}  // namespace korvo
+} // namespace korvo

@@ -8,13 +8,13 @@ namespace korvo {
 
 // A status report from the receiver, taken apart.
 struct StatusReport {
-    std::uint16_t tuningWord = 0;  // byte 3 * 256 + byte 4
-    bool seeking = false;          // byte 1 bit 0
-    bool seekUp = false;           // seeking and byte 2 bit 7
-    bool seekDown = false;         // seeking and not byte 2 bit 7
-    bool auxFlag = false;          // byte 2 bit 6
-    int bandCode = 0;              // byte 2 bits 5-4
-    int thresholdCode = 0;         // byte 2 bits 1-0
+    std::uint16_t tuningWord = 0; // byte 3 * 256 + byte 4
+    bool seeking = false;         // byte 1 bit 0
+    bool seekUp = false;          // seeking and byte 2 bit 7
+    bool seekDown = false;        // seeking and not byte 2 bit 7
+    bool auxFlag = false;         // byte 2 bit 6
+    int bandCode = 0;             // byte 2 bits 5-4
+    int thresholdCode = 0;        // byte 2 bits 1-0
 };
 
 // Parses a status report of exactly 7 bytes (report ID first); none for any
@@ -25,4 +25,4 @@ std::optional<StatusReport> ParseStatusReport(const std::uint8_t* bytes, std::si
 // FM, 530-1710 kHz in the AM-type bands.
 bool IsAcceptedReportFrequency(int band, int kHz);
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,20 +1,20 @@
 #include "device/UsbRadio.h"
 
-#include <cmath>
-
-#include "notify/Notification.h"
 #include "device/UsbRadioThread.h"
+#include "notify/Notification.h"
 #include "platform/HidrawTransport.h"
 #include "platform/KorvoDeviceIds.h"
 #include "platform/QtUiDispatcher.h"
 #include "platform/UdevDeviceWatcher.h"
+
+#include <cmath>
 
 namespace korvo {
 namespace {
 
 constexpr const char* kRadioMutexName = "Korvo";
 
-}  // namespace
+} // namespace
 
 UsbRadioSeams UsbRadioSeams::System()
 {
@@ -93,7 +93,7 @@ HResult CUsbRadio::Open()
 void CUsbRadio::Close()
 {
     if (readerThread_) {
-        readerThread_->Stop();  // returns once the thread has ended
+        readerThread_->Stop(); // returns once the thread has ended
         readerThread_.reset();
     }
     session_.reset();
@@ -103,7 +103,10 @@ void CUsbRadio::Close()
     open_ = false;
 }
 
-bool CUsbRadio::IsConnected() { return open_; }
+bool CUsbRadio::IsConnected()
+{
+    return open_;
+}
 
 std::unique_ptr<HidDevice> CUsbRadio::FindDevice()
 {
@@ -165,13 +168,34 @@ int CUsbRadio::GetFrequency()
     return frequency_;
 }
 
-Band CUsbRadio::GetBand() { return band_; }
-void CUsbRadio::SetFineTune(int kHz) { fineTune_ = kHz; }
-void CUsbRadio::SetAuxFlag() { auxFlag_ = true; }
-void CUsbRadio::ClearAuxFlag() { auxFlag_ = false; }
-bool CUsbRadio::GetAuxFlag() { return auxFlag_; }
-void CUsbRadio::SetSearchThreshold(int threshold) { searchThreshold_ = threshold; }
-int CUsbRadio::GetSearchThreshold() { return searchThreshold_; }
+Band CUsbRadio::GetBand()
+{
+    return band_;
+}
+void CUsbRadio::SetFineTune(int kHz)
+{
+    fineTune_ = kHz;
+}
+void CUsbRadio::SetAuxFlag()
+{
+    auxFlag_ = true;
+}
+void CUsbRadio::ClearAuxFlag()
+{
+    auxFlag_ = false;
+}
+bool CUsbRadio::GetAuxFlag()
+{
+    return auxFlag_;
+}
+void CUsbRadio::SetSearchThreshold(int threshold)
+{
+    searchThreshold_ = threshold;
+}
+int CUsbRadio::GetSearchThreshold()
+{
+    return searchThreshold_;
+}
 
 void CUsbRadio::SeekUp()
 {
@@ -187,10 +211,22 @@ void CUsbRadio::SeekDown()
     Tune();
 }
 
-HResult CUsbRadio::Tune() { return WriteCommand(MakeTuneCommand(CurrentTuneState())); }
-HResult CUsbRadio::RequestStatus() { return WriteCommand(MakeStatusRequest()); }
-HResult CUsbRadio::SetLightLevel(unsigned char level) { return WriteCommand(MakeLightLevel(level)); }
-HResult CUsbRadio::SetRecordLight(bool on) { return WriteCommand(MakeRecordLight(on)); }
+HResult CUsbRadio::Tune()
+{
+    return WriteCommand(MakeTuneCommand(CurrentTuneState()));
+}
+HResult CUsbRadio::RequestStatus()
+{
+    return WriteCommand(MakeStatusRequest());
+}
+HResult CUsbRadio::SetLightLevel(unsigned char level)
+{
+    return WriteCommand(MakeLightLevel(level));
+}
+HResult CUsbRadio::SetRecordLight(bool on)
+{
+    return WriteCommand(MakeRecordLight(on));
+}
 
 // --- Status reports ------------------------------------------------------
 
@@ -222,7 +258,10 @@ void CUsbRadio::OnStatusReport(const StatusReport& report)
 
 // --- Arrival and removal -------------------------------------------------
 
-void CUsbRadio::SetDeviceNotifyWindow(DeviceNotifyTarget* target) { notifyWindow_ = target; }
+void CUsbRadio::SetDeviceNotifyWindow(DeviceNotifyTarget* target)
+{
+    notifyWindow_ = target;
+}
 
 void CUsbRadio::Announce(std::uint16_t code)
 {
@@ -258,4 +297,4 @@ bool CUsbRadio::WaitForReaderEnd(int timeoutMs) const
     return !readerThread_ || readerThread_->WaitForEnd(timeoutMs);
 }
 
-}  // namespace korvo
+} // namespace korvo

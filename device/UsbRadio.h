@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 #include "device/RadioDevice.h"
 #include "device/StatusReport.h"
 #include "platform/DeviceChange.h"
@@ -9,6 +7,8 @@
 #include "platform/HidTransport.h"
 #include "platform/NamedMutex.h"
 #include "platform/UiDispatcher.h"
+
+#include <memory>
 
 namespace korvo {
 
@@ -29,7 +29,7 @@ struct UsbRadioSeams {
 // except the reader thread, which only hands status reports over.
 class CUsbRadio : public CRadioDevice {
 public:
-    CUsbRadio();  // on the system's seams
+    CUsbRadio(); // on the system's seams
     explicit CUsbRadio(UsbRadioSeams seams);
     ~CUsbRadio() override;
 
@@ -105,4 +105,4 @@ private:
     static inline bool removalAnnounced_ = false;
 };
 
-}  // namespace korvo
+} // namespace korvo

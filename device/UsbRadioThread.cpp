@@ -1,11 +1,11 @@
 #include "device/UsbRadioThread.h"
 
-#include <chrono>
-#include <system_error>
-
 #include "device/StatusReport.h"
 #include "device/UsbRadio.h"
 #include "platform/HidTransport.h"
+
+#include <chrono>
+#include <system_error>
 
 namespace korvo {
 
@@ -14,7 +14,10 @@ CUsbRadioThread::CUsbRadioThread(HidDevice* readHandle, CUsbRadio* owner)
 {
 }
 
-CUsbRadioThread::~CUsbRadioThread() { Stop(); }
+CUsbRadioThread::~CUsbRadioThread()
+{
+    Stop();
+}
 
 bool CUsbRadioThread::Start()
 {
@@ -56,7 +59,7 @@ void CUsbRadioThread::InitInstance()
     while (running_) {
         const HidReadResult result = readHandle_->read(report);
         if (result == HidReadResult::Cancelled)
-            break;  // Close woke us: leave without applying anything
+            break; // Close woke us: leave without applying anything
         if (result == HidReadResult::Failed || report.size() != kRadioReportLength) {
             running_ = false;
             break;
@@ -76,4 +79,4 @@ void CUsbRadioThread::HandOver(const std::vector<std::uint8_t>& bytes)
         owner_->PostStatusReport(*report);
 }
 
-}  // namespace korvo
+} // namespace korvo

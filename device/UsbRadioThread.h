@@ -21,7 +21,7 @@ public:
     // `readHandle` stays owned by the radio, which keeps it until this
     // thread has ended.
     CUsbRadioThread(HidDevice* readHandle, CUsbRadio* owner);
-    ~CUsbRadioThread();  // stops and joins the thread if it is still there
+    ~CUsbRadioThread(); // stops and joins the thread if it is still there
     CUsbRadioThread(const CUsbRadioThread&) = delete;
     CUsbRadioThread& operator=(const CUsbRadioThread&) = delete;
 
@@ -36,7 +36,7 @@ public:
     bool WaitForEnd(int timeoutMs) const;
 
 private:
-    void InitInstance();  // the whole thread
+    void InitInstance(); // the whole thread
     void HandOver(const std::vector<std::uint8_t>& bytes);
 
     std::atomic<bool> running_{false};
@@ -49,4 +49,4 @@ private:
     bool ended_ = false;
 };
 
-}  // namespace korvo
+} // namespace korvo

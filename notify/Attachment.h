@@ -36,4 +36,4 @@ private:
     CObserver* observer_ = nullptr;
 };
 
-}  // namespace korvo
+} // namespace korvo

@@ -21,7 +21,7 @@ inline constexpr std::uint16_t PlaybackStarted = 2006;
 inline constexpr std::uint16_t PlaybackStopped = 2007;
 inline constexpr std::uint16_t RecordingStarting = 2008;
 inline constexpr std::uint16_t RecordingStarted = 2009;
-inline constexpr std::uint16_t RecordingReserved = 2010;  // never raised; treated like 2011
+inline constexpr std::uint16_t RecordingReserved = 2010; // never raised; treated like 2011
 inline constexpr std::uint16_t RecordingStopped = 2011;
 inline constexpr std::uint16_t AudioPaused = 2012;
 inline constexpr std::uint16_t AudioResumed = 2013;
@@ -34,7 +34,7 @@ inline constexpr std::uint16_t EventFailed = 3005;
 
 inline constexpr std::uint16_t RecordedAdded = 4001;
 inline constexpr std::uint16_t RecordedRemoved = 4002;
-}  // namespace NotifyCode
+} // namespace NotifyCode
 
 namespace NotifyName {
 inline constexpr const char* FrequencyChanged = "Frequency Changed";
@@ -43,7 +43,7 @@ inline constexpr const char* ConnectivityChanged = "Connectivity Changed";
 inline constexpr const char* SearchComplete = "Search Complete";
 inline constexpr const char* AudioPropChanged = "Audio Prop Changed";
 inline constexpr const char* SchedulerEvent = "SchedulerEvent";
-}  // namespace NotifyName
+} // namespace NotifyName
 
 // One change, sent by a subject to each of its observers and destroyed after.
 class CNotification {
@@ -59,44 +59,58 @@ public:
 class CValueNotification : public CNotification {
 public:
     CValueNotification(std::string name, std::uint16_t code, std::int32_t value)
-        : CNotification(std::move(name), code), value(value) {}
+        : CNotification(std::move(name), code), value(value)
+    {
+    }
     std::int32_t value;
 };
 
 class CFrequencyNotification final : public CValueNotification {
 public:
     explicit CFrequencyNotification(std::int32_t kHz)
-        : CValueNotification(NotifyName::FrequencyChanged, NotifyCode::FrequencyChanged, kHz) {}
+        : CValueNotification(NotifyName::FrequencyChanged, NotifyCode::FrequencyChanged, kHz)
+    {
+    }
 };
 
 class CBandNotification final : public CValueNotification {
 public:
     explicit CBandNotification(std::int32_t band)
-        : CValueNotification(NotifyName::BandChanged, NotifyCode::BandChanged, band) {}
+        : CValueNotification(NotifyName::BandChanged, NotifyCode::BandChanged, band)
+    {
+    }
 };
 
 class CConnectivityNotification final : public CNotification {
 public:
     explicit CConnectivityNotification(std::uint16_t code)
-        : CNotification(NotifyName::ConnectivityChanged, code) {}
+        : CNotification(NotifyName::ConnectivityChanged, code)
+    {
+    }
 };
 
 class CAudioPropNotification final : public CValueNotification {
 public:
     CAudioPropNotification(std::uint16_t code, std::int32_t value = 0)
-        : CValueNotification(NotifyName::AudioPropChanged, code, value) {}
+        : CValueNotification(NotifyName::AudioPropChanged, code, value)
+    {
+    }
 };
 
 class CSchedulerNotification final : public CValueNotification {
 public:
     CSchedulerNotification(std::uint16_t code, std::int32_t value)
-        : CValueNotification(NotifyName::SchedulerEvent, code, value) {}
+        : CValueNotification(NotifyName::SchedulerEvent, code, value)
+    {
+    }
 };
 
 class CRecordedNotification final : public CValueNotification {
 public:
     CRecordedNotification(std::uint16_t code, std::int32_t value)
-        : CValueNotification(NotifyName::SchedulerEvent, code, value) {}
+        : CValueNotification(NotifyName::SchedulerEvent, code, value)
+    {
+    }
 };
 
-}  // namespace korvo
+} // namespace korvo

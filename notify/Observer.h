@@ -12,4 +12,4 @@ public:
     virtual void Update(CNotification* notification) = 0;
 };
 
-}  // namespace korvo
+} // namespace korvo

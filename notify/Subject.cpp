@@ -1,15 +1,21 @@
 #include "notify/Subject.h"
 
-#include <memory>
-
 #include "notify/Notification.h"
 #include "notify/Observer.h"
 
+#include <memory>
+
 namespace korvo {
 
-CSubject::~CSubject() { observers_.clear(); }
+CSubject::~CSubject()
+{
+    observers_.clear();
+}
 
-void CSubject::Attach(CObserver* observer) { observers_.push_back({observer, false}); }
+void CSubject::Attach(CObserver* observer)
+{
+    observers_.push_back({observer, false});
+}
 
 void CSubject::Detach(CObserver* observer)
 {
@@ -61,4 +67,4 @@ void CSubject::Purge()
     observers_.remove_if([](const Entry& e) { return e.detached; });
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -37,4 +37,4 @@ private:
     int dispatchDepth_ = 0;
 };
 
-}  // namespace korvo
+} // namespace korvo

@@ -7,7 +7,7 @@ namespace korvo {
 namespace {
 constexpr const char* kBandNames[] = {"FM", "MW", "LW", "SW", "AM"};
 constexpr int kBandCount = 5;
-}  // namespace
+} // namespace
 
 const char* GetBandName(int band)
 {
@@ -44,4 +44,4 @@ bool IsInBand(Band band, int kHz)
     return GetBandRange(band).Contains(kHz);
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -58,4 +58,4 @@ int BandMaxKHz(Band band);
 int BandDefaultKHz(Band band);
 bool IsInBand(Band band, int kHz);
 
-}  // namespace korvo
+} // namespace korvo

@@ -28,4 +28,4 @@ public:
     virtual void OnDeviceChangeMessage(DeviceEvent event, const DeviceBroadcast* data) = 0;
 };
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/DeviceChange.h"
+
 #include <functional>
 #include <memory>
-
-#include "platform/DeviceChange.h"
 
 namespace korvo {
 
@@ -27,4 +27,4 @@ public:
     virtual std::unique_ptr<Registration> watch(Handler handler) = 0;
 };
 
-}  // namespace korvo
+} // namespace korvo

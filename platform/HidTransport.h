@@ -18,15 +18,15 @@ struct HidInterfaceInfo {
 };
 
 enum class HidWriteResult {
-    Written,   // the report went out
-    Failed,    // the device refused it or is gone
-    TimedOut,  // still pending when the wait ended; abandoned (it may still go out later, intact)
+    Written,  // the report went out
+    Failed,   // the device refused it or is gone
+    TimedOut, // still pending when the wait ended; abandoned (it may still go out later, intact)
 };
 
 enum class HidReadResult {
-    Report,     // one input report arrived
-    Cancelled,  // cancelRead() was called
-    Failed,     // the device is gone or the read failed
+    Report,    // one input report arrived
+    Cancelled, // cancelRead() was called
+    Failed,    // the device is gone or the read failed
 };
 
 // One open handle on a HID interface. write() belongs to one thread at a
@@ -56,4 +56,4 @@ public:
     virtual std::unique_ptr<HidDevice> open(const std::string& path) = 0;
 };
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,17 +1,16 @@
 #include "platform/HidrawDevice.h"
 
-#include <fcntl.h>
-#include <linux/hidraw.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <fcntl.h>
+#include <linux/hidraw.h>
 #include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace korvo {
@@ -26,12 +25,12 @@ struct HidrawDevice::Writer {
             ::close(fd);
     }
 
-    int fd;  // a duplicate of the handle's fd, owned here
+    int fd; // a duplicate of the handle's fd, owned here
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::uint8_t> job;
-    bool jobWaiting = false;  // a report waits to be taken by the thread
-    bool busy = false;        // a report is waiting or being written
+    bool jobWaiting = false; // a report waits to be taken by the thread
+    bool busy = false;       // a report is waiting or being written
     bool stop = false;
     std::uint64_t submitted = 0;
     std::uint64_t completed = 0;
@@ -40,7 +39,7 @@ struct HidrawDevice::Writer {
 
 namespace {
 
-constexpr std::size_t kReadBufferSize = 256;  // longer reports are cut here, and stay wrong
+constexpr std::size_t kReadBufferSize = 256; // longer reports are cut here, and stay wrong
 
 bool WriteWhole(int fd, const std::vector<std::uint8_t>& report)
 {
@@ -65,20 +64,20 @@ bool DeviceNumbersReports(int fd)
     return ReportDescriptorUsesReportIds(descriptor.value, descriptor.size);
 }
 
-}  // namespace
+} // namespace
 
 bool ReportDescriptorUsesReportIds(const std::uint8_t* descriptor, std::size_t length)
 {
     std::size_t i = 0;
     while (i < length) {
         const std::uint8_t prefix = descriptor[i];
-        if (prefix == 0xFE) {  // long item: size byte, tag byte, data
+        if (prefix == 0xFE) { // long item: size byte, tag byte, data
             if (i + 1 >= length)
                 return false;
             i += 3 + descriptor[i + 1];
             continue;
         }
-        if ((prefix & 0xFC) == 0x84)  // global item Report ID
+        if ((prefix & 0xFC) == 0x84) // global item Report ID
             return true;
         const std::size_t size = (prefix & 3) == 3 ? 4 : (prefix & 3);
         i += 1 + size;
@@ -202,7 +201,7 @@ HidReadResult HidrawDevice::read(std::vector<std::uint8_t>& report)
             return HidReadResult::Failed;
         }
         if (n == 0)
-            return HidReadResult::Failed;  // end of file: the device is gone
+            return HidReadResult::Failed; // end of file: the device is gone
         report.assign(buffer, buffer + offset + static_cast<std::size_t>(n));
         return HidReadResult::Report;
     }
@@ -214,4 +213,4 @@ void HidrawDevice::cancelRead()
     (void)!::write(cancelFd_, &one, sizeof one);
 }
 
-}  // namespace korvo
+} // namespace korvo

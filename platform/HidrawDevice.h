@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/HidTransport.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
-
-#include "platform/HidTransport.h"
 
 namespace korvo {
 
@@ -48,4 +48,4 @@ private:
 // Whether a HID report descriptor declares report IDs (a Report ID item).
 bool ReportDescriptorUsesReportIds(const std::uint8_t* descriptor, std::size_t length);
 
-}  // namespace korvo
+} // namespace korvo

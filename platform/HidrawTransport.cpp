@@ -1,9 +1,9 @@
 #include "platform/HidrawTransport.h"
 
-#include <libudev.h>
-
 #include "platform/HidrawDevice.h"
 #include "platform/UdevEnumeration.h"
+
+#include <libudev.h>
 
 namespace korvo {
 
@@ -38,4 +38,4 @@ std::unique_ptr<HidDevice> HidrawTransport::open(const std::string& path)
     return HidrawDevice::Open(path);
 }
 
-}  // namespace korvo
+} // namespace korvo

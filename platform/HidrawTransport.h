@@ -11,4 +11,4 @@ public:
     std::unique_ptr<HidDevice> open(const std::string& path) override;
 };
 
-}  // namespace korvo
+} // namespace korvo

@@ -10,4 +10,4 @@ inline constexpr std::uint16_t kKorvoVendorId = 0x1209;
 inline constexpr std::uint16_t kKorvoProductId = 0x4B52;
 inline constexpr const char* kKorvoHardwareId = "Vid_1209&Pid_4b52";
 
-}  // namespace korvo
+} // namespace korvo

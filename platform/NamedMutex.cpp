@@ -1,16 +1,18 @@
 #include "platform/NamedMutex.h"
 
+#include "platform/XdgFolders.h"
+
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cerrno>
-
-#include "platform/XdgFolders.h"
-
 namespace korvo {
 
-NamedMutex::~NamedMutex() { release(); }
+NamedMutex::~NamedMutex()
+{
+    release();
+}
 
 std::string NamedMutex::lockPath(const std::string& name)
 {
@@ -47,4 +49,4 @@ void NamedMutex::release()
     fd_ = -1;
 }
 
-}  // namespace korvo
+} // namespace korvo

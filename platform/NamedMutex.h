@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "platform/ResultCodes.h"
+
+#include <string>
 
 namespace korvo {
 
@@ -28,4 +28,4 @@ private:
     int fd_ = -1;
 };
 
-}  // namespace korvo
+} // namespace korvo

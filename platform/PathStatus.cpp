@@ -17,16 +17,22 @@ Kind KindOf(const std::string& path)
     return S_ISDIR(st.st_mode) ? Kind::Folder : Kind::Other;
 }
 
-bool Writable(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+bool Writable(const std::string& path)
+{
+    return ::access(path.c_str(), W_OK) == 0;
+}
 
-}  // namespace
+} // namespace
 
 PathStatus GetFolderStatus(const std::string& path)
 {
     switch (KindOf(path)) {
-    case Kind::Missing: return kPathMissing;
-    case Kind::Other: return kPathWrongKind;
-    case Kind::Folder: return Writable(path) ? kPathWritable : kPathReadOnly;
+    case Kind::Missing:
+        return kPathMissing;
+    case Kind::Other:
+        return kPathWrongKind;
+    case Kind::Folder:
+        return Writable(path) ? kPathWritable : kPathReadOnly;
     }
     return kPathMissing;
 }
@@ -34,11 +40,14 @@ PathStatus GetFolderStatus(const std::string& path)
 PathStatus GetFileStatus(const std::string& path)
 {
     switch (KindOf(path)) {
-    case Kind::Missing: return kPathMissing;
-    case Kind::Folder: return kPathWrongKind;
-    case Kind::Other: return Writable(path) ? kPathWritable : kPathReadOnly;
+    case Kind::Missing:
+        return kPathMissing;
+    case Kind::Folder:
+        return kPathWrongKind;
+    case Kind::Other:
+        return Writable(path) ? kPathWritable : kPathReadOnly;
     }
     return kPathMissing;
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -11,8 +11,8 @@ void QtUiDispatcher::post(Task task)
 {
     QObject* target = target_ ? target_ : QCoreApplication::instance();
     if (!target)
-        return;  // no event loop exists (shutting down): nothing can run it
+        return; // no event loop exists (shutting down): nothing can run it
     QMetaObject::invokeMethod(target, std::move(task), Qt::QueuedConnection);
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -17,4 +17,4 @@ private:
     QObject* target_;
 };
 
-}  // namespace korvo
+} // namespace korvo

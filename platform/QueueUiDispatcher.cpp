@@ -45,4 +45,4 @@ std::size_t QueueUiDispatcher::pending() const
     return tasks_.size();
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/UiDispatcher.h"
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-
-#include "platform/UiDispatcher.h"
 
 namespace korvo {
 
@@ -27,4 +27,4 @@ private:
     std::deque<Task> tasks_;
 };
 
-}  // namespace korvo
+} // namespace korvo

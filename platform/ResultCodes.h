@@ -19,7 +19,13 @@ inline constexpr HResult E_UNEXPECTED = static_cast<HResult>(0x8000FFFFu);
 inline constexpr HResult E_OUTOFMEMORY = static_cast<HResult>(0x8007000Eu);
 inline constexpr HResult E_INVALIDARG = static_cast<HResult>(0x80070057u);
 
-constexpr bool Failed(HResult hr) { return hr < 0; }
-constexpr bool Succeeded(HResult hr) { return hr >= 0; }
+constexpr bool Failed(HResult hr)
+{
+    return hr < 0;
+}
+constexpr bool Succeeded(HResult hr)
+{
+    return hr >= 0;
+}
 
-}  // namespace korvo
+} // namespace korvo

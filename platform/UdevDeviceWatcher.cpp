@@ -1,18 +1,17 @@
 #include "platform/UdevDeviceWatcher.h"
 
-#include <libudev.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
+#include "platform/UdevEnumeration.h"
 
 #include <cerrno>
 #include <cstring>
+#include <libudev.h>
 #include <map>
+#include <poll.h>
 #include <string>
+#include <sys/eventfd.h>
 #include <system_error>
 #include <thread>
-
-#include "platform/UdevEnumeration.h"
+#include <unistd.h>
 
 namespace korvo {
 namespace {
@@ -116,11 +115,11 @@ private:
     udev* udev_ = nullptr;
     udev_monitor* monitor_ = nullptr;
     int stopFd_ = -1;
-    std::map<std::string, std::string> names_;  // watcher thread only
+    std::map<std::string, std::string> names_; // watcher thread only
     std::thread thread_;
 };
 
-}  // namespace
+} // namespace
 
 UdevDeviceWatcher::UdevDeviceWatcher(std::shared_ptr<UiDispatcher> dispatcher)
     : dispatcher_(std::move(dispatcher))
@@ -137,4 +136,4 @@ std::unique_ptr<DeviceWatcher::Registration> UdevDeviceWatcher::watch(Handler ha
     return registration;
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -15,7 +15,7 @@ void AddProperties(udev_device* device, UdevProperties& properties)
     }
 }
 
-}  // namespace
+} // namespace
 
 UdevProperties CollectHidrawProperties(udev_device* device)
 {
@@ -27,4 +27,4 @@ UdevProperties CollectHidrawProperties(udev_device* device)
     return properties;
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -10,4 +10,4 @@ namespace korvo {
 // device's, the hidraw device's own winning (both have DEVPATH).
 UdevProperties CollectHidrawProperties(udev_device* device);
 
-}  // namespace korvo
+} // namespace korvo

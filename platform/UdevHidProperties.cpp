@@ -79,7 +79,7 @@ std::string Property(const UdevProperties& properties, const char* key)
     return it == properties.end() ? std::string() : it->second;
 }
 
-}  // namespace
+} // namespace
 
 std::string MakeHidInterfaceName(std::uint16_t vendorId, std::uint16_t productId, const std::string& node)
 {
@@ -104,7 +104,8 @@ std::optional<HidInterfaceInfo> ParseHidInterface(const UdevProperties& properti
         return std::nullopt;
 
     const std::string node = path.substr(path.rfind('/') + 1);
-    return HidInterfaceInfo{path, ids->vendor, ids->product, MakeHidInterfaceName(ids->vendor, ids->product, node)};
+    return HidInterfaceInfo{path, ids->vendor, ids->product,
+                            MakeHidInterfaceName(ids->vendor, ids->product, node)};
 }
 
-}  // namespace korvo
+} // namespace korvo

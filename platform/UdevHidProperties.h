@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/HidTransport.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
-
-#include "platform/HidTransport.h"
 
 namespace korvo {
 
@@ -23,4 +23,4 @@ std::string MakeHidInterfaceName(std::uint16_t vendorId, std::uint16_t productId
 // event still has. None without a device node or without IDs.
 std::optional<HidInterfaceInfo> ParseHidInterface(const UdevProperties& properties);
 
-}  // namespace korvo
+} // namespace korvo

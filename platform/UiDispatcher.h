@@ -13,4 +13,4 @@ public:
     virtual void post(Task task) = 0;
 };
 
-}  // namespace korvo
+} // namespace korvo

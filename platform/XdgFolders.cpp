@@ -1,15 +1,14 @@
 #include "platform/XdgFolders.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/PathStatus.h"
 
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <pwd.h>
 #include <sstream>
-
-#include "platform/PathStatus.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvo {
 
@@ -43,13 +42,16 @@ bool AppendFolder(std::string& path, const std::string& name)
     if (path.size() >= PATH_MAX)
         return false;
     switch (GetFolderStatus(path)) {
-    case kPathWritable: return true;
-    case kPathMissing: return ::mkdir(path.c_str(), 0700) == 0;
-    default: return false;
+    case kPathWritable:
+        return true;
+    case kPathMissing:
+        return ::mkdir(path.c_str(), 0700) == 0;
+    default:
+        return false;
     }
 }
 
-}  // namespace
+} // namespace
 
 std::string GetHomeFolder()
 {
@@ -60,12 +62,30 @@ std::string GetHomeFolder()
     return "/tmp";
 }
 
-std::string GetConfigFolder() { return EnvOr("XDG_CONFIG_HOME", GetHomeFolder() + "/.config"); }
-std::string GetCacheFolder() { return EnvOr("XDG_CACHE_HOME", GetHomeFolder() + "/.cache"); }
-std::string GetMusicFolder() { return UserDir("XDG_MUSIC_DIR", "Music"); }
-std::string GetDesktopFolder() { return UserDir("XDG_DESKTOP_DIR", "Desktop"); }
-std::string GetDocumentsFolder() { return UserDir("XDG_DOCUMENTS_DIR", "Documents"); }
-std::string GetTempFolder() { return EnvOr("TMPDIR", "/tmp"); }
+std::string GetConfigFolder()
+{
+    return EnvOr("XDG_CONFIG_HOME", GetHomeFolder() + "/.config");
+}
+std::string GetCacheFolder()
+{
+    return EnvOr("XDG_CACHE_HOME", GetHomeFolder() + "/.cache");
+}
+std::string GetMusicFolder()
+{
+    return UserDir("XDG_MUSIC_DIR", "Music");
+}
+std::string GetDesktopFolder()
+{
+    return UserDir("XDG_DESKTOP_DIR", "Desktop");
+}
+std::string GetDocumentsFolder()
+{
+    return UserDir("XDG_DOCUMENTS_DIR", "Documents");
+}
+std::string GetTempFolder()
+{
+    return EnvOr("TMPDIR", "/tmp");
+}
 
 std::string GetRuntimeFolder()
 {
@@ -110,7 +130,7 @@ std::optional<std::string> ParseUserDir(const std::string& fileText, const std::
         if (value.rfind("$HOME", 0) == 0)
             value = home + value.substr(5);
         if (value.empty() || value.front() != '/')
-            continue;  // only absolute paths or $HOME-relative ones are valid
+            continue; // only absolute paths or $HOME-relative ones are valid
         while (value.size() > 1 && value.back() == '/')
             value.pop_back();
         found = value;
@@ -118,4 +138,4 @@ std::optional<std::string> ParseUserDir(const std::string& fileText, const std::
     return found;
 }
 
-}  // namespace korvo
+} // namespace korvo

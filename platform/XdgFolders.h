@@ -10,12 +10,12 @@ namespace korvo {
 // GetDataFilePath (which creates company and product folders as needed).
 
 std::string GetHomeFolder();
-std::string GetConfigFolder();   // $XDG_CONFIG_HOME or ~/.config
-std::string GetCacheFolder();    // $XDG_CACHE_HOME or ~/.cache
-std::string GetMusicFolder();    // XDG_MUSIC_DIR or ~/Music
-std::string GetDesktopFolder();  // XDG_DESKTOP_DIR or ~/Desktop
-std::string GetDocumentsFolder();// XDG_DOCUMENTS_DIR or ~/Documents
-std::string GetTempFolder();     // $TMPDIR or /tmp
+std::string GetConfigFolder();    // $XDG_CONFIG_HOME or ~/.config
+std::string GetCacheFolder();     // $XDG_CACHE_HOME or ~/.cache
+std::string GetMusicFolder();     // XDG_MUSIC_DIR or ~/Music
+std::string GetDesktopFolder();   // XDG_DESKTOP_DIR or ~/Desktop
+std::string GetDocumentsFolder(); // XDG_DOCUMENTS_DIR or ~/Documents
+std::string GetTempFolder();      // $TMPDIR or /tmp
 // $XDG_RUNTIME_DIR, else /tmp/korvo-<uid> (created private to the user).
 std::string GetRuntimeFolder();
 
@@ -30,4 +30,4 @@ std::optional<std::string> GetDataFilePath(const std::string& company, const std
 std::optional<std::string> ParseUserDir(const std::string& fileText, const std::string& key,
                                         const std::string& home);
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "settings/IniFile.h"
+
 #include <string>
 #include <vector>
-
-#include "settings/IniFile.h"
 
 namespace korvo {
 
@@ -19,4 +19,4 @@ public:
     std::vector<std::string> values;
 };
 
-}  // namespace korvo
+} // namespace korvo

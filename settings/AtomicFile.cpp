@@ -1,14 +1,13 @@
 #include "settings/AtomicFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvo {
 
@@ -45,7 +44,7 @@ int CreateTempBeside(const std::string& target, std::string& tempPath)
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        timespec now {};
+        timespec now{};
         ::clock_gettime(CLOCK_MONOTONIC, &now);
         const unsigned long tag = static_cast<unsigned long>(now.tv_nsec) ^ (++counter * 2654435761u) ^
                                   static_cast<unsigned long>(::getpid());
@@ -103,7 +102,7 @@ bool ReadAll(const std::string& path, std::string& content)
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 bool CopyFileAtomically(const std::string& from, const std::string& to)
 {
@@ -136,4 +135,4 @@ bool WriteFileAtomically(const std::string& path, std::string_view content)
     return true;
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -20,4 +20,4 @@ bool WriteFileAtomically(const std::string& path, std::string_view content);
 // cannot be written.
 bool CopyFileAtomically(const std::string& from, const std::string& to);
 
-}  // namespace korvo
+} // namespace korvo

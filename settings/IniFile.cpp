@@ -1,15 +1,14 @@
 #include "settings/IniFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "settings/AtomicFile.h"
+#include "settings/IniNumbers.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
-
-#include "settings/AtomicFile.h"
-#include "settings/IniNumbers.h"
 
 namespace korvo {
 
@@ -123,7 +122,7 @@ int OpenForReading(const std::string& path)
     return fd;
 }
 
-}  // namespace
+} // namespace
 
 HResult CIniFile::Load(const std::string& path)
 {
@@ -170,7 +169,10 @@ HResult CIniFile::ReadEntries(int fd)
     return in.Failed() || droppedLines_ > 0 ? E_FAIL : S_OK;
 }
 
-void CIniFile::Clear() { entries_.clear(); }
+void CIniFile::Clear()
+{
+    entries_.clear();
+}
 
 HResult CIniFile::Save()
 {
@@ -208,12 +210,16 @@ bool CIniFile::KeepOriginal()
     return true;
 }
 
-void CIniFile::Add(const std::string& key, const std::string& value) { entries_.push_front({key, value}); }
+void CIniFile::Add(const std::string& key, const std::string& value)
+{
+    entries_.push_front({key, value});
+}
 
 bool CIniFile::Remove(const std::string& key, bool all)
 {
     if (!all) {
-        auto it = std::find_if(entries_.begin(), entries_.end(), [&](const IniEntry& e) { return e.key == key; });
+        auto it =
+            std::find_if(entries_.begin(), entries_.end(), [&](const IniEntry& e) { return e.key == key; });
         if (it == entries_.end())
             return false;
         entries_.erase(it);
@@ -223,9 +229,15 @@ bool CIniFile::Remove(const std::string& key, bool all)
     return removed > 0;
 }
 
-void CIniFile::SetDouble(const std::string& key, double value) { SetString(key, FormatIniDouble(value)); }
+void CIniFile::SetDouble(const std::string& key, double value)
+{
+    SetString(key, FormatIniDouble(value));
+}
 
-void CIniFile::SetInt(const std::string& key, int value) { SetString(key, FormatIniInt(value)); }
+void CIniFile::SetInt(const std::string& key, int value)
+{
+    SetString(key, FormatIniInt(value));
+}
 
 void CIniFile::SetString(const std::string& key, const std::string& value)
 {
@@ -275,4 +287,4 @@ IniEntry* CIniFile::Find(const std::string& key)
     return const_cast<IniEntry*>(std::as_const(*this).Find(key));
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/ResultCodes.h"
+
 #include <cstdint>
 #include <deque>
 #include <string>
-
-#include "platform/ResultCodes.h"
 
 namespace korvo {
 
@@ -31,7 +31,7 @@ public:
 class CIniFile {
 public:
     CIniFile() = default;
-    virtual ~CIniFile() = default;  // drops the entries; never saves
+    virtual ~CIniFile() = default; // drops the entries; never saves
     CIniFile(const CIniFile&) = delete;
     CIniFile& operator=(const CIniFile&) = delete;
 
@@ -85,4 +85,4 @@ private:
     bool keepOriginal_ = false; // a failed load: copy the file before a save
 };
 
-}  // namespace korvo
+} // namespace korvo

@@ -1,11 +1,10 @@
 #include "settings/IniNumbers.h"
 
-#include <locale.h>
-#include <stdlib.h>
-
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <locale.h>
+#include <stdlib.h>
 
 namespace korvo {
 
@@ -23,7 +22,7 @@ std::int32_t ParseIniInt(const std::string& text)
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         value = value * 10 - (text[i] - '0');
         if (value < kMin)
-            value = kMin - 1;  // saturated; keep it there
+            value = kMin - 1; // saturated; keep it there
     }
     if (negative)
         return static_cast<std::int32_t>(value < kMin ? kMin : value);
@@ -39,7 +38,10 @@ double ParseIniDouble(const std::string& text)
     return cLocale ? ::strtod_l(text.c_str(), nullptr, cLocale) : ::strtod(text.c_str(), nullptr);
 }
 
-std::string FormatIniInt(std::int64_t value) { return std::to_string(value); }
+std::string FormatIniInt(std::int64_t value)
+{
+    return std::to_string(value);
+}
 
 std::string FormatIniDouble(double value)
 {
@@ -47,11 +49,11 @@ std::string FormatIniDouble(double value)
         return std::signbit(value) ? "-nan" : "nan";
     if (std::isinf(value))
         return value < 0 ? "-inf" : "inf";
-    char buffer[400];  // the largest double has 309 integer digits
+    char buffer[400]; // the largest double has 309 integer digits
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
     if (ec != std::errc())
         return "0.000000";
     return std::string(buffer, end);
 }
 
-}  // namespace korvo
+} // namespace korvo

@@ -16,8 +16,8 @@ std::int32_t ParseIniInt(const std::string& text);
 // The same as atof (strtod): decimal or hexadecimal, "inf", "nan"; 0.0 if none.
 double ParseIniDouble(const std::string& text);
 
-std::string FormatIniInt(std::int64_t value);  // "%d"
-std::string FormatIniDouble(double value);     // "%f": six decimals
+std::string FormatIniInt(std::int64_t value); // "%d"
+std::string FormatIniDouble(double value);    // "%f": six decimals
 
 // White space as the C library's isspace in the "C" locale.
 constexpr bool IsIniSpace(char c)
@@ -25,4 +25,4 @@ constexpr bool IsIniSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-}  // namespace korvo
+} // namespace korvo

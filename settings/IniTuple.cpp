@@ -1,8 +1,8 @@
 #include "settings/IniTuple.h"
 
-#include <cstdint>
-
 #include "settings/IniNumbers.h"
+
+#include <cstdint>
 
 namespace korvo {
 
@@ -39,7 +39,7 @@ std::string ReadItem(std::string_view text, std::size_t& pos)
             if (c == '(') {
                 ++depth;
             } else if (c == ')' && --depth == 0) {
-                keep(c);  // a group opened at the item's level just closed
+                keep(c); // a group opened at the item's level just closed
                 break;
             }
         }
@@ -48,7 +48,7 @@ std::string ReadItem(std::string_view text, std::size_t& pos)
     return item;
 }
 
-}  // namespace
+} // namespace
 
 CIniTuple::CIniTuple(std::string_view value)
 {
@@ -97,4 +97,4 @@ bool CIniTuple::GetStringAt(int n, std::string& out) const
     return true;
 }
 
-}  // namespace korvo
+} // namespace korvo

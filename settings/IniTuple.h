@@ -43,4 +43,4 @@ private:
     bool isList_ = false;
 };
 
-}  // namespace korvo
+} // namespace korvo

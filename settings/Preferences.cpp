@@ -1,10 +1,10 @@
 #include "settings/Preferences.h"
 
-#include <algorithm>
-
 #include "platform/XdgFolders.h"
 #include "settings/IniNumbers.h"
 #include "settings/IniTuple.h"
+
+#include <algorithm>
 
 namespace korvo {
 
@@ -31,7 +31,10 @@ constexpr const char* kCustomFormats = "CustomFormats";
 constexpr const char* kFMPresets = "FM_Presets";
 constexpr const char* kAMPresets = "AM_Presets";
 
-bool IsSlot(int index) { return index >= 0 && index < CPreferences::kPresetCount; }
+bool IsSlot(int index)
+{
+    return index >= 0 && index < CPreferences::kPresetCount;
+}
 
 // A stored frequency the band does not have (missing, 0, or edited by hand)
 // would tune the radio to nothing; the band's start frequency is used instead.
@@ -40,9 +43,12 @@ int UsableFrequency(Band band, int kHz)
     return IsInBand(band, kHz) ? kHz : BandDefaultKHz(band);
 }
 
-std::string RecordDirDefault() { return GetMusicFolder() + "/Radio.wma"; }
+std::string RecordDirDefault()
+{
+    return GetMusicFolder() + "/Radio.wma";
+}
 
-}  // namespace
+} // namespace
 
 const std::vector<RecordFormat>& CPreferences::BuiltInFormats()
 {
@@ -60,7 +66,8 @@ HResult CPreferences::LoadPreferences()
     // A failed load has dropped only the lines it could not read, so the
     // presets are taken from what it kept: otherwise the next save would
     // write an empty preset list.
-    const HResult result = Load(GetDataFilePath("Belmarc", "Korvo", "Preferences.ini").value_or("Preferences.ini"));
+    const HResult result =
+        Load(GetDataFilePath("Belmarc", "Korvo", "Preferences.ini").value_or("Preferences.ini"));
     ReadOlderPresets(kFMPresets, kBandFM);
     ReadOlderPresets(kAMPresets, kBandAM);
     Remove(kFMPresets, false);
@@ -166,7 +173,7 @@ void CPreferences::ReadOlderPresets(const char* key, Band band)
         if (!IsSlot(index) || presets_[index]) {
             auto free = std::find(presets_.begin(), presets_.end(), std::nullopt);
             if (free == presets_.end())
-                continue;  // every slot taken: dropped
+                continue; // every slot taken: dropped
             index = static_cast<int>(free - presets_.begin());
         }
         presets_[index] = Preset{UsableFrequency(band, frequency), band, mnemonic};
@@ -221,10 +228,19 @@ void CPreferences::ReadCustomFormats()
 
 // Typed accessors -------------------------------------------------------------
 
-Band CPreferences::GetLastBand() const { return ParseBandName(GetString(kLastBand)); }
-void CPreferences::SetLastBand(Band band) { SetString(kLastBand, GetBandName(band)); }
+Band CPreferences::GetLastBand() const
+{
+    return ParseBandName(GetString(kLastBand));
+}
+void CPreferences::SetLastBand(Band band)
+{
+    SetString(kLastBand, GetBandName(band));
+}
 
-std::string CPreferences::LastFreqKey(Band band) { return std::string("Last") + GetBandName(band) + "Freq"; }
+std::string CPreferences::LastFreqKey(Band band)
+{
+    return std::string("Last") + GetBandName(band) + "Freq";
+}
 
 void CPreferences::GetLastFreq(Band band, int& frequency, int& presetIndex) const
 {
@@ -240,23 +256,56 @@ void CPreferences::SetLastFreq(Band band, int frequency, int presetIndex)
     SetString(LastFreqKey(band), "(" + FormatIniInt(frequency) + ", " + FormatIniInt(presetIndex) + ")");
 }
 
-int CPreferences::GetLastVol() const { return GetInt(kLastVol); }
-void CPreferences::SetLastVol(int volume) { SetInt(kLastVol, volume); }
-int CPreferences::GetLastBal() const { return GetInt(kLastBal); }
-void CPreferences::SetLastBal(int balance) { SetInt(kLastBal, balance); }
-int CPreferences::GetBroadcastPort() const { return GetInt(kBroadcastPort); }
-void CPreferences::SetBroadcastPort(int port) { SetInt(kBroadcastPort, port); }
-int CPreferences::GetLastSearchThresh() const { return GetInt(kLastSearchThresh); }
-void CPreferences::SetLastSearchThresh(int threshold) { SetInt(kLastSearchThresh, threshold); }
-std::string CPreferences::GetRecordDir() const { return GetString(kRecordDir); }
-void CPreferences::SetRecordDir(const std::string& path) { SetString(kRecordDir, path); }
-void CPreferences::SetScanDetentPeriod(double seconds) { SetDouble(kScanDetentPeriod, seconds); }
+int CPreferences::GetLastVol() const
+{
+    return GetInt(kLastVol);
+}
+void CPreferences::SetLastVol(int volume)
+{
+    SetInt(kLastVol, volume);
+}
+int CPreferences::GetLastBal() const
+{
+    return GetInt(kLastBal);
+}
+void CPreferences::SetLastBal(int balance)
+{
+    SetInt(kLastBal, balance);
+}
+int CPreferences::GetBroadcastPort() const
+{
+    return GetInt(kBroadcastPort);
+}
+void CPreferences::SetBroadcastPort(int port)
+{
+    SetInt(kBroadcastPort, port);
+}
+int CPreferences::GetLastSearchThresh() const
+{
+    return GetInt(kLastSearchThresh);
+}
+void CPreferences::SetLastSearchThresh(int threshold)
+{
+    SetInt(kLastSearchThresh, threshold);
+}
+std::string CPreferences::GetRecordDir() const
+{
+    return GetString(kRecordDir);
+}
+void CPreferences::SetRecordDir(const std::string& path)
+{
+    SetString(kRecordDir, path);
+}
+void CPreferences::SetScanDetentPeriod(double seconds)
+{
+    SetDouble(kScanDetentPeriod, seconds);
+}
 
 int CPreferences::RepairedInt(const char* key, int fallback)
 {
     if (!HasKey(key)) {
         SetInt(key, fallback);
-        Save();  // a failed save leaves the value in memory; nothing else to do
+        Save(); // a failed save leaves the value in memory; nothing else to do
     }
     return GetInt(key);
 }
@@ -270,25 +319,79 @@ std::string CPreferences::RepairedString(const char* key, const std::string& fal
     return GetString(key);
 }
 
-int CPreferences::GetFineTune() { return RepairedInt(kFineTune, 50); }
-void CPreferences::SetFineTune(int value) { SetInt(kFineTune, value); }
-int CPreferences::GetTimeShiftBufferSize() { return RepairedInt(kTimeShiftBufferSize, 10240); }
-void CPreferences::SetTimeShiftBufferSize(int minutes) { SetInt(kTimeShiftBufferSize, minutes); }
+int CPreferences::GetFineTune()
+{
+    return RepairedInt(kFineTune, 50);
+}
+void CPreferences::SetFineTune(int value)
+{
+    SetInt(kFineTune, value);
+}
+int CPreferences::GetTimeShiftBufferSize()
+{
+    return RepairedInt(kTimeShiftBufferSize, 10240);
+}
+void CPreferences::SetTimeShiftBufferSize(int minutes)
+{
+    SetInt(kTimeShiftBufferSize, minutes);
+}
 // An older file lacking the key gets quality 1; a new file gets 3 (SetDefaults).
-int CPreferences::GetTimeShiftCompressionQuality() { return RepairedInt(kTimeShiftCompressionQuality, 1); }
-void CPreferences::SetTimeShiftCompressionQuality(int quality) { SetInt(kTimeShiftCompressionQuality, quality); }
-std::string CPreferences::GetMyMusicDir() { return RepairedString(kMyMusicDir, GetMusicFolder()); }
-void CPreferences::SetMyMusicDir(const std::string& folder) { SetString(kMyMusicDir, folder); }
-int CPreferences::GetFMFreqPref() { return RepairedInt(kFMFreqPref, 2); }
-void CPreferences::SetFMFreqPref(int choice) { SetInt(kFMFreqPref, choice); }
-int CPreferences::GetInstRecSrc() { return RepairedInt(kInstRecSrc, 0); }
-void CPreferences::SetInstRecSrc(int source) { SetInt(kInstRecSrc, source); }
+int CPreferences::GetTimeShiftCompressionQuality()
+{
+    return RepairedInt(kTimeShiftCompressionQuality, 1);
+}
+void CPreferences::SetTimeShiftCompressionQuality(int quality)
+{
+    SetInt(kTimeShiftCompressionQuality, quality);
+}
+std::string CPreferences::GetMyMusicDir()
+{
+    return RepairedString(kMyMusicDir, GetMusicFolder());
+}
+void CPreferences::SetMyMusicDir(const std::string& folder)
+{
+    SetString(kMyMusicDir, folder);
+}
+int CPreferences::GetFMFreqPref()
+{
+    return RepairedInt(kFMFreqPref, 2);
+}
+void CPreferences::SetFMFreqPref(int choice)
+{
+    SetInt(kFMFreqPref, choice);
+}
+int CPreferences::GetInstRecSrc()
+{
+    return RepairedInt(kInstRecSrc, 0);
+}
+void CPreferences::SetInstRecSrc(int source)
+{
+    SetInt(kInstRecSrc, source);
+}
 // An older file lacking the key gets "High"; a new file the built-in "Better".
-std::string CPreferences::GetInstRecordFmt() { return RepairedString(kInstRecordFmt, "High"); }
-void CPreferences::SetInstRecordFmt(const std::string& mnemonic) { SetString(kInstRecordFmt, mnemonic); }
-int CPreferences::GetInstRecordLoc() { return RepairedInt(kInstRecordLoc, 0); }
-void CPreferences::SetInstRecordLoc(int location) { SetInt(kInstRecordLoc, location); }
-int CPreferences::GetBkColor() { return RepairedInt(kBkColor, 0); }
-void CPreferences::SetBkColor(int scheme) { SetInt(kBkColor, scheme); }
+std::string CPreferences::GetInstRecordFmt()
+{
+    return RepairedString(kInstRecordFmt, "High");
+}
+void CPreferences::SetInstRecordFmt(const std::string& mnemonic)
+{
+    SetString(kInstRecordFmt, mnemonic);
+}
+int CPreferences::GetInstRecordLoc()
+{
+    return RepairedInt(kInstRecordLoc, 0);
+}
+void CPreferences::SetInstRecordLoc(int location)
+{
+    SetInt(kInstRecordLoc, location);
+}
+int CPreferences::GetBkColor()
+{
+    return RepairedInt(kBkColor, 0);
+}
+void CPreferences::SetBkColor(int scheme)
+{
+    SetInt(kBkColor, scheme);
+}
 
-}  // namespace korvo
+} // namespace korvo

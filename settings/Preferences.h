@@ -1,18 +1,18 @@
 #pragma once
 
+#include "platform/Band.h"
+#include "settings/IniFile.h"
+
 #include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/Band.h"
-#include "settings/IniFile.h"
-
 namespace korvo {
 
 // One stored station.
 struct Preset {
-    int frequency = 0;  // kHz in every band
+    int frequency = 0; // kHz in every band
     Band band = kBandFM;
     std::string mnemonic;
 };
@@ -34,24 +34,24 @@ public:
     static constexpr int kPresetCount = 16;
 
     CPreferences() = default;
-    ~CPreferences() override = default;  // drops presets and formats; never saves
+    ~CPreferences() override = default; // drops presets and formats; never saves
 
     // Loads $XDG_CONFIG_HOME/Belmarc/Korvo/Preferences.ini (or
     // ./Preferences.ini when that folder is unusable), taking in the older
     // FM_Presets/AM_Presets lists, then the presets and the format list.
     HResult LoadPreferences();
 
-    void Clear() override;          // also drops presets and formats
-    HResult Save() override;        // writes Presets and CustomFormats first
+    void Clear() override;   // also drops presets and formats
+    HResult Save() override; // writes Presets and CustomFormats first
     void SetDefaults() override;
 
     // Presets.
-    const Preset* GetPreset(int index) const;  // none when empty or not 0-15
+    const Preset* GetPreset(int index) const; // none when empty or not 0-15
     void SetPreset(int index, Band band, int frequency, const std::string& mnemonic);
 
     // Formats.
     void AddFormat(const std::string& mnemonic, const std::string& description);
-    void RemoveFormat(const std::string& mnemonic);  // every one of that name
+    void RemoveFormat(const std::string& mnemonic); // every one of that name
     std::string GetFormatDescription(const std::string& mnemonic) const;
     const std::vector<RecordFormat>& GetFormats() const { return formats_; }
     static const std::vector<RecordFormat>& BuiltInFormats();
@@ -115,4 +115,4 @@ private:
     std::vector<RecordFormat> formats_;
 };
 
-}  // namespace korvo
+} // namespace korvo

@@ -14,10 +14,16 @@ constexpr const char* kTimeShiftRecord = "TimeShiftRecord";
 constexpr const char* kLargeGUI = "LargeGUI";
 constexpr const char* kDrawerOpen = "DrawerOpen";
 
-bool IsColumn(int index) { return index >= 0 && index < CUiState::kColumnCount; }
-}  // namespace
+bool IsColumn(int index)
+{
+    return index >= 0 && index < CUiState::kColumnCount;
+}
+} // namespace
 
-void CUiState::Clear() { CIniFile::Clear(); }
+void CUiState::Clear()
+{
+    CIniFile::Clear();
+}
 
 HResult CUiState::Save()
 {
@@ -55,14 +61,32 @@ std::string CUiState::FormatColumnWidths() const
     return text + FormatIniInt(widths_[kColumnCount - 1]) + ")";
 }
 
-void CUiState::AddRecordToStore(const std::string& key, const std::string& line) { Add(key, line); }
+void CUiState::AddRecordToStore(const std::string& key, const std::string& line)
+{
+    Add(key, line);
+}
 
-void CUiState::RemoveAllEntries(const std::string& key) { Remove(key, true); }
+void CUiState::RemoveAllEntries(const std::string& key)
+{
+    Remove(key, true);
+}
 
-void CUiState::SetWindowPosition(const WindowRect& rect) { SetRect(kWindowPosition, rect); }
-WindowRect CUiState::GetWindowPosition() const { return GetRect(kWindowPosition); }
-void CUiState::SetRecWindowPosition(const WindowRect& rect) { SetRect(kRecWindowPosition, rect); }
-WindowRect CUiState::GetRecWindowPosition() const { return GetRect(kRecWindowPosition); }
+void CUiState::SetWindowPosition(const WindowRect& rect)
+{
+    SetRect(kWindowPosition, rect);
+}
+WindowRect CUiState::GetWindowPosition() const
+{
+    return GetRect(kWindowPosition);
+}
+void CUiState::SetRecWindowPosition(const WindowRect& rect)
+{
+    SetRect(kRecWindowPosition, rect);
+}
+WindowRect CUiState::GetRecWindowPosition() const
+{
+    return GetRect(kRecWindowPosition);
+}
 
 void CUiState::SetColumnWidth(int index, std::int32_t width)
 {
@@ -70,14 +94,35 @@ void CUiState::SetColumnWidth(int index, std::int32_t width)
         widths_[index] = width;
 }
 
-std::int32_t CUiState::GetColumnWidth(int index) const { return IsColumn(index) ? widths_[index] : 0; }
+std::int32_t CUiState::GetColumnWidth(int index) const
+{
+    return IsColumn(index) ? widths_[index] : 0;
+}
 
-void CUiState::SetTimeShiftRecord(bool on) { SetFlag(kTimeShiftRecord, on); }
-bool CUiState::GetTimeShiftRecord() const { return GetFlag(kTimeShiftRecord); }
-void CUiState::SetLargeGUI(bool on) { SetFlag(kLargeGUI, on); }
-bool CUiState::GetLargeGUI() const { return GetFlag(kLargeGUI); }
-void CUiState::SetDrawerOpen(bool open) { SetFlag(kDrawerOpen, open); }
-bool CUiState::GetDrawerOpen() const { return GetFlag(kDrawerOpen); }
+void CUiState::SetTimeShiftRecord(bool on)
+{
+    SetFlag(kTimeShiftRecord, on);
+}
+bool CUiState::GetTimeShiftRecord() const
+{
+    return GetFlag(kTimeShiftRecord);
+}
+void CUiState::SetLargeGUI(bool on)
+{
+    SetFlag(kLargeGUI, on);
+}
+bool CUiState::GetLargeGUI() const
+{
+    return GetFlag(kLargeGUI);
+}
+void CUiState::SetDrawerOpen(bool open)
+{
+    SetFlag(kDrawerOpen, open);
+}
+bool CUiState::GetDrawerOpen() const
+{
+    return GetFlag(kDrawerOpen);
+}
 
 void CUiState::SetRect(const char* key, const WindowRect& rect)
 {
@@ -96,7 +141,13 @@ WindowRect CUiState::GetRect(const char* key) const
     return rect;
 }
 
-void CUiState::SetFlag(const char* key, bool on) { SetInt(key, on ? 1 : 0); }
-bool CUiState::GetFlag(const char* key) const { return GetInt(key) == 1; }
+void CUiState::SetFlag(const char* key, bool on)
+{
+    SetInt(key, on ? 1 : 0);
+}
+bool CUiState::GetFlag(const char* key) const
+{
+    return GetInt(key) == 1;
+}
 
-}  // namespace korvo
+} // namespace korvo

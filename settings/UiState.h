@@ -1,11 +1,11 @@
 #pragma once
 
+#include "settings/IniFile.h"
+#include "settings/WindowRect.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
-
-#include "settings/IniFile.h"
-#include "settings/WindowRect.h"
 
 namespace korvo {
 
@@ -18,12 +18,12 @@ class CUiState : public CIniFile {
 public:
     static constexpr int kColumnCount = 8;
     static constexpr std::array<std::int32_t, kColumnCount> kDefaultColumnWidths = {200, 100, 65, 150,
-                                                                                     48,  38,  60, 200};
+                                                                                    48,  38,  60, 200};
 
     CUiState() = default;
 
-    void Clear() override;      // the entries only; the widths stay
-    HResult Save() override;    // writes ColumnWidths first
+    void Clear() override;   // the entries only; the widths stay
+    HResult Save() override; // writes ColumnWidths first
     void SetDefaults() override;
 
     // Adds one line whose value is an already formatted record.
@@ -33,8 +33,8 @@ public:
     virtual WindowRect GetWindowPosition() const;
     virtual void SetRecWindowPosition(const WindowRect& rect);
     virtual WindowRect GetRecWindowPosition() const;
-    virtual void SetColumnWidth(int index, std::int32_t width);  // ignored outside 0-7
-    virtual std::int32_t GetColumnWidth(int index) const;        // 0 outside 0-7
+    virtual void SetColumnWidth(int index, std::int32_t width); // ignored outside 0-7
+    virtual std::int32_t GetColumnWidth(int index) const;       // 0 outside 0-7
     virtual void SetTimeShiftRecord(bool on);
     virtual bool GetTimeShiftRecord() const;
 
@@ -58,4 +58,4 @@ private:
     std::array<std::int32_t, kColumnCount> widths_ = kDefaultColumnWidths;
 };
 
-}  // namespace korvo
+} // namespace korvo

@@ -14,4 +14,4 @@ struct WindowRect {
     friend bool operator==(const WindowRect&, const WindowRect&) = default;
 };
 
-}  // namespace korvo
+} // namespace korvo

@@ -57,11 +57,15 @@ std::optional<SimStation> BandPlan::NextStation(bool fm, int fromKHz, bool up, i
 int BandPlan::MinStrengthForThresholdCode(int code)
 {
     switch (code & 3) {
-    case 2: return 30;  // threshold 1: the most sensitive setting in use
-    case 1: return 50;  // threshold 2
-    case 3: return 70;  // threshold 3: strong stations only
-    default: return 10; // code 0: nearly anything stops the seek
+    case 2:
+        return 30; // threshold 1: the most sensitive setting in use
+    case 1:
+        return 50; // threshold 2
+    case 3:
+        return 70; // threshold 3: strong stations only
+    default:
+        return 10; // code 0: nearly anything stops the seek
     }
 }
 
-}  // namespace korvo::sim
+} // namespace korvo::sim

@@ -9,7 +9,8 @@ class SimRegistration final : public DeviceWatcher::Registration {
 public:
     SimRegistration(std::shared_ptr<SimReceiver> receiver, std::shared_ptr<UiDispatcher> dispatcher,
                     DeviceWatcher::Handler handler)
-        : receiver_(std::move(receiver)), handler_(std::make_shared<DeviceWatcher::Handler>(std::move(handler)))
+        : receiver_(std::move(receiver)),
+          handler_(std::make_shared<DeviceWatcher::Handler>(std::move(handler)))
     {
         std::weak_ptr<DeviceWatcher::Handler> weak = handler_;
         listener_ = receiver_->addPlugListener([weak, dispatcher](bool plugged) {
@@ -28,9 +29,10 @@ private:
     int listener_;
 };
 
-}  // namespace
+} // namespace
 
-SimDeviceWatcher::SimDeviceWatcher(std::shared_ptr<SimReceiver> receiver, std::shared_ptr<UiDispatcher> dispatcher)
+SimDeviceWatcher::SimDeviceWatcher(std::shared_ptr<SimReceiver> receiver,
+                                   std::shared_ptr<UiDispatcher> dispatcher)
     : receiver_(std::move(receiver)), dispatcher_(std::move(dispatcher))
 {
 }
@@ -42,4 +44,4 @@ std::unique_ptr<DeviceWatcher::Registration> SimDeviceWatcher::watch(Handler han
     return std::make_unique<SimRegistration>(receiver_, dispatcher_, std::move(handler));
 }
 
-}  // namespace korvo::sim
+} // namespace korvo::sim

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include "platform/DeviceWatcher.h"
 #include "platform/UiDispatcher.h"
+
+#include <memory>
 
 namespace korvo::sim {
 
@@ -21,4 +21,4 @@ private:
     std::shared_ptr<UiDispatcher> dispatcher_;
 };
 
-}  // namespace korvo::sim
+} // namespace korvo::sim

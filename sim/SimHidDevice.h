@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include "platform/HidTransport.h"
+
+#include <memory>
 
 namespace korvo::sim {
 
@@ -25,4 +25,4 @@ private:
     int handle_;
 };
 
-}  // namespace korvo::sim
+} // namespace korvo::sim

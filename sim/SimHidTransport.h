@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include "platform/HidTransport.h"
+
+#include <memory>
 
 namespace korvo::sim {
 
@@ -23,4 +23,4 @@ private:
     std::shared_ptr<SimReceiver> receiver_;
 };
 
-}  // namespace korvo::sim
+} // namespace korvo::sim

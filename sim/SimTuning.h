@@ -21,4 +21,4 @@ private:
     std::atomic<int> kHz_{98700};
 };
 
-}  // namespace korvo::sim
+} // namespace korvo::sim

@@ -1,11 +1,5 @@
 #pragma once
 
-#include <gst/gst.h>
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <memory>
-
 #include "app/RadioController.h"
 #include "platform/QueueUiDispatcher.h"
 #include "sim/SimDeviceWatcher.h"
@@ -15,13 +9,17 @@
 #include "tests/device/RadioTestSupport.h"
 #include "tests/support/TempDir.h"
 
+#include <chrono>
+#include <gst/gst.h>
+#include <gtest/gtest.h>
+#include <memory>
+
 namespace korvo::test {
 
 // A controller on the simulated receiver (HID and audio, faster than real
 // time) with its own data, runtime, cache and music folders.
 class ControllerFixture : public ::testing::Test {
 protected:
-
     void SetUp() override { CUsbRadio::ResetAnnouncedFlags(); }
 
     void TearDown() override
@@ -49,7 +47,8 @@ protected:
     bool Hear(double seconds)
     {
         auto& listener = media->Listener();
-        const auto target = listener.FramesHeard() + static_cast<std::uint64_t>(seconds * sim::ListenerSink::kRate);
+        const auto target =
+            listener.FramesHeard() + static_cast<std::uint64_t>(seconds * sim::ListenerSink::kRate);
         const bool heard = listener.WaitForFrames(target, std::chrono::seconds(5));
         ui->drain();
         return heard;
@@ -70,4 +69,4 @@ protected:
     Recorder recorder;
 };
 
-}  // namespace korvo::test
+} // namespace korvo::test

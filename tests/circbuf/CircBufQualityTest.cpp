@@ -264,10 +264,7 @@ size_t RunOf(const std::vector<double>& tones, double tone, size_t from = 0)
 
 class CircBufQualityTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(korvo::test::LoadTestPlugin("libgstcircbuf.so"));
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(korvo::test::LoadTestPlugin("libgstcircbuf.so")); }
 
     TempDir cacheHome_;
     ScopedEnv cacheEnv_{"XDG_CACHE_HOME", cacheHome_.path()};

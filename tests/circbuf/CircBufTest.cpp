@@ -137,10 +137,7 @@ private:
 // listener keeps what comes out, so nothing waits for real time.
 class CircBufTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(korvo::test::LoadTestPlugin("libgstcircbuf.so"));
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(korvo::test::LoadTestPlugin("libgstcircbuf.so")); }
 
     void TearDown() override
     {
@@ -351,7 +348,7 @@ TEST_F(CircBufTest, ANewBufferSizeWhileRunningStartsTheStoreAfresh)
     FeedAndSettle(2000, 5);
     SetPosition(0.0);
     FeedOneByOne(3000, 3);
-    EXPECT_EQ(listener_.Tags(15), Range(2000, 3));  // the older audio is gone
+    EXPECT_EQ(listener_.Tags(15), Range(2000, 3)); // the older audio is gone
 }
 
 TEST_F(CircBufTest, EndOfStreamFollowsTheLiveAudio)

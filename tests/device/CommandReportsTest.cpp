@@ -10,7 +10,10 @@ namespace {
 
 using test::Bytes;
 
-Bytes ToBytes(const RadioReport& r) { return Bytes(r.begin(), r.end()); }
+Bytes ToBytes(const RadioReport& r)
+{
+    return Bytes(r.begin(), r.end());
+}
 
 TEST(TuneCommand, BytesFollowTheRadioState)
 {
@@ -19,29 +22,46 @@ TEST(TuneCommand, BytesFollowTheRadioState)
         TuneState state;
         Bytes bytes;
     } cases[] = {
-        {"FM 98.7, fine tune 50, threshold 1", {98700, kBandFM, kSearchIdle, false, 1, 50},
+        {"FM 98.7, fine tune 50, threshold 1",
+         {98700, kBandFM, kSearchIdle, false, 1, 50},
          {0x00, 0xC0, 0x02, 0x22, 0x34, 0x00, 0x00}},
-        {"seek up from 98.7", {98750, kBandFM, kSearchUp, false, 1, 50}, {0x00, 0xC1, 0x82, 0x22, 0x38, 0x00, 0x00}},
-        {"seek down from 98.7", {98650, kBandFM, kSearchDown, false, 1, 50},
+        {"seek up from 98.7",
+         {98750, kBandFM, kSearchUp, false, 1, 50},
+         {0x00, 0xC1, 0x82, 0x22, 0x38, 0x00, 0x00}},
+        {"seek down from 98.7",
+         {98650, kBandFM, kSearchDown, false, 1, 50},
          {0x00, 0xC1, 0x02, 0x22, 0x30, 0x00, 0x00}},
-        {"fine tune 0", {98700, kBandFM, kSearchIdle, false, 1, 0}, {0x00, 0xC0, 0x02, 0x22, 0x30, 0x00, 0x00}},
-        {"FM lower edge", {87900, kBandFM, kSearchIdle, false, 1, 50}, {0x00, 0xC0, 0x02, 0x1E, 0xD4, 0x00, 0x00}},
-        {"FM upper edge", {107900, kBandFM, kSearchIdle, false, 1, 50}, {0x00, 0xC0, 0x02, 0x25, 0x14, 0x00, 0x00}},
-        {"threshold 0 sends 00", {98700, kBandFM, kSearchIdle, false, 0, 50},
+        {"fine tune 0",
+         {98700, kBandFM, kSearchIdle, false, 1, 0},
+         {0x00, 0xC0, 0x02, 0x22, 0x30, 0x00, 0x00}},
+        {"FM lower edge",
+         {87900, kBandFM, kSearchIdle, false, 1, 50},
+         {0x00, 0xC0, 0x02, 0x1E, 0xD4, 0x00, 0x00}},
+        {"FM upper edge",
+         {107900, kBandFM, kSearchIdle, false, 1, 50},
+         {0x00, 0xC0, 0x02, 0x25, 0x14, 0x00, 0x00}},
+        {"threshold 0 sends 00",
+         {98700, kBandFM, kSearchIdle, false, 0, 50},
          {0x00, 0xC0, 0x00, 0x22, 0x34, 0x00, 0x00}},
-        {"threshold 2 sends 01", {98700, kBandFM, kSearchIdle, false, 2, 50},
+        {"threshold 2 sends 01",
+         {98700, kBandFM, kSearchIdle, false, 2, 50},
          {0x00, 0xC0, 0x01, 0x22, 0x34, 0x00, 0x00}},
-        {"threshold 3 sends 11", {98700, kBandFM, kSearchIdle, false, 3, 50},
+        {"threshold 3 sends 11",
+         {98700, kBandFM, kSearchIdle, false, 3, 50},
          {0x00, 0xC0, 0x03, 0x22, 0x34, 0x00, 0x00}},
-        {"threshold 4 sends 00", {98700, kBandFM, kSearchIdle, false, 4, 50},
+        {"threshold 4 sends 00",
+         {98700, kBandFM, kSearchIdle, false, 4, 50},
          {0x00, 0xC0, 0x00, 0x22, 0x34, 0x00, 0x00}},
         {"aux flag", {98700, kBandFM, kSearchIdle, true, 1, 50}, {0x00, 0xC0, 0x42, 0x22, 0x34, 0x00, 0x00}},
         // Fine tune belongs to FM only.
         {"AM 1000", {1000, kBandAM, kSearchIdle, false, 1, 50}, {0x00, 0xC0, 0x12, 0x05, 0xAA, 0x00, 0x00}},
-        {"MW sends the AM code", {1000, kBandMW, kSearchIdle, false, 1, 0}, {0x00, 0xC0, 0x12, 0x05, 0xAA, 0x00, 0x00}},
+        {"MW sends the AM code",
+         {1000, kBandMW, kSearchIdle, false, 1, 0},
+         {0x00, 0xC0, 0x12, 0x05, 0xAA, 0x00, 0x00}},
         {"LW 200", {200, kBandLW, kSearchIdle, false, 1, 0}, {0x00, 0xC0, 0x22, 0x02, 0x8A, 0x00, 0x00}},
         {"SW 6000", {6000, kBandSW, kSearchIdle, false, 1, 0}, {0x00, 0xC0, 0x32, 0x19, 0x32, 0x00, 0x00}},
-        {"AM seek up, threshold 2", {1050, kBandAM, kSearchUp, false, 2, 0},
+        {"AM seek up, threshold 2",
+         {1050, kBandAM, kSearchUp, false, 2, 0},
          {0x00, 0xC1, 0x91, 0x05, 0xDC, 0x00, 0x00}},
     };
     for (const auto& c : cases)
@@ -55,12 +75,12 @@ TEST(TuneCommand, TuningWordRoundsToTheNearestStepBothWays)
         int kHz;
         int fineTune;
         std::uint16_t word;
-        int decoded;  // what a status report with that word stands for
+        int decoded; // what a status report with that word stands for
     } cases[] = {
-        {kBandFM, 98700, 50, 8756, 98700},  {kBandFM, 98700, 0, 8752, 98700},
-        {kBandFM, 98712, 50, 8757, 98712},  {kBandFM, 98706, 50, 8756, 98700},
-        {kBandFM, 87900, 50, 7892, 87900},  {kBandFM, 107900, 50, 9492, 107900},
-        {kBandAM, 1000, 50, 1450, 1000},    {kBandAM, 530, 0, 980, 530},
+        {kBandFM, 98700, 50, 8756, 98700}, {kBandFM, 98700, 0, 8752, 98700},
+        {kBandFM, 98712, 50, 8757, 98712}, {kBandFM, 98706, 50, 8756, 98700},
+        {kBandFM, 87900, 50, 7892, 87900}, {kBandFM, 107900, 50, 9492, 107900},
+        {kBandAM, 1000, 50, 1450, 1000},   {kBandAM, 530, 0, 980, 530},
         {kBandSW, 1710, 0, 2160, 1710},
     };
     for (const auto& c : cases) {
@@ -97,8 +117,11 @@ TEST_F(RadioState, GetFrequencyRoundsFmToOneHundredKilohertzOnly)
         Band band;
         int stored;
         int shown;
-    } cases[] = {{kBandFM, 98712, 98700}, {kBandFM, 98750, 98800}, {kBandFM, 98649, 98600},
-                 {kBandAM, 1003, 1003},   {kBandSW, 6049, 6049}};
+    } cases[] = {{kBandFM, 98712, 98700},
+                 {kBandFM, 98750, 98800},
+                 {kBandFM, 98649, 98600},
+                 {kBandAM, 1003, 1003},
+                 {kBandSW, 6049, 6049}};
     for (const auto& c : cases) {
         radio.SetBandAndFrequency(c.band, c.stored);
         EXPECT_EQ(radio.GetFrequency(), c.shown) << c.stored;
@@ -107,7 +130,7 @@ TEST_F(RadioState, GetFrequencyRoundsFmToOneHundredKilohertzOnly)
 
 TEST_F(RadioState, SettersAnnounceOnlyFrequencyAndBandAndOnlyToObservers)
 {
-    radio.SetFrequency(99100);  // nobody listens: stored, nothing announced
+    radio.SetFrequency(99100); // nobody listens: stored, nothing announced
     EXPECT_EQ(radio.GetFrequency(), 99100);
 
     radio.Attach(&recorder);
@@ -116,7 +139,7 @@ TEST_F(RadioState, SettersAnnounceOnlyFrequencyAndBandAndOnlyToObservers)
     radio.SetSearchThreshold(3);
     radio.SetAuxFlag();
     EXPECT_EQ(recorder.heard, (std::vector<test::Recorder::Heard>{{NotifyCode::BandChanged, kBandAM},
-                                                                 {NotifyCode::FrequencyChanged, 1000}}));
+                                                                  {NotifyCode::FrequencyChanged, 1000}}));
     EXPECT_EQ(radio.GetBand(), kBandAM);
     EXPECT_EQ(radio.GetSearchThreshold(), 3);
     EXPECT_TRUE(radio.GetAuxFlag());
@@ -140,7 +163,7 @@ TEST_F(RadioState, SeekMovesFiftyKilohertzAndSendsTheSeekBitsWithoutAnnouncing)
     radio.SetBandAndFrequency(kBandAM, 1000);
     recorder.heard.clear();
     radio.SeekDown();
-    EXPECT_EQ(LastWritten(), (Bytes{0x00, 0xC1, 0x12, 0x05, 0x78, 0x00, 0x00}));  // 950 + 450 = 0x0578
+    EXPECT_EQ(LastWritten(), (Bytes{0x00, 0xC1, 0x12, 0x05, 0x78, 0x00, 0x00})); // 950 + 450 = 0x0578
     EXPECT_EQ(radio.GetSearchMode(), kSearchDown);
     EXPECT_TRUE(recorder.heard.empty());
     radio.Detach(&recorder);
@@ -162,5 +185,5 @@ TEST_F(RadioState, CommandsReachTheReceiver)
     EXPECT_EQ(receiver->statusRequests(), 1);
 }
 
-}  // namespace
-}  // namespace korvo
+} // namespace
+} // namespace korvo

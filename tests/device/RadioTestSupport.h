@@ -1,19 +1,18 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <memory>
-#include <vector>
-
+#include "device/UsbRadio.h"
 #include "notify/Notification.h"
 #include "notify/Observer.h"
-#include "device/UsbRadio.h"
 #include "platform/QueueUiDispatcher.h"
 #include "sim/SimDeviceWatcher.h"
 #include "sim/SimHidTransport.h"
 #include "sim/SimReceiver.h"
 #include "tests/support/TempDir.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace korvo::test {
 
@@ -34,7 +33,8 @@ public:
     }
     int Count(std::uint16_t code) const
     {
-        return static_cast<int>(std::count_if(heard.begin(), heard.end(), [&](const Heard& h) { return h.code == code; }));
+        return static_cast<int>(
+            std::count_if(heard.begin(), heard.end(), [&](const Heard& h) { return h.code == code; }));
     }
     std::vector<std::uint16_t> Codes() const
     {
@@ -93,4 +93,4 @@ protected:
     ForwardingTarget target{radio};
 };
 
-}  // namespace korvo::test
+} // namespace korvo::test

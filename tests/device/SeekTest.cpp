@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "tests/device/RadioTestSupport.h"
+
+#include <gtest/gtest.h>
 
 namespace korvo {
 namespace {
@@ -90,7 +90,7 @@ TEST_F(SeekOnSim, FarStationsAreReportedAsSeekingOnTheWay)
     radio.SetSearchThreshold(3);
     ASSERT_EQ(radio.Open(), S_OK);
     radio.Attach(&recorder);
-    radio.SeekDown();  // to 88.1 MHz, ten steps away
+    radio.SeekDown(); // to 88.1 MHz, ten steps away
     recorder.heard.clear();
     Pump();
     EXPECT_TRUE(receiver->seeking());
@@ -109,11 +109,11 @@ TEST_F(SeekOnSim, TuningDuringASeekRestartsItFromTheNewFrequency)
     radio.SeekUp();
     Pump();
     radio.SetFrequency(102000);
-    EXPECT_EQ(radio.Tune(), S_OK);  // still carries the seek bits
+    EXPECT_EQ(radio.Tune(), S_OK); // still carries the seek bits
     RunSeek();
     EXPECT_EQ(radio.GetFrequency(), 107900);
     radio.Detach(&recorder);
 }
 
-}  // namespace
-}  // namespace korvo
+} // namespace
+} // namespace korvo

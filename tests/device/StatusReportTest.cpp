@@ -1,7 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "device/StatusReport.h"
+
 #include "tests/device/RadioTestSupport.h"
+
+#include <gtest/gtest.h>
 
 namespace korvo {
 namespace {
@@ -66,7 +67,7 @@ TEST_F(ApplyingReports, ConvertsByTheRadiosBandAndAcceptsOnlyItsWindow)
         int fineTune;
         std::uint16_t word;
         int reportBandCode;
-        int frequencyAfter;  // started from 99000 in FM, 700 otherwise
+        int frequencyAfter; // started from 99000 in FM, 700 otherwise
     } cases[] = {
         {"FM 98.7", kBandFM, 50, 8756, 0, 98700},
         {"FM 98.7 without fine tune", kBandFM, 0, 8752, 0, 98700},
@@ -113,7 +114,7 @@ TEST_F(ApplyingReports, TheSameReportTwiceIsAnnouncedOnce)
 TEST_F(ApplyingReports, TheFirstReportWithoutTheSeekBitEndsASeekOnce)
 {
     radio.SetFrequency(98700);
-    radio.SeekUp();  // closed: the state still changes
+    radio.SeekUp(); // closed: the state still changes
     ASSERT_EQ(radio.GetSearchMode(), kSearchUp);
     recorder.heard.clear();
 
@@ -137,7 +138,7 @@ TEST_F(ApplyingReports, SeekEndsEvenWhenTheFrequencyIsNotAccepted)
     radio.SetFrequency(107900);
     radio.SeekUp();
     recorder.heard.clear();
-    radio.OnStatusReport(Report(9500, false));  // 108000
+    radio.OnStatusReport(Report(9500, false)); // 108000
     EXPECT_EQ(recorder.Codes(), (std::vector<std::uint16_t>{NotifyCode::SearchComplete}));
     EXPECT_EQ(radio.GetSearchMode(), kSearchIdle);
 }
@@ -147,7 +148,7 @@ TEST_F(ApplyingReports, NoSearchCompleteWithoutASeek)
     radio.SetFrequency(98700);
     recorder.heard.clear();
     radio.OnStatusReport(Report(8756, false));
-    radio.OnStatusReport(Report(8756, true));  // the receiver seeks by itself: nothing to end
+    radio.OnStatusReport(Report(8756, true)); // the receiver seeks by itself: nothing to end
     EXPECT_TRUE(recorder.heard.empty());
     EXPECT_EQ(radio.GetSearchMode(), kSearchIdle);
 }
@@ -163,5 +164,5 @@ TEST_F(ApplyingReports, WithoutObserversASeekStillEnds)
     radio.Attach(&recorder);
 }
 
-}  // namespace
-}  // namespace korvo
+} // namespace
+} // namespace korvo

@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <functional>
-
 #include "platform/KorvoDeviceIds.h"
 #include "platform/NamedMutex.h"
-#include "tests/support/LockHolder.h"
 #include "tests/device/RadioTestSupport.h"
+#include "tests/support/LockHolder.h"
+
+#include <functional>
+#include <gtest/gtest.h>
 
 namespace korvo {
 namespace {
@@ -38,7 +37,7 @@ TEST_F(OpenClose, OpenSendsTheStateOnceAndASecondOpenDoesNothing)
     EXPECT_FALSE(radio.IsConnected());
     EXPECT_EQ(receiver->openHandles(), 0);
     EXPECT_TRUE(RadioLockIsFree());
-    radio.Close();  // closing twice is harmless
+    radio.Close(); // closing twice is harmless
     EXPECT_FALSE(radio.IsConnected());
 }
 
@@ -49,8 +48,16 @@ TEST_F(OpenClose, EveryCommandOnAClosedRadioWritesNothingAndSucceeds)
         {"RequestStatus", [&] { return radio.RequestStatus(); }},
         {"SetLightLevel", [&] { return radio.SetLightLevel(127); }},
         {"SetRecordLight", [&] { return radio.SetRecordLight(true); }},
-        {"SeekUp", [&] { radio.SeekUp(); return S_OK; }},
-        {"SeekDown", [&] { radio.SeekDown(); return S_OK; }},
+        {"SeekUp",
+         [&] {
+             radio.SeekUp();
+             return S_OK;
+         }},
+        {"SeekDown",
+         [&] {
+             radio.SeekDown();
+             return S_OK;
+         }},
     };
     const auto runAll = [&](const char* when) {
         for (const auto& [name, command] : commands)
@@ -165,7 +172,7 @@ TEST_F(OpenClose, AReportOfTheWrongLengthEndsTheReaderForGood)
         EXPECT_EQ(radio.RequestStatus(), S_OK);
         EXPECT_EQ(receiver->statusRequests(), requests + 1);
 
-        radio.Close();  // the thread is gone already: nothing to wait for
+        radio.Close(); // the thread is gone already: nothing to wait for
         EXPECT_EQ(ui->drain(), 0) << length;
         EXPECT_EQ(radio.GetFrequency(), 99000);
         EXPECT_EQ(receiver->openHandles(), 0);
@@ -192,7 +199,7 @@ TEST_F(OpenClose, AHangingWriteStillSucceedsAndTheNextOneArrivesIntact)
     ASSERT_EQ(radio.Open(), S_OK);
     receiver->setHangWrites(true);
     EXPECT_EQ(radio.SetRecordLight(true), S_OK);
-    EXPECT_EQ(radio.SetLightLevel(5), S_OK);  // the receiver is still busy: dropped
+    EXPECT_EQ(radio.SetLightLevel(5), S_OK); // the receiver is still busy: dropped
     receiver->setHangWrites(false);
     receiver->releaseHungWrites();
     EXPECT_EQ(radio.SetLightLevel(127), S_OK);
@@ -214,14 +221,15 @@ TEST_F(OpenClose, PullingTheReceiverOutEndsTheReaderAndIsAnnounced)
     ASSERT_TRUE(radio.WaitForReaderEnd(10000));
     ui->drain();
     EXPECT_EQ(recorder.Codes(), (std::vector<std::uint16_t>{NotifyCode::DeviceRemoved}));
-    EXPECT_TRUE(radio.IsConnected());  // until an observer closes it
+    EXPECT_TRUE(radio.IsConnected()); // until an observer closes it
     EXPECT_EQ(radio.RequestStatus(), E_FAIL);
 
     radio.Close();
     // The registration outlives Close: plugging in again is still noticed.
     receiver->replug();
     ui->drain();
-    EXPECT_EQ(recorder.Codes(), (std::vector<std::uint16_t>{NotifyCode::DeviceRemoved, NotifyCode::DeviceArrived}));
+    EXPECT_EQ(recorder.Codes(),
+              (std::vector<std::uint16_t>{NotifyCode::DeviceRemoved, NotifyCode::DeviceArrived}));
     EXPECT_EQ(radio.Open(), S_OK);
     EXPECT_EQ(receiver->openHandles(), 2);
     radio.Detach(&recorder);
@@ -275,12 +283,22 @@ TEST_F(Connectivity, EachKindIsAnnouncedOnceUntilTheOtherKindComes)
          true,
          false},
         {"two removals", {removal, removal}, {NotifyCode::DeviceRemoved}, false, true},
-        {"another device", {{DBT_DEVICEARRIVAL, DBT_DEVTYP_DEVICEINTERFACE, "HID#Vid_046d&Pid_c52b#hidraw0"}}, {},
-         false, false},
-        {"the hardware ID in another case", {{DBT_DEVICEARRIVAL, DBT_DEVTYP_DEVICEINTERFACE, "HID#VID_1209&PID_4B52"}},
-         {}, false, false},
+        {"another device",
+         {{DBT_DEVICEARRIVAL, DBT_DEVTYP_DEVICEINTERFACE, "HID#Vid_046d&Pid_c52b#hidraw0"}},
+         {},
+         false,
+         false},
+        {"the hardware ID in another case",
+         {{DBT_DEVICEARRIVAL, DBT_DEVTYP_DEVICEINTERFACE, "HID#VID_1209&PID_4B52"}},
+         {},
+         false,
+         false},
         {"not a device interface", {{DBT_DEVICEARRIVAL, 3, kOurs}}, {}, false, false},
-        {"device nodes changed", {{DBT_DEVNODES_CHANGED, DBT_DEVTYP_DEVICEINTERFACE, kOurs}}, {}, false, false},
+        {"device nodes changed",
+         {{DBT_DEVNODES_CHANGED, DBT_DEVTYP_DEVICEINTERFACE, kOurs}},
+         {},
+         false,
+         false},
     };
     radio.Attach(&recorder);
     for (const auto& c : cases) {
@@ -292,7 +310,7 @@ TEST_F(Connectivity, EachKindIsAnnouncedOnceUntilTheOtherKindComes)
         EXPECT_EQ(CUsbRadio::ArrivalAnnounced(), c.arrivalFlag) << c.what;
         EXPECT_EQ(CUsbRadio::RemovalAnnounced(), c.removalFlag) << c.what;
     }
-    radio.OnDeviceChange(DBT_DEVICEARRIVAL, nullptr);  // no data: nothing
+    radio.OnDeviceChange(DBT_DEVICEARRIVAL, nullptr); // no data: nothing
     radio.Detach(&recorder);
 }
 
@@ -309,7 +327,8 @@ TEST_F(Connectivity, WithoutObserversNothingIsAnnouncedAndOnlyTheOppositeFlagCle
     // Nothing remembered the unheard removal: the next one is announced.
     radio.Attach(&recorder);
     Send({DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_DEVICEINTERFACE, kOurs});
-    EXPECT_EQ(recorder.Codes(), (std::vector<std::uint16_t>{NotifyCode::DeviceArrived, NotifyCode::DeviceRemoved}));
+    EXPECT_EQ(recorder.Codes(),
+              (std::vector<std::uint16_t>{NotifyCode::DeviceArrived, NotifyCode::DeviceRemoved}));
     radio.Detach(&recorder);
 }
 
@@ -335,5 +354,5 @@ TEST(DeviceIds, TheHardwareIdMatchesTheVendorAndProduct)
     EXPECT_STREQ(kKorvoHardwareId, expected);
 }
 
-}  // namespace
-}  // namespace korvo
+} // namespace
+} // namespace korvo

@@ -1,12 +1,11 @@
 // Runs one fuzz target's entry function over every file of its committed
 // corpus, so the corpus (and every input a fuzzer once crashed on) stays a
 // regression test in builds without libFuzzer.
-#include <gtest/gtest.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <vector>
 
@@ -23,7 +22,8 @@ TEST(CorpusReplay, KORVO_FUZZ_TARGET)
         std::ifstream in(entry.path(), std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         SCOPED_TRACE(entry.path().filename().string());
-        EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0);
+        EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                  0);
         ++files;
     }
     EXPECT_GT(files, 0) << "the corpus is empty";

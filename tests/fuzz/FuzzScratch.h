@@ -1,13 +1,12 @@
 #pragma once
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <stdlib.h>
 #include <string>
+#include <unistd.h>
 
 namespace korvo::fuzz {
 
@@ -43,4 +42,4 @@ inline void WriteBytes(const std::string& path, const std::uint8_t* data, std::s
         std::abort();
 }
 
-}  // namespace korvo::fuzz
+} // namespace korvo::fuzz

@@ -25,7 +25,7 @@ bool FitsOnOneLine(const korvo::CIniFile& ini)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

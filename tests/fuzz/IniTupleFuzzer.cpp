@@ -1,13 +1,13 @@
 // Parses any byte sequence as a list value and walks the tree, checking the
 // parser's limits: items hold at most 1023 characters, the nesting stays
 // bounded by that, and a value that is no list keeps its text unchanged.
+#include "settings/IniTuple.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
-#include "settings/IniTuple.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ int Walk(const korvo::CIniTuple& t, int depth)
     return sum;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

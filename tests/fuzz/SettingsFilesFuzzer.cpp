@@ -1,17 +1,16 @@
 // Uses any byte sequence as Preferences.ini and as Schedule.ini and runs the
 // program's start-up reads over it: every getter (the self-repairing ones
 // save), the presets, the formats, the window state, then a save of each.
-#include <stdlib.h>
+#include "settings/Preferences.h"
+#include "settings/UiState.h"
+#include "tests/fuzz/FuzzScratch.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <stdlib.h>
 #include <string>
-
-#include "settings/Preferences.h"
-#include "settings/UiState.h"
-#include "tests/fuzz/FuzzScratch.h"
 
 namespace {
 
@@ -73,7 +72,7 @@ void ReadWindowState(const std::uint8_t* data, std::size_t size)
     (void)state.Save();
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,16 +1,15 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-
 #include "audio/CodecFormat.h"
 #include "platform/Clock.h"
 #include "schedule/ControllerScheduleHost.h"
 #include "schedule/Scheduler.h"
 #include "settings/UiState.h"
 #include "tests/app/ControllerFixture.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
 
 namespace korvo::test {
 namespace {
@@ -74,7 +73,7 @@ protected:
     {
         scheduler->Detach(&events);
         scheduler->GetRecordedList().Detach(&events);
-        scheduler.reset();  // saves the schedule through the controller
+        scheduler.reset(); // saves the schedule through the controller
         ControllerFixture::TearDown();
     }
 
@@ -84,7 +83,7 @@ protected:
         event->name = name;
         event->duration = minutes;
         event->band = kBandFM;
-        event->frequency = 101100;  // the simulated "Sim Pop", a 784 Hz tone
+        event->frequency = 101100; // the simulated "Sim Pop", a 784 Hz tone
         event->format = controller->FindFormat("WAV Format");
         event->locationIndex = 0;
         return event;
@@ -109,23 +108,25 @@ TEST_F(ScheduledRecordingTest, DueEventTunesRecordsStopsAndFilesTheRecording)
 {
     controller->SetMute(true);
     ASSERT_TRUE(scheduler->AddEvent(Event("Jazz", kFriday1830, 2)));
-    scheduler->Tick();  // due within five seconds: starts now
+    scheduler->Tick(); // due within five seconds: starts now
     ASSERT_TRUE(scheduler->IsRunning());
     EXPECT_EQ(receiver->frequencyKHz(), 101100);
     const std::vector<std::uint8_t> tune{0x00, 0xC0, 0x02, 0x22, 0xF4, 0x00, 0x00};
     const auto written = receiver->writtenReports();
-    EXPECT_NE(std::find(written.begin(), written.end(), tune), written.end()) << "no tune command for 101.1 MHz";
+    EXPECT_NE(std::find(written.begin(), written.end(), tune), written.end())
+        << "no tune command for 101.1 MHz";
     EXPECT_TRUE(controller->IsRecording());
     EXPECT_TRUE(Hear(1.0));
 
     NextMinute();
     EXPECT_TRUE(scheduler->IsRunning());
-    NextMinute();  // the second minute: its duration is reached
+    NextMinute(); // the second minute: its duration is reached
     EXPECT_FALSE(scheduler->IsRunning());
     EXPECT_FALSE(controller->IsRecording());
 
-    EXPECT_EQ(events.Codes(), (std::vector<std::uint16_t>{NotifyCode::EventStarting, NotifyCode::EventStarted,
-                                                          NotifyCode::RecordedAdded, NotifyCode::EventEnded}));
+    EXPECT_EQ(events.Codes(),
+              (std::vector<std::uint16_t>{NotifyCode::EventStarting, NotifyCode::EventStarted,
+                                          NotifyCode::RecordedAdded, NotifyCode::EventEnded}));
     ASSERT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
     const std::string path = scheduler->GetRecordedList().GetFirstRecord()->location;
     EXPECT_EQ(path, home / "Music/Jazz_Fri_01_08_18_30.wav");
@@ -171,7 +172,7 @@ TEST_F(ScheduledRecordingTest, FailedStartIsAnnouncedWithItsCauseAndLeavesNoReco
     EXPECT_EQ(events.Count(NotifyCode::EventFailed), 1);
     EXPECT_EQ(scheduler->GetStartFailure(), "The folder " + home / "gone" + " does not exist.");
     EXPECT_FALSE(controller->IsRecording());
-    EXPECT_TRUE(Hear(0.3));  // listening goes on
+    EXPECT_TRUE(Hear(0.3)); // listening goes on
     NextMinute();
     EXPECT_FALSE(scheduler->IsRunning());
     // No file was written, so no record claims one.
@@ -179,5 +180,5 @@ TEST_F(ScheduledRecordingTest, FailedStartIsAnnouncedWithItsCauseAndLeavesNoReco
     EXPECT_EQ(scheduler->GetRecordedList().GetCount(), 0u);
 }
 
-}  // namespace
-}  // namespace korvo::test
+} // namespace
+} // namespace korvo::test

@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <string>
-#include <vector>
+#include "notify/Notification.h"
 
 #include "notify/Attachment.h"
-#include "notify/Notification.h"
 #include "notify/Observer.h"
 #include "notify/Subject.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace korvo {
 namespace {
@@ -47,7 +47,7 @@ TEST(Subject, NotifyWithNoObserversDestroysTheNotification)
     int destroyed = 0;
     subject.Notify(new CountedNotification(destroyed));
     EXPECT_EQ(destroyed, 1);
-    subject.Notify(nullptr);  // nothing to deliver, nothing to crash
+    subject.Notify(nullptr); // nothing to deliver, nothing to crash
 }
 
 TEST(Subject, DeliversInAttachOrderAndTwiceWhenAttachedTwice)
@@ -62,8 +62,8 @@ TEST(Subject, DeliversInAttachOrderAndTwiceWhenAttachedTwice)
     EXPECT_EQ(log, (Log{"a:1001", "b:1001", "a:1001"}));
 
     log.clear();
-    subject.Detach(&a);  // removes both entries
-    subject.Detach(&a);  // not attached: nothing happens
+    subject.Detach(&a); // removes both entries
+    subject.Detach(&a); // not attached: nothing happens
     subject.Notify(new CBandNotification(4));
     EXPECT_EQ(log, (Log{"b:1002"}));
 }
@@ -172,5 +172,5 @@ TEST(Notification, ClassesCarryTheirNamesCodesAndValues)
     EXPECT_EQ(CBandNotification(1).name, "Band Changed");
 }
 
-}  // namespace
-}  // namespace korvo
+} // namespace
+} // namespace korvo

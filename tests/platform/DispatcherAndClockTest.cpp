@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <thread>
-#include <vector>
-
 #include "platform/Clock.h"
 #include "platform/QtUiDispatcher.h"
 #include "platform/QueueUiDispatcher.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace korvo {
 namespace {
@@ -44,7 +43,12 @@ TEST(QtUiDispatcher, RunsOnTheEventLoopThread)
     QCoreApplication app(argc, nullptr);
     QtUiDispatcher ui;
     std::thread::id ranOn;
-    std::thread worker([&] { ui.post([&] { ranOn = std::this_thread::get_id(); QCoreApplication::quit(); }); });
+    std::thread worker([&] {
+        ui.post([&] {
+            ranOn = std::this_thread::get_id();
+            QCoreApplication::quit();
+        });
+    });
     worker.join();
     QCoreApplication::exec();
     EXPECT_EQ(ranOn, std::this_thread::get_id());
@@ -61,5 +65,5 @@ TEST(Clock, FakeClockMovesOnlyWhenTold)
     EXPECT_GT(SystemClock().now(), 1700000000);
 }
 
-}  // namespace
-}  // namespace korvo
+} // namespace
+} // namespace korvo

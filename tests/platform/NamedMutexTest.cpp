@@ -1,8 +1,9 @@
-#include <gtest/gtest.h>
-
 #include "platform/NamedMutex.h"
+
 #include "tests/support/LockHolder.h"
 #include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
 
 namespace korvo {
 namespace {
@@ -39,7 +40,7 @@ TEST_F(NamedMutexTest, TwoObjectsInOneProcessExcludeEachOtherAndNamesAreIndepend
 {
     NamedMutex a, b, c;
     EXPECT_EQ(a.acquire("Korvo"), S_OK);
-    EXPECT_EQ(a.acquire("Korvo"), S_OK);  // already held by this object
+    EXPECT_EQ(a.acquire("Korvo"), S_OK); // already held by this object
     EXPECT_EQ(b.acquire("Korvo"), ERROR_ALREADY_EXISTS);
     EXPECT_EQ(c.acquire("KorvoApp"), S_OK);
     a.release();
@@ -53,5 +54,5 @@ TEST_F(NamedMutexTest, UnusableRuntimeFolderFails)
     EXPECT_EQ(m.acquire("Korvo"), E_FAIL);
 }
 
-}  // namespace
-}  // namespace korvo
+} // namespace
+} // namespace korvo

@@ -1,17 +1,15 @@
-#include <gtest/gtest.h>
-
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "settings/IniFile.h"
+#include "tests/support/TempDir.h"
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
-
-#include "settings/IniFile.h"
-#include "tests/support/TempDir.h"
 
 namespace korvo {
 namespace {
@@ -81,7 +79,7 @@ TEST_F(AtomicSaveTest, WriteErrorKeepsOldFileAndRemovesTemporary)
     const std::string path = dir / "Schedule.ini";
     LoadOld(path);
     // A file size limit makes the write fail like a full disk, even for root.
-    rlimit old {};
+    rlimit old{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
     rlimit small = old;
     small.rlim_cur = 100;
@@ -149,5 +147,5 @@ TEST_F(AtomicSaveTest, ExistingFileKeepsItsPermissions)
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
-}  // namespace
-}  // namespace korvo
+} // namespace
+} // namespace korvo

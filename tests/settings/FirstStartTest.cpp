@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "settings/Preferences.h"
 #include "settings/UiState.h"
 #include "tests/settings/SettingsFixture.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace korvo {
 namespace {
@@ -33,15 +32,19 @@ TEST_F(FirstStart, WritesPreferencesWithEveryDefault)
               "FineTune: 50\r\n"
               "LastSearchThresh: 1\r\n"
               "BroadcastPort: 1703\r\n"
-              "MyMusicDir: " + music + "\r\n"
-              "RecordDir: " + music + "/Radio.wma\r\n"
-              "ScanDetentPeriod: 3.000000\r\n"
-              "LastBal: 0\r\n"
-              "LastVol: -10\r\n"
-              "Presets: ()\r\n"
-              "LastAMFreq: (580, -1)\r\n"
-              "LastFMFreq: (90500, -1)\r\n"
-              "LastBand: FM\r\n");
+              "MyMusicDir: " +
+                  music +
+                  "\r\n"
+                  "RecordDir: " +
+                  music +
+                  "/Radio.wma\r\n"
+                  "ScanDetentPeriod: 3.000000\r\n"
+                  "LastBal: 0\r\n"
+                  "LastVol: -10\r\n"
+                  "Presets: ()\r\n"
+                  "LastAMFreq: (580, -1)\r\n"
+                  "LastFMFreq: (90500, -1)\r\n"
+                  "LastBand: FM\r\n");
     EXPECT_EQ(prefs.GetFormats().size(), 4u) << "the built-in formats are not doubled";
 }
 
@@ -61,5 +64,5 @@ TEST_F(FirstStart, WritesScheduleWithTheWindowState)
     EXPECT_EQ(state.GetRecWindowPosition(), (WindowRect{10, 50, 10, 100}));
 }
 
-}  // namespace
-}  // namespace korvo
+} // namespace
+} // namespace korvo

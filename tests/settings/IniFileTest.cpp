@@ -35,7 +35,10 @@ struct ReadCase {
     Entries entries;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class IniReadTest : public ::testing::TestWithParam<ReadCase> {};
 
@@ -159,10 +162,17 @@ TEST_F(IniStoreTest, NumbersFormatLikePrintfAndParseLikeAtoiAtof)
         double asDouble;
     };
     const Case cases[] = {
-        {"12abc", 12, 12.0},       {"abc", 0, 0.0},          {"  -7", -7, -7.0},
-        {"+5", 5, 5.0},            {"3.75x", 3, 3.75},       {"", 0, 0.0},
-        {"99999999999", INT32_MAX, 99999999999.0},           {"-99999999999", INT32_MIN, -99999999999.0},
-        {"- 4", 0, 0.0},           {"1e3", 1, 1000.0},       {"0x10", 0, 16.0},
+        {"12abc", 12, 12.0},
+        {"abc", 0, 0.0},
+        {"  -7", -7, -7.0},
+        {"+5", 5, 5.0},
+        {"3.75x", 3, 3.75},
+        {"", 0, 0.0},
+        {"99999999999", INT32_MAX, 99999999999.0},
+        {"-99999999999", INT32_MIN, -99999999999.0},
+        {"- 4", 0, 0.0},
+        {"1e3", 1, 1000.0},
+        {"0x10", 0, 16.0},
     };
     for (const Case& c : cases) {
         ini.SetString("K", c.value);
@@ -345,5 +355,5 @@ TEST(IniVirtualOperations, FolderInPlaceOfTheFileCountsAsMissing)
     EXPECT_EQ(store.calls.front(), "SetDefaults");
 }
 
-}  // namespace
-}  // namespace korvo
+} // namespace
+} // namespace korvo

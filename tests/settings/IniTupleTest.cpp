@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "settings/IniTuple.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace korvo {
 namespace {
@@ -32,39 +31,43 @@ struct TupleCase {
     std::string tree;
 };
 
-void PrintTo(const TupleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TupleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class IniTupleParse : public ::testing::TestWithParam<TupleCase> {};
 
-TEST_P(IniTupleParse, BuildsTheTree) { EXPECT_EQ(Render(CIniTuple(GetParam().value)), GetParam().tree); }
+TEST_P(IniTupleParse, BuildsTheTree)
+{
+    EXPECT_EQ(Render(CIniTuple(GetParam().value)), GetParam().tree);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Quirks, IniTupleParse,
-    ::testing::Values(
-        TupleCase{"LeafKeepsTextUntrimmed", "  plain text  ", "<  plain text  >"},
-        TupleCase{"EmptyIsLeaf", "", "<>"},
-        TupleCase{"EmptyList", "()", "[]"},
-        TupleCase{"LoneParenthesis", "(", "[]"},
-        TupleCase{"FlatNumbers", "(200, 100, 65)", "[<200>|<100>|<65>]"},
-        TupleCase{"LeadingBlanksSkippedTrailingKept", "  ( 1 ,2 , 3 )  ", "[<1 >|<2 >|<3>]"},
-        TupleCase{"CommaAfterGroupMakesEmptyItem", "((1, 2), 3)", "[[<1>|<2>]|<>|<3>]"},
-        TupleCase{"GroupsSideBySide", "((1, 2) (3, 4) )", "[[<1>|<2>]|[<3>|<4>]]"},
-        TupleCase{"PresetList", "((0, 90500, FM, \"News, (live)\") (3, 580, AM, \"Talk\") )",
-                  "[[<0>|<90500>|<FM>|<News, (live)>]|[<3>|<580>|<AM>|<Talk>]]"},
-        TupleCase{"QuotedKeepsInnerBlanks", "((\"Good\", \" 64 kbps, 44 kHz\") )",
-                  "[[<Good>|< 64 kbps, 44 kHz>]]"},
-        TupleCase{"QuotedCommaAndOpenParenthesisInFlatList", "(\"a, (b\")", "[<a, (b>]"},
-        // Inside a group the quote is an ordinary character and the open
-        // parenthesis counts, so the group never closes: one item to the end.
-        TupleCase{"SameQuotedTextInsideGroupRunsToEnd", "((\"a, (b\"), 5)", "[[<a, (b),>]]"},
-        TupleCase{"QuotesJoinPieces", "(a\"b, c\"d, e)", "[<ab, cd>|<e>]"},
-        TupleCase{"UnclosedQuoteRunsToEnd", "(\"abc, def)", "[<abc, def>]"},
-        TupleCase{"LastCharacterDroppedWhateverItIs", "(1, 2", "[<1>]"},
-        TupleCase{"TextAfterCloseIsCut", "(a) b", "[<a)>]"},
-        TupleCase{"StrayCloseSwallowsCommas", "(a), b, c)", "[<a), b, c>]"},
-        TupleCase{"TrailingCommaMakesNoItem", "(1, 2,)", "[<1>|<2>]"},
-        TupleCase{"NestedDeeply", "((((1))))", "[[[[<1>]]]]"},
-        TupleCase{"BareNumberIsLeaf", "580", "<580>"}),
+    ::testing::Values(TupleCase{"LeafKeepsTextUntrimmed", "  plain text  ", "<  plain text  >"},
+                      TupleCase{"EmptyIsLeaf", "", "<>"}, TupleCase{"EmptyList", "()", "[]"},
+                      TupleCase{"LoneParenthesis", "(", "[]"},
+                      TupleCase{"FlatNumbers", "(200, 100, 65)", "[<200>|<100>|<65>]"},
+                      TupleCase{"LeadingBlanksSkippedTrailingKept", "  ( 1 ,2 , 3 )  ", "[<1 >|<2 >|<3>]"},
+                      TupleCase{"CommaAfterGroupMakesEmptyItem", "((1, 2), 3)", "[[<1>|<2>]|<>|<3>]"},
+                      TupleCase{"GroupsSideBySide", "((1, 2) (3, 4) )", "[[<1>|<2>]|[<3>|<4>]]"},
+                      TupleCase{"PresetList", "((0, 90500, FM, \"News, (live)\") (3, 580, AM, \"Talk\") )",
+                                "[[<0>|<90500>|<FM>|<News, (live)>]|[<3>|<580>|<AM>|<Talk>]]"},
+                      TupleCase{"QuotedKeepsInnerBlanks", "((\"Good\", \" 64 kbps, 44 kHz\") )",
+                                "[[<Good>|< 64 kbps, 44 kHz>]]"},
+                      TupleCase{"QuotedCommaAndOpenParenthesisInFlatList", "(\"a, (b\")", "[<a, (b>]"},
+                      // Inside a group the quote is an ordinary character and the open
+                      // parenthesis counts, so the group never closes: one item to the end.
+                      TupleCase{"SameQuotedTextInsideGroupRunsToEnd", "((\"a, (b\"), 5)", "[[<a, (b),>]]"},
+                      TupleCase{"QuotesJoinPieces", "(a\"b, c\"d, e)", "[<ab, cd>|<e>]"},
+                      TupleCase{"UnclosedQuoteRunsToEnd", "(\"abc, def)", "[<abc, def>]"},
+                      TupleCase{"LastCharacterDroppedWhateverItIs", "(1, 2", "[<1>]"},
+                      TupleCase{"TextAfterCloseIsCut", "(a) b", "[<a)>]"},
+                      TupleCase{"StrayCloseSwallowsCommas", "(a), b, c)", "[<a), b, c>]"},
+                      TupleCase{"TrailingCommaMakesNoItem", "(1, 2,)", "[<1>|<2>]"},
+                      TupleCase{"NestedDeeply", "((((1))))", "[[[[<1>]]]]"},
+                      TupleCase{"BareNumberIsLeaf", "580", "<580>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IniTupleAccess, GetIntAtAndGetStringAt)
@@ -121,5 +124,5 @@ TEST(IniTupleLimits, DeepNestingIsBoundedByTheItemLimit)
     EXPECT_LE(Depth(balanced), 520);
 }
 
-}  // namespace
-}  // namespace korvo
+} // namespace
+} // namespace korvo

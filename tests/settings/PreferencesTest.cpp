@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "settings/Preferences.h"
+
+#include "tests/settings/SettingsFixture.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
-
-#include "settings/Preferences.h"
-#include "tests/settings/SettingsFixture.h"
 
 namespace korvo {
 namespace {
@@ -59,7 +59,7 @@ TEST_F(PreferencesTest, NewFileHoldsTheDefaults)
 struct RepairCase {
     const char* key;
     std::function<std::string(CPreferences&)> get;
-    std::string expected;  // "<music>" stands for the music folder
+    std::string expected; // "<music>" stands for the music folder
 };
 
 TEST_F(PreferencesTest, SelfRepairingGettersStoreTheirDefaultAndSave)
@@ -199,10 +199,11 @@ TEST_F(PreferencesTest, PresetsSaveAndLoadBack)
 
 TEST_F(PreferencesTest, OlderPresetListsMoveIntoTheSlots)
 {
-    ASSERT_EQ(LoadFile("FM_Presets: ((0, 90500, \"News\") (2, 99100, \"Jazz\") (40, 88100, \"Far\") (1, 2) )\n"
-                       "AM_Presets: ((0, 580, \"Talk\") )\n"
-                       "LastBand: FM\n"),
-              S_OK);
+    ASSERT_EQ(
+        LoadFile("FM_Presets: ((0, 90500, \"News\") (2, 99100, \"Jazz\") (40, 88100, \"Far\") (1, 2) )\n"
+                 "AM_Presets: ((0, 580, \"Talk\") )\n"
+                 "LastBand: FM\n"),
+        S_OK);
     EXPECT_EQ(Slot(0), "FM 90500 News");
     EXPECT_EQ(Slot(2), "FM 99100 Jazz");
     EXPECT_EQ(Slot(1), "FM 88100 Far") << "an index that is no slot takes the lowest free one";
@@ -216,9 +217,10 @@ TEST_F(PreferencesTest, OlderPresetListsMoveIntoTheSlots)
     const std::string saved = File();
     EXPECT_EQ(saved.find("FM_Presets"), std::string::npos);
     EXPECT_EQ(saved.find("AM_Presets"), std::string::npos);
-    EXPECT_NE(saved.find("Presets: ((0, 90500, FM, \"News\") (1, 88100, FM, \"Far\") (2, 99100, FM, \"Jazz\") "
-                         "(3, 580, AM, \"Talk\") )\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        saved.find("Presets: ((0, 90500, FM, \"News\") (1, 88100, FM, \"Far\") (2, 99100, FM, \"Jazz\") "
+                   "(3, 580, AM, \"Talk\") )\r\n"),
+        std::string::npos)
         << saved;
 }
 
@@ -226,8 +228,8 @@ TEST_F(PreferencesTest, OlderListDropsPresetsWhenEverySlotIsTaken)
 {
     std::string list = "(";
     for (int i = 0; i < 18; ++i)
-        list += "(" + std::to_string(i % 3) + ", " + std::to_string(88000 + i * 100) + ", \"S" + std::to_string(i) +
-                "\") ";
+        list += "(" + std::to_string(i % 3) + ", " + std::to_string(88000 + i * 100) + ", \"S" +
+                std::to_string(i) + "\") ";
     ASSERT_EQ(LoadFile("FM_Presets: " + list + ")\n"), S_OK);
     EXPECT_EQ(Slot(0), "FM 88000 S0");
     EXPECT_EQ(Slot(3), "FM 88300 S3");
@@ -328,5 +330,5 @@ TEST_F(PreferencesTest, UnusableDataFolderFallsBackToTheCurrentFolder)
     EXPECT_NE(test::ReadFile(cwd / "Preferences.ini").find("LastBand: FM\r\n"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace korvo
+} // namespace
+} // namespace korvo

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <gtest/gtest.h>
+#include "tests/support/TempDir.h"
 
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
-
-#include "tests/support/TempDir.h"
 
 namespace korvo::test {
 
@@ -26,4 +25,4 @@ protected:
     const std::string music = home / "Music";
 };
 
-}  // namespace korvo::test
+} // namespace korvo::test

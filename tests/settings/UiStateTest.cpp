@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "settings/UiState.h"
+
 #include "tests/settings/SettingsFixture.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace korvo {
 namespace {
@@ -57,8 +57,8 @@ TEST_F(UiStateTest, SaveWritesWidthsFromMemory)
     ASSERT_EQ(LoadFile("Other: 1\n"), S_OK);
     state.SetColumnWidth(0, 321);
     state.SetColumnWidth(7, -4);
-    state.SetColumnWidth(8, 99);   // not a column
-    state.SetColumnWidth(-1, 99);  // not a column
+    state.SetColumnWidth(8, 99);  // not a column
+    state.SetColumnWidth(-1, 99); // not a column
     EXPECT_EQ(state.GetColumnWidth(8), 0);
     ASSERT_EQ(state.Save(), S_OK);
     EXPECT_EQ(File(), "ColumnWidths: (321, 100, 65, 150, 48, 38, 60, -4)\r\nOther: 1\r\n");
@@ -80,11 +80,11 @@ TEST_F(UiStateTest, RectanglesReadPartlyOrNotAtAll)
 
 TEST_F(UiStateTest, FlagsAreTrueOnlyForOne)
 {
-    const std::pair<const char*, bool> values[] = {
-        {"1", true}, {"0", false}, {"2", false}, {" 1abc", true}, {"yes", false}, {"-1", false}};
+    const std::pair<const char*, bool> values[] = {{"1", true},     {"0", false},   {"2", false},
+                                                   {" 1abc", true}, {"yes", false}, {"-1", false}};
     for (const auto& [text, expected] : values) {
-        ASSERT_EQ(LoadFile(std::string("LargeGUI: ") + text + "\nDrawerOpen: " + text + "\nTimeShiftRecord: " +
-                           text + "\n"),
+        ASSERT_EQ(LoadFile(std::string("LargeGUI: ") + text + "\nDrawerOpen: " + text +
+                           "\nTimeShiftRecord: " + text + "\n"),
                   S_OK);
         EXPECT_EQ(state.GetLargeGUI(), expected) << text;
         EXPECT_EQ(state.GetDrawerOpen(), expected) << text;
@@ -120,5 +120,5 @@ TEST_F(UiStateTest, RecordLinesKeepTheirOrderAcrossSaveAndLoad)
     EXPECT_EQ(events, (std::vector<std::string>{"(\"first\")", "(\"second\")"}));
 }
 
-}  // namespace
-}  // namespace korvo
+} // namespace
+} // namespace korvo

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <cstdint>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cstdint>
 
 namespace korvo::test {
 
@@ -46,4 +45,4 @@ private:
     std::uint16_t port_ = 0;
 };
 
-}  // namespace korvo::test
+} // namespace korvo::test

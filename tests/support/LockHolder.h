@@ -1,13 +1,12 @@
 #pragma once
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "platform/NamedMutex.h"
 
 #include <cstdlib>
+#include <signal.h>
 #include <string>
-
-#include "platform/NamedMutex.h"
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace korvo::test {
 
@@ -68,4 +67,4 @@ private:
     bool acquired_ = false;
 };
 
-}  // namespace korvo::test
+} // namespace korvo::test

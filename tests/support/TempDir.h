@@ -71,4 +71,4 @@ private:
     bool had_ = false;
 };
 
-}  // namespace korvo::test
+} // namespace korvo::test

@@ -2,7 +2,6 @@
 
 #include <gst/gst.h>
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace korvo::test {
@@ -12,7 +11,8 @@ inline ::testing::AssertionResult LoadTestPlugin(const std::string& fileName)
 {
     gst_init(nullptr, nullptr);
     GError* error = nullptr;
-    GstPlugin* plugin = gst_plugin_load_file((std::string(KORVO_PLUGIN_DIR) + "/" + fileName).c_str(), &error);
+    GstPlugin* plugin =
+        gst_plugin_load_file((std::string(KORVO_PLUGIN_DIR) + "/" + fileName).c_str(), &error);
     if (!plugin) {
         const std::string why = error ? error->message : "unknown error";
         g_clear_error(&error);
@@ -22,4 +22,4 @@ inline ::testing::AssertionResult LoadTestPlugin(const std::string& fileName)
     return ::testing::AssertionSuccess();
 }
 
-}  // namespace korvo::test
+} // namespace korvo::test
