@@ -216,6 +216,7 @@ void CBroadcastServer::DropHandedOver(GstElement*)
     {
         std::lock_guard lock(mutex_);
         left.swap(handedOver_);
+        listenersChanged_.notify_all();
     }
     for (int fd : left)
         CloseFd(fd);
@@ -245,6 +246,7 @@ void CBroadcastServer::OnClientRemoved(GstElement*, gint fd, gpointer self)
     {
         std::lock_guard lock(server->mutex_);
         ours = server->handedOver_.erase(fd) > 0;
+        server->listenersChanged_.notify_all();
     }
     if (ours)
         CloseFd(fd);
@@ -254,6 +256,13 @@ std::size_t CBroadcastServer::ListenerCount() const
 {
     std::lock_guard lock(mutex_);
     return handedOver_.size();
+}
+
+bool CBroadcastServer::WaitForListeners(const std::function<bool(std::size_t)>& ready,
+                                        std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(mutex_);
+    return listenersChanged_.wait_for(lock, timeout, [&] { return ready(handedOver_.size()); });
 }
 
 namespace {
@@ -430,6 +439,7 @@ void CBroadcastServer::HandOver(int fd)
             sink = GST_ELEMENT(gst_object_ref(sink_));
         if (sink)
             handedOver_.insert(fd);
+        listenersChanged_.notify_all();
     }
     if (!sink) {
         Answer(fd, 503, false);
@@ -441,6 +451,7 @@ void CBroadcastServer::HandOver(int fd)
         {
             std::lock_guard lock(mutex_);
             ours = handedOver_.erase(fd) > 0;
+            listenersChanged_.notify_all();
         }
         if (ours)
             CloseFd(fd);

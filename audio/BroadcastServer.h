@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <gst/gst.h>
 #include <mutex>
 #include <set>
@@ -59,6 +61,10 @@ public:
     void SetSink(GstElement* multifdsink);
 
     std::size_t ListenerCount() const;
+    // Waits until `ready` holds for the number of listeners, or `timeout`
+    // passes; true when it held. Woken by every change of the number.
+    bool WaitForListeners(const std::function<bool(std::size_t)>& ready,
+                          std::chrono::milliseconds timeout) const;
     // Test hooks: a shorter request deadline, a lower listener limit, fewer
     // requests read at once, a shorter stall limit (applied by SetSink).
     void SetRequestTimeoutMs(int ms) { requestTimeoutMs_ = ms; }
@@ -96,6 +102,7 @@ private:
     std::atomic<int> stallTimeoutMs_{kListenerStallTimeoutMs};
 
     mutable std::mutex mutex_;
+    mutable std::condition_variable listenersChanged_;
     GstElement* sink_ = nullptr;
     gulong removedHandler_ = 0;
     gulong leavingHandler_ = 0;

@@ -127,17 +127,6 @@ std::string StatusLine(const std::string& head)
     return head.substr(0, head.find("\r\n"));
 }
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 // A live broadcast (optionally also written to `file`) served on a port the
 // system chose.
 class BroadcastTest : public ::testing::Test {
@@ -230,11 +219,13 @@ TEST_F(BroadcastTest, ListenersBeyondTheLimitGet503)
         clients.push_back(std::make_unique<Client>(port_));
         clients.back()->Send("GET / HTTP/1.1\r\n\r\n");
     }
-    ASSERT_TRUE(WaitFor([&] { return server_.ListenerCount() == CBroadcastServer::kMaxListeners; }));
+    ASSERT_TRUE(
+        server_.WaitForListeners([](std::size_t n) { return n == CBroadcastServer::kMaxListeners; }, 10s));
     EXPECT_EQ("HTTP/1.1 503 Service Unavailable", Get("GET / HTTP/1.1\r\n\r\n"));
     // A place that becomes free is given to the next listener.
     clients.front()->Close();
-    ASSERT_TRUE(WaitFor([&] { return server_.ListenerCount() < CBroadcastServer::kMaxListeners; }));
+    ASSERT_TRUE(
+        server_.WaitForListeners([](std::size_t n) { return n < CBroadcastServer::kMaxListeners; }, 10s));
     EXPECT_EQ("HTTP/1.1 200 OK", Get("GET / HTTP/1.1\r\n\r\n"));
 }
 
@@ -265,7 +256,7 @@ TEST_F(BroadcastTest, ABrokenConnectionDisturbsNeitherTheRecordingNorOtherListen
         ASSERT_TRUE(goes.ReadBody(10));
         goes.Abort();
     }
-    ASSERT_TRUE(WaitFor([&] { return server_.ListenerCount() == 1; }));
+    ASSERT_TRUE(server_.WaitForListeners([](std::size_t n) { return n == 1; }, 10s));
     EXPECT_TRUE(stays.ReadBody(20000));
     EXPECT_FALSE(branch_.Writer()->HasFailed());
     branch_.Finish();
@@ -290,7 +281,7 @@ TEST_F(BroadcastTest, AListenerThatCannotKeepUpIsDropped)
         while (reading && fast.ReadBody(1)) {
         }
     });
-    const bool dropped = WaitFor([&] { return server_.ListenerCount() == 1; }, 60s);
+    const bool dropped = server_.WaitForListeners([](std::size_t n) { return n == 1; }, 60s);
     reading = false;
     branch_.Finish(); // ends the stream, so the reader's last read returns
     reader.join();
