@@ -126,7 +126,7 @@ TEST_F(MainWindowWireTest, ScheduledEventRunsThroughTheWindow)
     ASSERT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
     const std::string path = scheduler->GetRecordedList().GetFirstRecord()->location;
     EXPECT_EQ(path, home / "Music/Jazz_Fri_01_08_18_31.wav");
-    EXPECT_GT(std::filesystem::file_size(path), 46u + 8820u); // at least one 50 ms buffer
+    EXPECT_GE(std::filesystem::file_size(path), 46u + 8820u); // at least one 50 ms buffer
     EXPECT_TRUE(Control<CBmpButton>(1037).isEnabled());
     EXPECT_EQ(window->StatusLine(), "Next Event: none");
 }
