@@ -20,9 +20,9 @@ bool RtcWakeHelperClient::SetAlarm(std::int64_t alarm, std::string& why)
         why = "no system bus";
         return false;
     }
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(QString::fromLatin1(kHelperService), QString::fromLatin1(kHelperPath),
-                                       QString::fromLatin1(kHelperInterface), QString::fromLatin1(kHelperMethod));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(kHelperService), QString::fromLatin1(kHelperPath),
+        QString::fromLatin1(kHelperInterface), QString::fromLatin1(kHelperMethod));
     call << static_cast<qint64>(alarm);
     const QDBusMessage reply = bus_.call(call, QDBus::Block, kTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage)

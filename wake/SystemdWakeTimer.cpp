@@ -74,8 +74,8 @@ bool SystemdWakeTimer::IsSupported(std::string& why)
         why = "no session bus";
         return false;
     }
-    QDBusMessage get = QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << kManager << QStringLiteral("Version");
     const QDBusMessage reply = bus_.call(get, QDBus::Block, kTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
@@ -107,7 +107,8 @@ bool SystemdWakeTimer::ListTimers(std::vector<std::string>& names, std::string& 
         QDBusObjectPath unitPath, job;
         uint jobId = 0;
         units.beginStructure();
-        units >> name >> description >> load >> active >> sub >> following >> unitPath >> jobId >> jobType >> job;
+        units >> name >> description >> load >> active >> sub >> following >> unitPath >> jobId >> jobType >>
+            job;
         units.endStructure();
         names.push_back(name.toStdString());
     }
@@ -128,12 +129,13 @@ bool SystemdWakeTimer::StartTimer(std::int64_t wakeAt, std::string& why)
         Property("RemainAfterElapse", false),
         Property("AccuracyUSec", QVariant::fromValue(quint64{1000000})),
     };
-    const AuxUnits aux{{service,
-                        {Property("Description", QStringLiteral("Korvo wake-up")),
-                         Property("ExecStart",
-                                  QVariant::fromValue(ExecCommands{{kDoNothing, {kDoNothing}, false}}))}}};
+    const AuxUnits aux{
+        {service,
+         {Property("Description", QStringLiteral("Korvo wake-up")),
+          Property("ExecStart", QVariant::fromValue(ExecCommands{{kDoNothing, {kDoNothing}, false}}))}}};
     QDBusMessage start = ManagerCall(QStringLiteral("StartTransientUnit"));
-    start << timer << QStringLiteral("replace") << QVariant::fromValue(timerProperties) << QVariant::fromValue(aux);
+    start << timer << QStringLiteral("replace") << QVariant::fromValue(timerProperties)
+          << QVariant::fromValue(aux);
     const QDBusMessage reply = bus_.call(start, QDBus::Block, kTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         why = "systemd refused the wake timer (" + Reason(reply) + ")";

@@ -57,7 +57,8 @@ int main(int argc, char** argv)
     }
     korvo::wake::WakeHelperService service(bus, options.alarmPath, options.idle);
     if (!service.Start()) {
-        std::fprintf(stderr, "korvo-wake-helper: cannot take %s on the system bus\n", korvo::wake::kHelperService);
+        std::fprintf(stderr, "korvo-wake-helper: cannot take %s on the system bus\n",
+                     korvo::wake::kHelperService);
         return 1;
     }
     QObject::connect(&service, &korvo::wake::WakeHelperService::Idle, &application, &QCoreApplication::quit);

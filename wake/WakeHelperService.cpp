@@ -105,11 +105,11 @@ void WakeHelperService::SetWakeAlarm(qint64 alarm)
 
 bool WakeHelperService::IsAuthorized(const QString& caller, QString& why)
 {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kPolkitService, kPolkitPath, kPolkitInterface, QStringLiteral("CheckAuthorization"));
+    QDBusMessage call = QDBusMessage::createMethodCall(kPolkitService, kPolkitPath, kPolkitInterface,
+                                                       QStringLiteral("CheckAuthorization"));
     const PolkitSubject subject{QStringLiteral("system-bus-name"), {{QStringLiteral("name"), caller}}};
-    call << QVariant::fromValue(subject) << QString::fromLatin1(kSetAlarmAction) << QVariant::fromValue(Details{})
-         << kNoInteraction << QString();
+    call << QVariant::fromValue(subject) << QString::fromLatin1(kSetAlarmAction)
+         << QVariant::fromValue(Details{}) << kNoInteraction << QString();
     const QDBusMessage reply = bus_.call(call, QDBus::Block, kPolkitTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QStringLiteral("(bba{ss})")) {
         why = QStringLiteral("polkit could not be asked: ") + reply.errorMessage();

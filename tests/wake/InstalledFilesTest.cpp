@@ -54,7 +54,7 @@ TEST(InstalledFiles, PolkitAllowsTheActionToTheActiveLocalSessionOnly)
     std::vector<std::string> actions;
     std::map<std::string, std::string> defaults;
     while (!xml.atEnd()) {
-        if (!xml.readNextStartElement())
+        if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         const QString name = xml.name().toString();
         if (name == QStringLiteral("action"))
@@ -77,9 +77,11 @@ TEST(InstalledFiles, BusPolicyLetsOnlyRootOwnTheNameAndAnyoneCallIt)
     std::string policy;
     std::vector<std::string> rules; // "<policy>: <allow|deny> <attributes>"
     while (!xml.atEnd()) {
-        if (!xml.readNextStartElement())
+        if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         const QXmlStreamAttributes attributes = xml.attributes();
+        if (xml.name() == QStringLiteral("busconfig"))
+            continue;
         if (xml.name() == QStringLiteral("policy")) {
             policy.clear();
             for (const QXmlStreamAttribute& a : attributes)
@@ -96,7 +98,8 @@ TEST(InstalledFiles, BusPolicyLetsOnlyRootOwnTheNameAndAnyoneCallIt)
     const std::vector<std::string> expected{
         "user=root: allow own=" + helper,
         "context=default: allow send_destination=" + helper + " send_interface=" + kHelperInterface,
-        "context=default: allow send_destination=" + helper + " send_interface=org.freedesktop.DBus.Introspectable",
+        "context=default: allow send_destination=" + helper +
+            " send_interface=org.freedesktop.DBus.Introspectable",
         "context=default: allow send_destination=" + helper + " send_interface=org.freedesktop.DBus.Peer",
     };
     EXPECT_EQ(rules, expected);

@@ -92,7 +92,8 @@ bool SystemLikeBus::WriteConfig(int helperIdleMs)
     const QString services = dir_.filePath(QStringLiteral("services"));
     if (!QDir().mkpath(services))
         return false;
-    const QString user = QString::fromLocal8Bit(qgetenv("USER").isEmpty() ? QByteArray("root") : qgetenv("USER"));
+    const QString user =
+        QString::fromLocal8Bit(qgetenv("USER").isEmpty() ? QByteArray("root") : qgetenv("USER"));
     // The stand-ins run as the test's user; the helper's own name is left to
     // the shipped policy when that user is root, as on a real system.
     QString ownHelper;
@@ -132,10 +133,11 @@ bool SystemLikeBus::WriteConfig(int helperIdleMs)
 )")
             .arg(address_, services, user, ownHelper,
                  QStringLiteral(KORVO_SOURCE_DIR "/res/wake/org.korvo.WakeHelper1.conf"));
-    const QString activation = QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2 --alarm-file %3 --idle-exit-ms %4\n")
-                                   .arg(QString::fromLatin1(wake::kHelperService),
-                                        QStringLiteral(KORVO_WAKE_HELPER), dir_.filePath(QStringLiteral("wakealarm")))
-                                   .arg(helperIdleMs);
+    const QString activation =
+        QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2 --alarm-file %3 --idle-exit-ms %4\n")
+            .arg(QString::fromLatin1(wake::kHelperService), QStringLiteral(KORVO_WAKE_HELPER),
+                 dir_.filePath(QStringLiteral("wakealarm")))
+            .arg(helperIdleMs);
     return WriteFile(dir_.filePath(QStringLiteral("bus.conf")), config.toUtf8()) &&
            WriteFile(services + QStringLiteral("/org.korvo.WakeHelper1.service"), activation.toUtf8());
 }

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QVariantList>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ public:
         std::string name, calendar;
         bool wakeSystem = false;
         std::string serviceExec;
+        bool operator==(const Timer&) const = default;
+        friend void PrintTo(const Timer& t, std::ostream* os)
+        {
+            *os << t.name << " at " << t.calendar << (t.wakeSystem ? " waking" : " not waking") << " runs "
+                << t.serviceExec;
+        }
     };
     std::vector<Timer> Timers();
 

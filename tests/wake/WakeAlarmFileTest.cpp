@@ -1,5 +1,6 @@
-#include "tests/support/TempDir.h"
 #include "wake/WakeAlarmFile.h"
+
+#include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

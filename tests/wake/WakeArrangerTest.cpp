@@ -1,8 +1,9 @@
 // The wake client against a stand-in systemd manager and the real helper on
 // a system-like bus (one bus plays the session and the system bus here).
+#include "wake/WakeArranger.h"
+
 #include "platform/Clock.h"
 #include "tests/wake/SystemLikeBus.h"
-#include "wake/WakeArranger.h"
 #include "wake/WakeTime.h"
 
 #include <ctime>
@@ -29,18 +30,6 @@ SystemLikeBus::Timer TimerFor(std::int64_t start)
 {
     const std::int64_t wake = start - kWakeLeadSeconds;
     return {SystemdWakeTimer::TimerName(wake), SystemdWakeTimer::CalendarTime(wake), true, "/bin/true"};
-}
-
-bool operator==(const SystemLikeBus::Timer& a, const SystemLikeBus::Timer& b)
-{
-    return a.name == b.name && a.calendar == b.calendar && a.wakeSystem == b.wakeSystem &&
-           a.serviceExec == b.serviceExec;
-}
-
-void PrintTo(const SystemLikeBus::Timer& t, std::ostream* os)
-{
-    *os << t.name << " at " << t.calendar << (t.wakeSystem ? " waking" : " not waking") << " runs "
-        << t.serviceExec;
 }
 
 using Timers = std::vector<SystemLikeBus::Timer>;
@@ -98,8 +87,9 @@ TEST(WakeArranger, FallsBackToTheRtcHelperWhenSystemdCannotWake)
         SystemLikeBus bus;
         ASSERT_TRUE(bus.Ready());
         ASSERT_TRUE(bus.StartPolkit(true));
-        if (!c.version.isEmpty())
+        if (!c.version.isEmpty()) {
             ASSERT_TRUE(bus.StartSystemd(c.version, c.refusal));
+        }
         FakeClock clock(RealNow());
         WakeArranger arranger(clock, bus.Bus(), bus.Bus());
 
@@ -109,8 +99,9 @@ TEST(WakeArranger, FallsBackToTheRtcHelperWhenSystemdCannotWake)
         const std::int64_t second = clock.now() + 7200;
         EXPECT_EQ(arranger.Arrange(second), WakeWay::RtcHelper);
         EXPECT_EQ(bus.AlarmText(), std::to_string(second - kWakeLeadSeconds) + "\n");
-        if (!c.version.isEmpty())
+        if (!c.version.isEmpty()) {
             EXPECT_EQ(bus.Timers(), Timers{});
+        }
 
         // Further ahead than the RTC may be set: nothing armed yet, no alarm
         // left for the earlier time, and nothing to tell the user.

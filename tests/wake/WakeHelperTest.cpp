@@ -85,19 +85,28 @@ TEST_F(WakeHelperTest, BadTimesAndGarbageAreRefusedEvenWhenAuthorised)
         {"an hour ago", {QVariant::fromValue(qint64{now - 3600})}, wake::kErrorInvalidTime},
         {"a second ago", {QVariant::fromValue(qint64{now - 1})}, wake::kErrorInvalidTime},
         {"negative", {QVariant::fromValue(qint64{-5})}, wake::kErrorInvalidTime},
-        {"31 days and an hour ahead", {QVariant::fromValue(qint64{now + 31 * kDay + 3600})}, wake::kErrorInvalidTime},
-        {"the largest time", {QVariant::fromValue(std::numeric_limits<qint64>::max())}, wake::kErrorInvalidTime},
-        {"the smallest time", {QVariant::fromValue(std::numeric_limits<qint64>::min())}, wake::kErrorInvalidTime},
+        {"31 days and an hour ahead",
+         {QVariant::fromValue(qint64{now + 31 * kDay + 3600})},
+         wake::kErrorInvalidTime},
+        {"the largest time",
+         {QVariant::fromValue(std::numeric_limits<qint64>::max())},
+         wake::kErrorInvalidTime},
+        {"the smallest time",
+         {QVariant::fromValue(std::numeric_limits<qint64>::min())},
+         wake::kErrorInvalidTime},
         {"text", {QStringLiteral("1999999999")}, nullptr},
         {"unsigned", {QVariant::fromValue(quint64(now + 3600))}, nullptr},
-        {"two times", {QVariant::fromValue(qint64{now + 3600}), QVariant::fromValue(qint64{now + 7200})}, nullptr},
+        {"two times",
+         {QVariant::fromValue(qint64{now + 3600}), QVariant::fromValue(qint64{now + 7200})},
+         nullptr},
         {"nothing", {}, nullptr},
     };
     for (const Case& c : cases) {
         const QDBusMessage reply = bus_.CallHelper(c.arguments);
         EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << c.what;
-        if (c.error)
+        if (c.error) {
             EXPECT_EQ(reply.errorName().toStdString(), c.error) << c.what;
+        }
     }
     EXPECT_EQ(bus_.AlarmText(), kUntouched);
 }

@@ -1,5 +1,6 @@
-#include "wake/SystemdWakeTimer.h"
 #include "wake/WakeTime.h"
+
+#include "wake/SystemdWakeTimer.h"
 
 #include <gtest/gtest.h>
 #include <limits>
