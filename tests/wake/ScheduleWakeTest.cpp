@@ -1,12 +1,13 @@
 // The schedule's hook: every save re-arms the wake-up for the next event
 // ahead, and clears it once nothing is ahead.
+#include "wake/ScheduleWake.h"
+
 #include "platform/Clock.h"
 #include "schedule/NextDueStart.h"
 #include "schedule/Scheduler.h"
 #include "settings/UiState.h"
 #include "tests/schedule/FakeScheduleHost.h"
 #include "tests/wake/SystemLikeBus.h"
-#include "wake/ScheduleWake.h"
 #include "wake/WakeArranger.h"
 #include "wake/WakeTime.h"
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <csignal>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace korvo::test {
@@ -92,8 +93,10 @@ bool SystemLikeBus::WriteConfig(int helperIdleMs)
     const QString services = dir_.filePath(QStringLiteral("services"));
     if (!QDir().mkpath(services))
         return false;
-    const QString user =
-        QString::fromLocal8Bit(qgetenv("USER").isEmpty() ? QByteArray("root") : qgetenv("USER"));
+    const passwd* account = ::getpwuid(::getuid());
+    if (!account)
+        return false;
+    const QString user = QString::fromLocal8Bit(account->pw_name);
     // The stand-ins run as the test's user; the helper's own name is left to
     // the shipped policy when that user is root, as on a real system.
     QString ownHelper;
