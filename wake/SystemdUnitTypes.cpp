@@ -55,7 +55,7 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, ExecCommand& valu
 QDBusArgument& operator<<(QDBusArgument& argument, const CalendarTimer& value)
 {
     argument.beginStructure();
-    argument << value.base << value.spec;
+    argument << value.base << value.expression;
     argument.endStructure();
     return argument;
 }
@@ -63,7 +63,7 @@ QDBusArgument& operator<<(QDBusArgument& argument, const CalendarTimer& value)
 const QDBusArgument& operator>>(const QDBusArgument& argument, CalendarTimer& value)
 {
     argument.beginStructure();
-    argument >> value.base >> value.spec;
+    argument >> value.base >> value.expression;
     argument.endStructure();
     return argument;
 }

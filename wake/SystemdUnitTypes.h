@@ -31,7 +31,7 @@ using ExecCommands = QList<ExecCommand>;
 
 struct CalendarTimer { // (ss)
     QString base;
-    QString spec;
+    QString expression;
 };
 using CalendarTimers = QList<CalendarTimer>;
 

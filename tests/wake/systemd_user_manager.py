@@ -41,7 +41,7 @@ def StartTransientUnit(self, name, _mode, properties, aux):
         raise dbus.exceptions.DBusException(f'Unit {name} already exists.',
                                             name='org.freedesktop.systemd1.UnitExists')
     props = dict(properties)
-    calendar = ''.join(spec for base, spec in props.get('TimersCalendar', []) if base == 'OnCalendar')
+    calendar = ''.join(when for base, when in props.get('TimersCalendar', []) if base == 'OnCalendar')
     service_exec = ''
     for aux_name, aux_properties in aux:
         if aux_name == name[:-len('.timer')] + '.service':
