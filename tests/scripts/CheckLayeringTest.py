@@ -68,8 +68,8 @@ VIOLATIONS = [
      "schedule/Loop.cpp:1: GStreamer/GLib header glib.h"),
     ("libudev outside platform/", "device/Watch.cpp", "#include <libudev.h>\n",
      "device/Watch.cpp:1: libudev header libudev.h outside platform/"),
-    ("a new top-level folder", "wake/Alarm.cpp", "#include \"platform/Clock.h\"\n",
-     "wake/: a folder without a line"),
+    ("a new top-level folder", "remote/Alarm.cpp", "#include \"platform/Clock.h\"\n",
+     "remote/: a folder without a line"),
     ("ui/main including ui/desktop", "ui/main/Tray.cpp", "#include \"ui/desktop/Mpris.h\"\n",
      "ui/main/Tray.cpp:1: ui/main/ may not include ui/desktop/Mpris.h"),
     ("ui/panels including ui/main", "ui/panels/Colors.cpp", "#include \"ui/main/Window.h\"\n",
@@ -133,13 +133,13 @@ class CheckLayeringTest(unittest.TestCase):
     def test_a_folder_given_a_line_is_checked_by_it(self):
         # The way a new folder is added: a line, then its includes keep to it.
         layers = self.root / "cmake" / "layers.txt"
-        layers.write_text(layers.read_text() + "wake: platform notify\n")
-        make_tree(self.root, {"wake/Alarm.cpp": "#include \"platform/Clock.h\"\n"})
+        layers.write_text(layers.read_text() + "remote: platform notify\n")
+        make_tree(self.root, {"remote/Alarm.cpp": "#include \"platform/Clock.h\"\n"})
         self.assertEqual(run_check(self.root).returncode, 0)
-        make_tree(self.root, {"wake/Alarm.cpp": "#include \"platform/Clock.h\"\n#include \"audio/Engine.h\"\n"})
+        make_tree(self.root, {"remote/Alarm.cpp": "#include \"platform/Clock.h\"\n#include \"audio/Engine.h\"\n"})
         result = run_check(self.root)
         self.assertEqual(result.returncode, 1, result.stderr)
-        self.assertIn("wake/Alarm.cpp:2: wake/ may not include audio/Engine.h", result.stderr)
+        self.assertIn("remote/Alarm.cpp:2: remote/ may not include audio/Engine.h", result.stderr)
 
 
 if __name__ == "__main__":
