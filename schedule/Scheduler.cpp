@@ -148,7 +148,7 @@ void CScheduler::LoadMissed()
     // The store hands the lines newest first.
     for (auto line = lines.values.rbegin(); line != lines.values.rend(); ++line) {
         auto event = std::make_unique<CSchedEvent>();
-        if (event->ParseLine(*line, host_))
+        if (event->ParseLine(*line, host_) && ScheduledEnd(*event) >= clock_.now() - kMissedKeptSeconds)
             missed_.push_back(std::move(event));
     }
 }

@@ -27,6 +27,7 @@ public:
     static constexpr const char* kKey = "SchedEvent";
     // Events whose whole time passed unseen, kept for a week to be shown.
     static constexpr const char* kMissedKey = "MissedEvent";
+    static constexpr std::int64_t kMissedKeptSeconds = 7 * 86400;
     static constexpr std::int64_t kNothingScheduled = 2147483647;
 
     CScheduler(IScheduleHost& host, const Clock& clock);

@@ -197,9 +197,8 @@ void CScheduler::InterruptCurrent()
 void CScheduler::NoteMissed(const CSchedEvent& event)
 {
     constexpr std::size_t kKept = 16;
-    constexpr std::int64_t kWeek = 7 * 86400;
     const std::int64_t now = clock_.now();
-    std::erase_if(missed_, [now](const auto& m) { return ScheduledEnd(*m) < now - kWeek; });
+    std::erase_if(missed_, [now](const auto& m) { return ScheduledEnd(*m) < now - kMissedKeptSeconds; });
     if (missed_.size() >= kKept)
         missed_.erase(missed_.begin());
     missed_.push_back(std::make_unique<CSchedEvent>(event));

@@ -176,6 +176,35 @@ TEST_F(ScheduleRunTest, AnEventRestartedOverAnEarlierPartKeepsThatPart)
     EXPECT_EQ(scheduler.GetRecordedList().GetNextRecord(record), nullptr);
 }
 
+// A missed event is kept in Schedule.ini for a week, so that korvoctl
+// schedule list can show it.
+TEST_F(ScheduleRunTest, MissedEventsAreKeptForAWeek)
+{
+    TempDir dir;
+    CUiState store;
+    store.Load(dir / "Schedule.ini");
+    host.connected = false;
+    {
+        CScheduler saving(host, clock);
+        saving.LoadSchedule(&store);
+        auto e = std::make_unique<CSchedEvent>(LocalTime(2022, 1, 7, 18, 30));
+        e->name = "Jazz";
+        e->duration = 3;
+        saving.AddEvent(std::move(e));
+        clock.set(LocalTime(2022, 1, 7, 19, 0, 1));
+        saving.Tick();
+        ASSERT_EQ(saving.SaveSchedule(), S_OK);
+    }
+    CScheduler reloaded(host, clock);
+    reloaded.LoadSchedule(&store);
+    ASSERT_EQ(reloaded.GetMissedEvents().size(), 1u);
+    EXPECT_EQ(reloaded.GetMissedEvents().front()->name, "Jazz");
+    clock.set(LocalTime(2022, 1, 15, 19, 0));
+    CScheduler weekLater(host, clock);
+    weekLater.LoadSchedule(&store);
+    EXPECT_TRUE(weekLater.GetMissedEvents().empty());
+}
+
 // The end is the start plus the duration on the wall clock: an event that
 // began within a minute (added "now") records its full length, one that
 // began late records to its scheduled end and tells what it missed.

@@ -119,8 +119,9 @@ std::optional<LengthReader::Number> LengthReader::ReadNumber(std::string& error)
     ++pos_;
     const std::string_view fraction = Take(IsDigit);
     if (fraction.empty() || fraction.size() > kMaxFractionDigits) {
-        error = fraction.empty() ? "a point must be followed by digits"
-                                 : "more than " + std::to_string(kMaxFractionDigits) + " digits after the point";
+        error = fraction.empty()
+                    ? "a point must be followed by digits"
+                    : "more than " + std::to_string(kMaxFractionDigits) + " digits after the point";
         return std::nullopt;
     }
     for (char c : fraction) {

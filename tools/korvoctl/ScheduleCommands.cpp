@@ -217,6 +217,10 @@ int ScheduleList(Context& context, ArgReader& args)
         PrintLine("Next Event: none");
     else
         std::fputs(ScheduleTable(context.Controller(), Constant(events)).c_str(), stdout);
+    // Events of the last week whose whole time passed while the computer slept.
+    for (const auto& missed : schedule.Scheduler().GetMissedEvents())
+        PrintLine("Missed: " + missed->name + ", " + StartText(missed->start) + ", " +
+                  EventLengthText(missed->duration) + " (the computer was asleep for its whole time)");
     return kExitOk;
 }
 
