@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/KorvoApp.h"
+#include "apps/KorvoApp.h"
 
 #include <QStringList>
 #include <optional>

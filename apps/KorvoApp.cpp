@@ -1,4 +1,4 @@
-#include "ui/main/KorvoApp.h"
+#include "apps/KorvoApp.h"
 
 #include "app/RadioController.h"
 #include "platform/Clock.h"
