@@ -3,6 +3,7 @@
 #include "ui/skin/WindowDock.h"
 
 namespace korvo {
+
 WindowOrigin PlaceMainWindow(const WindowRect& saved, const WindowRect& workArea)
 {
     const QPoint corner = WindowDock::RestoredTopLeft(saved, workArea);

@@ -28,7 +28,6 @@ int CompareBytes(const std::string& a, const std::string& b)
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
-// An empty rectangle meets nothing.
 } // namespace
 
 const std::array<const char*, kScheduleColumnCount>& ScheduleColumnTitles()
