@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/KorvoApp.h"
+#include "ui/desktop/KorvoApp.h"
 
 #include <QStringList>
 #include <optional>

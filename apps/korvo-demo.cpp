@@ -2,9 +2,9 @@
 #include "app/ProcessSignals.h"
 #include "app/RadioController.h"
 #include "apps/DemoOptions.h"
-#include "apps/KorvoApp.h"
 #include "platform/QtUiDispatcher.h"
 #include "sim/SimulatedSeams.h"
+#include "ui/desktop/KorvoApp.h"
 
 #include <QApplication>
 

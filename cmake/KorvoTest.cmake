@@ -18,6 +18,7 @@ function(korvo_add_test name)
     endif()
   endif()
   add_executable(${name} ${T_SOURCES})
+  korvo_layer(${name} tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     KORVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

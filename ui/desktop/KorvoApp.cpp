@@ -1,4 +1,4 @@
-#include "apps/KorvoApp.h"
+#include "ui/desktop/KorvoApp.h"
 
 #include "app/RadioController.h"
 #include "platform/Clock.h"
