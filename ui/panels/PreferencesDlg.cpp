@@ -317,8 +317,8 @@ void CPreferencesDlg::OnBrowse()
 void CPreferencesDlg::OnFormatChosen(int index)
 {
     const FormatCommandOutcome outcome =
-        ChooseFormatEntry(*formatCombo_, index, formatCommand_, preferences_, formats_);
-    if (outcome == FormatCommandOutcome::Cancelled)
+        ChooseFormatEntry(*formatCombo_, index, formatCommand_, preferences_, formats_, prompter_);
+    if (outcome == FormatCommandOutcome::Cancelled || outcome == FormatCommandOutcome::Refused)
         formatCombo_->setCurrentIndex(formatIndexBeforeCommand_);
     else if (formatCombo_->currentIndex() >= kFirstFormatIndex)
         fields.format = formatCombo_->currentText().toStdString();

@@ -230,6 +230,26 @@ TEST_F(PreferencesDlgTest, ACancelledCommandGoesBackToTheFormatChosenBefore)
     EXPECT_EQ(preferences.GetFormats().size(), 4u);
 }
 
+TEST_F(PreferencesDlgTest, AFormatTheListCannotHoldIsRefusedWithAMessage)
+{
+    const CodecFormat* wav = engineFormats.Find("WAV Format");
+    dialog.SetFormatQuestions(
+        [wav] {
+            return std::optional<NewFormatAnswer>(NewFormatAnswer{std::string(1500, 'n'), wav});
+        },
+        {});
+    dialog.InitDialog();
+    Choose(Formats(), 4); // "Best (WMA 128 kbps)"
+    Choose(Formats(), 0);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, kFormatListFullText);
+    EXPECT_EQ(Formats()->currentText(), "Best (WMA 128 kbps)");
+    EXPECT_EQ(preferences.GetFormats().size(), 4u);
+    CPreferences reread;
+    EXPECT_GE(reread.LoadPreferences(), 0);
+    EXPECT_EQ(reread.GetFormats().size(), 4u);
+}
+
 TEST_F(PreferencesDlgTest, RemovingAFormatSelectsTheFirstFormat)
 {
     dialog.SetFormatQuestions({}, [] { return std::optional<std::string>("Good (WMA 64 kbps)"); });
