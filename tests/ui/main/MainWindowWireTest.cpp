@@ -3,6 +3,10 @@
 // through the window on the fake clock.
 #include "tests/ui/main/MainWindowFixture.h"
 #include "ui/main/QuitSignals.h"
+#include "ui/panels/QtPrompter.h"
+
+#include <QApplication>
+#include <QTimer>
 
 #include <csignal>
 #include <filesystem>
@@ -232,6 +236,44 @@ TEST_P(QuitSignalTest, EndsLikeExitWithTheRecordingsFiled)
                           static_cast<std::uint32_t>(static_cast<unsigned char>(file[6])) << 16 |
                           static_cast<std::uint32_t>(static_cast<unsigned char>(file[7])) << 24;
     EXPECT_EQ(riffSize, file.size() - 8); // the header counts every byte written
+}
+
+// The start-up's "Recovered ..." message, or any modal dialog, is open when
+// the signal comes: the dialog ends as Cancel would and the program then
+// ends as Exit does, from the main loop.
+TEST_P(QuitSignalTest, EndsAnOpenModalDialogFirst)
+{
+    ASSERT_TRUE(MakeWindow());
+    window->show();
+    bool exited = false;
+    bool modalOpenAtExit = true;
+    QObject::connect(window.get(), &CMainDlg::ExitRequested, [&] {
+        exited = true;
+        modalOpenAtExit = QApplication::activeModalWidget() != nullptr;
+    });
+    CQuitSignals quitSignals(
+        [this](int) { ExitOutsideModalDialogs(window.get(), [this] { window->OnExit(); }); });
+    ASSERT_TRUE(quitSignals.IsValid());
+    ASSERT_TRUE(scheduler->AddEvent(Event("Jazz", kFriday1830 + 60, 30)));
+    clock.set(kFriday1830 + 61);
+    window->OnScheduleTimer();
+    ASSERT_TRUE(scheduler->IsRunning());
+
+    const int signal = GetParam();
+    QTimer::singleShot(0, [signal] { ::raise(signal); }); // runs inside the message's own loop
+    QtPrompter real;
+    real.SetOwner(window.get());
+    real.ShowMessage("Recovered recording Jazz (0:30).", "Korvo", MessageButtons::Ok, MessageIcon::Information);
+    // The message returned: the signal ended it.
+    ASSERT_TRUE(WaitUntil([&] { return exited; }));
+    EXPECT_FALSE(modalOpenAtExit);
+    EXPECT_FALSE(controller->IsRecording());
+    EXPECT_FALSE(scheduler->IsRunning());
+    CUiState saved;
+    ASSERT_EQ(saved.Load(home / "Schedule.ini"), S_OK);
+    CScheduler reloaded(host, clock);
+    reloaded.LoadSchedule(&saved);
+    EXPECT_EQ(reloaded.GetRecordedList().GetCount(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalTest, ::testing::Values(SIGTERM, SIGHUP),
