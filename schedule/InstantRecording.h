@@ -39,7 +39,12 @@ struct InstantStartResult {
     InstantStart outcome = InstantStart::Failed;
     HResult result = E_FAIL; // the controller's result of StartRecording
     std::string path;        // the file being recorded
+    std::string reason;      // why it failed, for the user; empty: kInstantRecordingFailedText
 };
+
+// Why a recording into `path` is refused before it starts: its folder has
+// no room left. Empty when there is room (or its room cannot be learned).
+std::string WhyNoRoomToRecord(const std::string& path);
 
 // The message box text of a recording that could not start.
 inline constexpr const char* kInstantRecordingFailedText = "Unknown Error.\nUnable to start recording.";
