@@ -20,9 +20,11 @@ HResult CAudioEngine::InsertTimeShift(GstPad* upstream, std::uint32_t bytes)
     return S_OK;
 }
 
+// A file that plays has the listener's ear, time shift or not: the pause
+// goes to it, as the position does.
 HResult CAudioEngine::Pause(bool pause)
 {
-    if (timeShiftControl_) {
+    if (!playing_ && timeShiftControl_) {
         timeShiftControl_->SetPaused(pause);
         return S_OK;
     }
