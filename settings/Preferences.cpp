@@ -210,7 +210,8 @@ bool CPreferences::AddFormat(const std::string& mnemonic, const std::string& des
     const RecordFormat format{mnemonic, description};
     const std::string entry = FormatEntry(format);
     // The entry is one item of the list, read up to its item length.
-    if (entry.size() - 1 > CIniTuple::kMaxItemLength || !LineFits(kCustomFormats, FormatFormats().size() + entry.size()))
+    if (entry.size() - 1 > CIniTuple::kMaxItemLength ||
+        !LineFits(kCustomFormats, FormatFormats().size() + entry.size()))
         return false;
     formats_.push_back(format);
     return true;
@@ -235,7 +236,8 @@ std::string CPreferences::FormatFormats() const
     std::string text = "(";
     for (const RecordFormat& f : formats_) {
         const std::string entry = FormatEntry(f);
-        if (entry.size() - 1 > CIniTuple::kMaxItemLength || !LineFits(kCustomFormats, text.size() + entry.size() + 1))
+        if (entry.size() - 1 > CIniTuple::kMaxItemLength ||
+            !LineFits(kCustomFormats, text.size() + entry.size() + 1))
             continue;
         text += entry;
     }

@@ -27,7 +27,8 @@ QMetaProperty PropertyOf(const QObject& adaptor, const QByteArray& name)
 
 CMprisPropertiesAdaptor::CMprisPropertiesAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) {}
 
-QDBusAbstractAdaptor* CMprisPropertiesAdaptor::FindOwner(const QString& interface, const QByteArray& name) const
+QDBusAbstractAdaptor* CMprisPropertiesAdaptor::FindOwner(const QString& interface,
+                                                         const QByteArray& name) const
 {
     for (QObject* child : parent()->children()) {
         auto* adaptor = qobject_cast<QDBusAbstractAdaptor*>(child);
@@ -44,7 +45,8 @@ QDBusVariant CMprisPropertiesAdaptor::Get(const QString& interface, const QStrin
     const QByteArray property = name.toUtf8();
     QDBusAbstractAdaptor* owner = FindOwner(interface, property);
     if (!owner) {
-        sendErrorReply(QDBusError::UnknownProperty, QStringLiteral("No property %1 in %2").arg(name, interface));
+        sendErrorReply(QDBusError::UnknownProperty,
+                       QStringLiteral("No property %1 in %2").arg(name, interface));
         return {};
     }
     return QDBusVariant(PropertyOf(*owner, property).read(owner));
@@ -69,7 +71,8 @@ void CMprisPropertiesAdaptor::Set(const QString& interface, const QString& name,
     const QByteArray property = name.toUtf8();
     QDBusAbstractAdaptor* owner = FindOwner(interface, property);
     if (!owner) {
-        sendErrorReply(QDBusError::UnknownProperty, QStringLiteral("No property %1 in %2").arg(name, interface));
+        sendErrorReply(QDBusError::UnknownProperty,
+                       QStringLiteral("No property %1 in %2").arg(name, interface));
         return;
     }
     QMetaProperty target = PropertyOf(*owner, property);
@@ -79,8 +82,9 @@ void CMprisPropertiesAdaptor::Set(const QString& interface, const QString& name,
     }
     const QVariant given = value.variant();
     if (given.metaType() != target.metaType()) {
-        sendErrorReply(QDBusError::InvalidArgs,
-                       QStringLiteral("%1 takes a value of type %2").arg(name, QString::fromLatin1(target.typeName())));
+        sendErrorReply(
+            QDBusError::InvalidArgs,
+            QStringLiteral("%1 takes a value of type %2").arg(name, QString::fromLatin1(target.typeName())));
         return;
     }
     target.write(owner, given);

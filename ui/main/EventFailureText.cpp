@@ -1,9 +1,9 @@
 #include "ui/main/EventFailureText.h"
 
-#include <filesystem>
-
 #include "audio/EngineErrors.h"
 #include "ui/main/MainMessages.h"
+
+#include <filesystem>
 
 namespace korvo {
 
@@ -19,8 +19,9 @@ std::string EventFailureText(HResult lastStartResult, const std::string& startFa
 std::string RecordingStoppedText(const std::string& path, bool kept, bool noRoomLeft)
 {
     const std::filesystem::path file(path);
-    std::string text = noRoomLeft ? "Recording stopped: the disk holding " + file.parent_path().string() + " is full."
-                                  : "Recording stopped: " + path + " could not be written.";
+    std::string text =
+        noRoomLeft ? "Recording stopped: the disk holding " + file.parent_path().string() + " is full."
+                   : "Recording stopped: " + path + " could not be written.";
     text += kept ? "\nWhat was recorded up to then is kept in " + file.filename().string() + "."
                  : "\nNothing was recorded.";
     return text;

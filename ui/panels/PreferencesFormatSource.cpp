@@ -1,7 +1,7 @@
 #include "ui/panels/PreferencesFormatSource.h"
 
-#include "audio/AudioInterface.h"
 #include "app/Prompter.h"
+#include "audio/AudioInterface.h"
 #include "audio/FormatList.h"
 #include "settings/Preferences.h"
 #include "ui/panels/PreferencesFormatCommand.h"

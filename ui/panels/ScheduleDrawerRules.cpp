@@ -108,8 +108,8 @@ int ShownColumnWidth(int storedWidth, bool largeLook)
     if (!largeLook || storedWidth <= 0)
         return storedWidth;
     const std::int64_t grown = static_cast<std::int64_t>(storedWidth) * kLargeWidthNumerator;
-    return static_cast<int>(std::min<std::int64_t>((grown + kLargeWidthDenominator / 2) / kLargeWidthDenominator,
-                                                   std::numeric_limits<int>::max()));
+    return static_cast<int>(std::min<std::int64_t>(
+        (grown + kLargeWidthDenominator / 2) / kLargeWidthDenominator, std::numeric_limits<int>::max()));
 }
 
 int StoredColumnWidth(int shownWidth, bool largeLook)

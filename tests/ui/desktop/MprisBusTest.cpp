@@ -9,9 +9,9 @@
 #include <QDBusObjectPath>
 #include <QProcess>
 #include <QSignalSpy>
+#include <gst/gst.h>
 #include <memory>
 #include <vector>
-#include <gst/gst.h>
 
 namespace korvo::test {
 namespace {
@@ -216,11 +216,11 @@ TEST_F(MprisBusTest, VolumeTopIsOneAndAValueOfAnotherTypeIsAnInvalidArgument)
 {
     ASSERT_TRUE(MakeDesktopWindow());
     auto set = [&](const char* name, const char* value) {
-        return bus.GdbusError({QStringLiteral("call"), QStringLiteral("--dest"),
-                               QStringLiteral("org.mpris.MediaPlayer2.korvo"), QStringLiteral("--object-path"),
-                               QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("--method"),
-                               QStringLiteral("org.freedesktop.DBus.Properties.Set"), kPlayer,
-                               QString::fromLatin1(name), QString::fromLatin1(value)});
+        return bus.GdbusError(
+            {QStringLiteral("call"), QStringLiteral("--dest"), QStringLiteral("org.mpris.MediaPlayer2.korvo"),
+             QStringLiteral("--object-path"), QStringLiteral("/org/mpris/MediaPlayer2"),
+             QStringLiteral("--method"), QStringLiteral("org.freedesktop.DBus.Properties.Set"), kPlayer,
+             QString::fromLatin1(name), QString::fromLatin1(value)});
     };
     // Louder than the slider's top, by key: the interface reads its top.
     controller->SetVolume(VolumeScale::StepVolume(75));
@@ -247,16 +247,16 @@ TEST_F(MprisBusTest, VolumeTopIsOneAndAValueOfAnotherTypeIsAnInvalidArgument)
     controller->SetVolume(VolumeScale::VolumeAt(20));
     for (const Case& c : cases) {
         const QString error = set(c.name, c.value);
-        EXPECT_TRUE(error.contains(QString::fromLatin1(c.error))) << c.name << " " << c.value << ": "
-                                                                  << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.error)))
+            << c.name << " " << c.value << ": " << error.toStdString();
     }
     controller->GetVolume(volume);
     EXPECT_EQ(volume, VolumeScale::VolumeAt(20)) << "no refused value reached the volume";
 
-    const QString all =
-        bus.Gdbus({QStringLiteral("call"), QStringLiteral("--dest"), QStringLiteral("org.mpris.MediaPlayer2.korvo"),
-                   QStringLiteral("--object-path"), QStringLiteral("/org/mpris/MediaPlayer2"),
-                   QStringLiteral("--method"), QStringLiteral("org.freedesktop.DBus.Properties.GetAll"), kPlayer});
+    const QString all = bus.Gdbus(
+        {QStringLiteral("call"), QStringLiteral("--dest"), QStringLiteral("org.mpris.MediaPlayer2.korvo"),
+         QStringLiteral("--object-path"), QStringLiteral("/org/mpris/MediaPlayer2"),
+         QStringLiteral("--method"), QStringLiteral("org.freedesktop.DBus.Properties.GetAll"), kPlayer});
     EXPECT_TRUE(all.contains(QStringLiteral("'Volume': <0.40000000000000002>"))) << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("'CanControl': <true>"))) << all.toStdString();
 }
@@ -288,7 +288,8 @@ TEST_F(MprisBusTest, EveryNextOfABurstIsHandledOrRefusedWithAnError)
     }
     EXPECT_EQ(handled, kCalls) << "nothing stands in the way of a preset step";
     EXPECT_EQ(controller->GetFrequency(), frequencies[handled % 3]);
-    EXPECT_EQ(Player("Metadata").contains(QStringLiteral("Station/0_%1").arg(frequencies[handled % 3])), true);
+    EXPECT_EQ(Player("Metadata").contains(QStringLiteral("Station/0_%1").arg(frequencies[handled % 3])),
+              true);
 }
 
 TEST_F(MprisBusTest, PropertiesChangedFollowsATune)

@@ -8,11 +8,11 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <QScreen>
 #include <filesystem>
+#include <map>
 
 namespace korvo::test {
 namespace {
@@ -200,9 +200,9 @@ TEST_F(MainWindowTest, RecCaptionMeetsTheContrastOfReadableTextOnEveryScheme)
         for (int y = box.top(); y <= box.bottom(); ++y)
             for (int x = box.left(); x <= box.right(); ++x)
                 ++counts[picture.pixel(x, y)];
-        const QColor faceplate(
-            std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })
-                ->first);
+        const QColor faceplate(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                   return a.second < b.second;
+                               })->first);
         double best = 1.0;
         for (const auto& [rgb, count] : counts)
             best = std::max(best, Contrast(QColor(rgb), faceplate));

@@ -6,13 +6,11 @@
 #include "ui/panels/QtPrompter.h"
 
 #include <QApplication>
-#include <QTimer>
-
 #include <QDeadlineTimer>
-
+#include <QTimer>
 #include <csignal>
-#include <sys/mount.h>
 #include <filesystem>
+#include <sys/mount.h>
 
 namespace korvo::test {
 namespace {
@@ -260,12 +258,14 @@ TEST_F(FullDiskTest, AFullDiskStopsTheRecordingWithAMessageAndRecIsThenRefusedNa
     ASSERT_TRUE(RecordUntilFull());
     EXPECT_FALSE(window->IsRecordLatched());
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].text.rfind("Recording stopped: the disk holding " + folder + " is full.", 0), 0u)
+    EXPECT_EQ(
+        prompter.messages[0].text.rfind("Recording stopped: the disk holding " + folder + " is full.", 0), 0u)
         << prompter.messages[0].text;
     ASSERT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
     const std::string kept = scheduler->GetRecordedList().GetFirstRecord()->location;
     EXPECT_GT(std::filesystem::file_size(kept), 44u);
-    EXPECT_NE(prompter.messages[0].text.find(std::filesystem::path(kept).filename().string()), std::string::npos);
+    EXPECT_NE(prompter.messages[0].text.find(std::filesystem::path(kept).filename().string()),
+              std::string::npos);
 
     // No room left: Rec is refused before a file is made, naming the folder.
     const std::vector<std::string> before = Files();
@@ -341,7 +341,8 @@ TEST_P(QuitSignalTest, EndsAnOpenModalDialogFirst)
     QTimer::singleShot(0, [signal] { ::raise(signal); }); // runs inside the message's own loop
     QtPrompter real;
     real.SetOwner(window.get());
-    real.ShowMessage("Recovered recording Jazz (0:30).", "Korvo", MessageButtons::Ok, MessageIcon::Information);
+    real.ShowMessage("Recovered recording Jazz (0:30).", "Korvo", MessageButtons::Ok,
+                     MessageIcon::Information);
     // The message returned: the signal ended it.
     ASSERT_TRUE(WaitUntil([&] { return exited; }));
     EXPECT_FALSE(modalOpenAtExit);

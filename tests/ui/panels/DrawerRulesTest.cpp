@@ -7,8 +7,8 @@
 #include "ui/panels/ScheduleDrawerRules.h"
 
 #include <cstring>
-#include <limits>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
