@@ -1,6 +1,7 @@
 // The time-shift buffer in the main graph and the controls that reach it.
 #include "audio/AudioEngine.h"
 #include "audio/TimeShiftQuality.h"
+#include "audio/TimeShiftRoom.h"
 #include "circbuf/CircBufFactory.h"
 
 #include <gst/gst.h>
@@ -15,7 +16,10 @@ HResult CAudioEngine::InsertTimeShift(GstPad* upstream, std::uint32_t bytes)
     timeShiftControl_ = GstCircBufControl::Create(timeShift_);
     if (!timeShiftControl_)
         return E_NOINTERFACE;
-    timeShiftControl_->SetBufferSize(bytes);
+    // The buffer never fills the cache disk: what is asked for is capped by
+    // the room there now.
+    const std::uint64_t room = TimeShiftCacheRoomBytes().value_or(kTimeShiftLargestBytes);
+    timeShiftControl_->SetBufferSize(CappedTimeShiftBytes(bytes, room));
     timeShiftControl_->SetQuality(TimeShiftQualityValue(timeShiftQuality_));
     return S_OK;
 }

@@ -3,6 +3,7 @@
 #include "app/Prompter.h"
 #include "app/RadioController.h"
 #include "app/RecordLocation.h"
+#include "audio/TimeShiftRoom.h"
 #include "settings/Preferences.h"
 #include "ui/panels/CustomFormatDlg.h"
 #include "ui/panels/DialogButtons.h"
@@ -260,7 +261,9 @@ void CPreferencesDlg::SelectInitialFormat()
 void CPreferencesDlg::UpdateSizeEstimate()
 {
     fields.audioQuality = qualityCombo_->currentIndex();
-    sizeLabel_->setText(Text(FormatSizeEstimate(fields.bufferMinutes, fields.audioQuality)));
+    const std::uint64_t room = TimeShiftCacheRoomBytes().value_or(kTimeShiftLargestBytes);
+    sizeLabel_->setText(Text(FormatSizeEstimate(fields.bufferMinutes, fields.audioQuality, room)));
+    sizeLabel_->setToolTip(Text(SizeEstimateTip(fields.bufferMinutes, fields.audioQuality, room)));
 }
 
 void CPreferencesDlg::PutExchangedFields()
