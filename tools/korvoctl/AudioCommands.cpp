@@ -149,6 +149,10 @@ public:
         asked.file = request.output.value_or(std::string());
         asked.broadcast = request.broadcast;
         const InstantStartResult started = recording_.Start(asked);
+        if (started.outcome != InstantStart::Started && !started.reason.empty()) {
+            PrintError(started.reason); // no room in the folder
+            return kExitRecordingFailed;
+        }
         if (started.outcome != InstantStart::Started)
             return StartFailure(controller_, request.broadcast, started.result,
                                 "Unknown Error.\nUnable to start recording (into " + started.path + ").");
