@@ -56,12 +56,12 @@ const CodecFormat* CInstantRecording::ChooseFormat(const InstantRecordingRequest
 InstantStartResult CInstantRecording::Start(const InstantRecordingRequest& request)
 {
     if (event_)
-        return {InstantStart::Failed, E_UNEXPECTED, path_};
+        return {InstantStart::Failed, E_UNEXPECTED, path_, {}};
 
     auto event = std::make_unique<CSchedEvent>(clock_.now());
     event->name = kEventName;
     if (!ChooseLocation(request, *event))
-        return {InstantStart::Cancelled, S_OK, {}};
+        return {InstantStart::Cancelled, S_OK, {}, {}};
     event->band = host_.GetBand();
     event->frequency = host_.GetFrequency();
     event->presetIndex = host_.GetCurrentPreset();
@@ -90,12 +90,12 @@ InstantStartResult CInstantRecording::Start(const InstantRecordingRequest& reque
         host_.EndPlayback();
     const HResult started = host_.StartRecording(path, event->format, request.broadcast);
     if (Failed(started))
-        return {InstantStart::Failed, started, path};
+        return {InstantStart::Failed, started, path, {}};
     if (preferences_.GetInstRecSrc() == 0)
         host_.SetPositionPercent(kLivePositionPercent);
     event_ = std::move(event);
     path_ = path;
-    return {InstantStart::Started, started, path_};
+    return {InstantStart::Started, started, path_, {}};
 }
 
 CSchedEvent* CInstantRecording::Stop()

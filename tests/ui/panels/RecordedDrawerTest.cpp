@@ -4,6 +4,7 @@
 // a drag offers, and the buttons while a scheduled event records.
 
 #include "tests/ui/panels/DrawerFixture.h"
+#include "ui/panels/ScheduleDrawerRules.h"
 
 #include <QLineEdit>
 #include <QMimeData>
