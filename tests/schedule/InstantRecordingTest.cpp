@@ -159,7 +159,7 @@ TEST_F(InstantRecordingTest, AnEmptyFileIsNeitherFiledNorKept)
 {
     ASSERT_EQ(recording.Start().outcome, InstantStart::Started);
     const std::string path = recording.Path();
-    WriteFile(path, ""); // the disk filled before the writer's first byte
+    test::WriteFile(path, ""); // the disk filled before the writer's first byte
     EXPECT_EQ(recording.Stop(), nullptr);
     EXPECT_EQ(recordings.GetCount(), 0u);
     EXPECT_FALSE(std::filesystem::exists(path));

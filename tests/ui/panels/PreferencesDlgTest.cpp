@@ -68,7 +68,11 @@ TEST_F(PreferencesDlgTest, SizeEstimateUsesTheBestQualityWhichCannotBeChanged)
     dialog.fields.bufferMinutes = 10240;
     dialog.fields.audioQuality = 0;
     dialog.InitDialog();
-    EXPECT_EQ(SizeText(), "(111709.1 MB)");
+    // More than the buffer keeps (32 bits at most, less on a fuller disk):
+    // the estimate says what is kept.
+    const std::string capped = SizeText().toStdString();
+    EXPECT_EQ(capped.rfind("(111709.1 MB, ", 0), 0u) << capped;
+    EXPECT_NE(capped.find(" MB kept)"), std::string::npos) << capped;
     EXPECT_EQ(dialog.fields.audioQuality, 3);
 }
 
