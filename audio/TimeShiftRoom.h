@@ -17,7 +17,8 @@ inline constexpr std::uint64_t kTimeShiftSmallestBytes = 1024 * 1024;
 
 // The bytes a buffer may take on a disk with `freeBytes` of `totalBytes`
 // free, counting `bufferBytes` the buffer's own file takes there already.
-std::uint64_t TimeShiftRoomBytes(std::uint64_t freeBytes, std::uint64_t totalBytes, std::uint64_t bufferBytes = 0);
+std::uint64_t TimeShiftRoomBytes(std::uint64_t freeBytes, std::uint64_t totalBytes,
+                                 std::uint64_t bufferBytes = 0);
 
 // The buffer the engine keeps for `wantedBytes`: at most the room and the
 // largest size, at least the smallest (or what was wanted, when less).
