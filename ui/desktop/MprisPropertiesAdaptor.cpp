@@ -4,6 +4,7 @@
 #include <QDBusError>
 #include <QMetaClassInfo>
 #include <QMetaProperty>
+#include <utility>
 
 namespace korvo {
 namespace {
@@ -25,7 +26,17 @@ QMetaProperty PropertyOf(const QObject& adaptor, const QByteArray& name)
 
 } // namespace
 
-CMprisPropertiesAdaptor::CMprisPropertiesAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) {}
+CMprisPropertiesAdaptor::CMprisPropertiesAdaptor(QObject* parent, QDBusConnection bus)
+    : QDBusAbstractAdaptor(parent), bus_(std::move(bus))
+{
+}
+
+void CMprisPropertiesAdaptor::Refuse(const QDBusMessage& message, QDBusError::ErrorType type,
+                                     const QString& text)
+{
+    message.setDelayedReply(true);
+    bus_.send(message.createErrorReply(type, text));
+}
 
 QDBusAbstractAdaptor* CMprisPropertiesAdaptor::FindOwner(const QString& interface,
                                                          const QByteArray& name) const
@@ -40,13 +51,14 @@ QDBusAbstractAdaptor* CMprisPropertiesAdaptor::FindOwner(const QString& interfac
     return nullptr;
 }
 
-QDBusVariant CMprisPropertiesAdaptor::Get(const QString& interface, const QString& name)
+QDBusVariant CMprisPropertiesAdaptor::Get(const QString& interface, const QString& name,
+                                          const QDBusMessage& message)
 {
     const QByteArray property = name.toUtf8();
     QDBusAbstractAdaptor* owner = FindOwner(interface, property);
     if (!owner) {
-        sendErrorReply(QDBusError::UnknownProperty,
-                       QStringLiteral("No property %1 in %2").arg(name, interface));
+        Refuse(message, QDBusError::UnknownProperty,
+               QStringLiteral("No property %1 in %2").arg(name, interface));
         return {};
     }
     return QDBusVariant(PropertyOf(*owner, property).read(owner));
@@ -66,24 +78,25 @@ QVariantMap CMprisPropertiesAdaptor::GetAll(const QString& interface)
     return all;
 }
 
-void CMprisPropertiesAdaptor::Set(const QString& interface, const QString& name, const QDBusVariant& value)
+void CMprisPropertiesAdaptor::Set(const QString& interface, const QString& name, const QDBusVariant& value,
+                                  const QDBusMessage& message)
 {
     const QByteArray property = name.toUtf8();
     QDBusAbstractAdaptor* owner = FindOwner(interface, property);
     if (!owner) {
-        sendErrorReply(QDBusError::UnknownProperty,
-                       QStringLiteral("No property %1 in %2").arg(name, interface));
+        Refuse(message, QDBusError::UnknownProperty,
+               QStringLiteral("No property %1 in %2").arg(name, interface));
         return;
     }
     QMetaProperty target = PropertyOf(*owner, property);
     if (!target.isWritable()) {
-        sendErrorReply(QDBusError::PropertyReadOnly, QStringLiteral("%1 is read-only").arg(name));
+        Refuse(message, QDBusError::PropertyReadOnly, QStringLiteral("%1 is read-only").arg(name));
         return;
     }
     const QVariant given = value.variant();
     if (given.metaType() != target.metaType()) {
-        sendErrorReply(
-            QDBusError::InvalidArgs,
+        Refuse(
+            message, QDBusError::InvalidArgs,
             QStringLiteral("%1 takes a value of type %2").arg(name, QString::fromLatin1(target.typeName())));
         return;
     }

@@ -14,7 +14,7 @@ CMprisService::CMprisService(CMediaPlayerModel& model, QDBusConnection bus)
 {
     new CMprisRootAdaptor(this, model_);
     new CMprisPlayerAdaptor(this, model_);
-    new CMprisPropertiesAdaptor(this);
+    new CMprisPropertiesAdaptor(this, bus_);
     model_.onChanged = [this](const MediaPlayerProperties& before, const MediaPlayerProperties& now) {
         AnnounceChanges(before, now);
     };
