@@ -1,5 +1,9 @@
 #include "audio/AsfPacket.h"
 
+#include "audio/GstPtr.h"
+
+#include <gst/gst.h>
+
 namespace korvo {
 namespace {
 
@@ -105,11 +109,8 @@ bool FixPaddedPacketLength(std::uint8_t* packet, std::size_t size)
 
 void InstallAsfPacketFix(GstElement* asfmux)
 {
-    GstPad* pad = gst_element_get_static_pad(asfmux, "src");
-    if (!pad)
-        return;
-    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, FixBuffer, nullptr, nullptr);
-    gst_object_unref(pad);
+    if (const GstPtr<GstPad> pad = Adopt(gst_element_get_static_pad(asfmux, "src")))
+        gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_BUFFER, FixBuffer, nullptr, nullptr);
 }
 
 } // namespace korvo

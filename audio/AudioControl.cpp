@@ -11,23 +11,10 @@ AudioControl::AudioControl(GstElement* volume, GstElement* panorama)
     Reset(volume, panorama);
 }
 
-AudioControl::~AudioControl()
-{
-    Reset();
-}
-
 void AudioControl::Reset(GstElement* volume, GstElement* panorama)
 {
-    if (volume)
-        gst_object_ref(volume);
-    if (panorama)
-        gst_object_ref(panorama);
-    if (volume_)
-        gst_object_unref(volume_);
-    if (panorama_)
-        gst_object_unref(panorama_);
-    volume_ = volume;
-    panorama_ = panorama;
+    volume_ = Ref(volume);
+    panorama_ = Ref(panorama);
 }
 
 double AudioControl::ToLinear(std::int32_t volume)
@@ -51,7 +38,7 @@ HResult AudioControl::PutVolume(std::int32_t volume)
         return E_FAIL;
     if (volume < kSilent || volume > 0)
         return E_INVALIDARG;
-    g_object_set(volume_, "volume", ToLinear(volume), nullptr);
+    g_object_set(volume_.get(), "volume", ToLinear(volume), nullptr);
     return S_OK;
 }
 
@@ -60,7 +47,7 @@ HResult AudioControl::GetVolume(std::int32_t& volume) const
     if (!volume_)
         return E_FAIL;
     double linear = 1.0;
-    g_object_get(volume_, "volume", &linear, nullptr);
+    g_object_get(volume_.get(), "volume", &linear, nullptr);
     volume = FromLinear(linear);
     return S_OK;
 }
@@ -71,7 +58,7 @@ HResult AudioControl::PutBalance(std::int32_t balance)
         return E_FAIL;
     if (balance < -10000 || balance > 10000)
         return E_INVALIDARG;
-    g_object_set(panorama_, "panorama", static_cast<float>(balance / 10000.0), nullptr);
+    g_object_set(panorama_.get(), "panorama", static_cast<float>(balance / 10000.0), nullptr);
     return S_OK;
 }
 
@@ -80,7 +67,7 @@ HResult AudioControl::GetBalance(std::int32_t& balance) const
     if (!panorama_)
         return E_FAIL;
     float pan = 0.0F;
-    g_object_get(panorama_, "panorama", &pan, nullptr);
+    g_object_get(panorama_.get(), "panorama", &pan, nullptr);
     balance = static_cast<std::int32_t>(std::lround(pan * 10000.0));
     return S_OK;
 }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "audio/GstPtr.h"
 #include "platform/ResultCodes.h"
 
 #include <cstdint>
-
-typedef struct _GstElement GstElement;
 
 namespace korvo {
 
@@ -15,7 +14,7 @@ class AudioControl {
 public:
     AudioControl() = default;
     AudioControl(GstElement* volume, GstElement* panorama); // takes references
-    ~AudioControl();
+    ~AudioControl() = default;
     AudioControl(const AudioControl&) = delete;
     AudioControl& operator=(const AudioControl&) = delete;
 
@@ -32,8 +31,8 @@ public:
     static std::int32_t FromLinear(double linear);
 
 private:
-    GstElement* volume_ = nullptr;
-    GstElement* panorama_ = nullptr;
+    GstPtr<GstElement> volume_;
+    GstPtr<GstElement> panorama_;
 };
 
 } // namespace korvo

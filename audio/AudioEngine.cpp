@@ -31,7 +31,7 @@ CAudioEngine::CAudioEngine(std::shared_ptr<MediaFactory> factory, std::vector<st
     if (pluginFolders.empty())
         pluginFolders = DefaultPluginFolders();
     RegisterFilterPlugin(pluginFolders, circbuf::kPluginFileName);
-    RegisterFilterPlugin(pluginFolders, kWavWriterPluginFile);
+    RegisterFilterPlugin(pluginFolders, pcmdest::kPluginFileName);
 }
 
 CAudioEngine::~CAudioEngine()
@@ -70,12 +70,11 @@ HResult CAudioEngine::BuildMainGraph()
     if (pipeline_)
         TearDownMainGraph();
 
-    pipeline_ = gst_pipeline_new("Main Graph");
+    pipeline_ = Sink(gst_pipeline_new("Main Graph"));
     if (!pipeline_)
         return E_FAIL;
-    gst_object_ref_sink(pipeline_);
     lastGraphError_.clear();
-    mainEvents_.Attach(pipeline_, MakeWake());
+    mainEvents_.Attach(pipeline_.get(), MakeWake());
     if (!playbackOpen_)
         currentAudio_ = &mainAudio_;
 
@@ -83,27 +82,20 @@ HResult CAudioEngine::BuildMainGraph()
     if (Failed(hr))
         return hr;
 
-    teeFeedPad_ = GST_PAD(gst_object_ref(sourcePad_));
+    teeFeedPad_ = Ref(sourcePad_.get());
     if (timeShiftOn_ && recordFromTimeShift_) {
-        hr = InsertTimeShift(sourcePad_, timeShiftBufferBytes_);
+        hr = InsertTimeShift(sourcePad_.get(), timeShiftBufferBytes_);
         if (Failed(hr))
             return hr;
-        gst_object_unref(teeFeedPad_);
-        teeFeedPad_ = GST_PAD(gst_object_ref(timeShiftPad_));
+        teeFeedPad_ = Ref(timeShiftPad_.get());
     }
 
-    hr = AddTee(teeFeedPad_);
+    hr = AddTee(teeFeedPad_.get());
     if (Failed(hr))
         return hr;
 
-    if (listeningTeePad_) {
-        gst_object_unref(listeningTeePad_);
-        listeningTeePad_ = nullptr;
-    }
-    if (recordingTeePad_) {
-        gst_object_unref(recordingTeePad_);
-        recordingTeePad_ = nullptr;
-    }
+    listeningTeePad_.reset();
+    recordingTeePad_.reset();
 
     if (recording_ || broadcasting_) {
         hr = BuildRecordingBranch();
@@ -126,46 +118,37 @@ void CAudioEngine::TearDownMainGraph()
 
     // Elements leave a pipeline only when it holds no more data.
     if (pipeline_)
-        gst_element_set_state(pipeline_, GST_STATE_NULL);
+        gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
 
-    auto dropPad = [](GstPad*& pad) {
-        if (pad)
-            gst_object_unref(pad);
-        pad = nullptr;
-    };
-    auto removeElement = [this](GstElement*& element) {
+    auto removeElement = [this](GstPtr<GstElement>& element) {
         if (!element)
             return;
-        if (pipeline_ && GST_OBJECT_PARENT(element) == GST_OBJECT(pipeline_))
-            gst_bin_remove(GST_BIN(pipeline_), element);
-        gst_object_unref(element);
-        element = nullptr;
+        if (pipeline_ && GST_OBJECT_PARENT(element.get()) == GST_OBJECT(pipeline_.get()))
+            gst_bin_remove(GST_BIN(pipeline_.get()), element.get());
+        element.reset();
     };
 
-    dropPad(sourcePad_);
+    sourcePad_.reset();
     removeElement(source_);
     timeShiftControl_.reset();
-    dropPad(timeShiftPad_);
+    timeShiftPad_.reset();
     removeElement(timeShift_);
-    dropPad(teeFeedPad_);
-    dropPad(listeningTeePad_);
+    teeFeedPad_.reset();
+    listeningTeePad_.reset();
     removeElement(tee_);
     mainEvents_.Detach();
     mainAudio_.Reset();
     if (currentAudio_ == &mainAudio_)
         currentAudio_ = nullptr;
-    if (pipeline_) {
-        gst_object_unref(pipeline_);
-        pipeline_ = nullptr;
-    }
-    dropPad(recordingTeePad_);
+    pipeline_.reset();
+    recordingTeePad_.reset();
     mainBuilt_ = false;
     mainRunning_ = false;
 }
 
 HResult CAudioEngine::RunMainGraph()
 {
-    if (pipeline_ && gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+    if (pipeline_ && gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         return E_FAIL;
     mainRunning_ = true;
     return S_OK;
@@ -173,7 +156,7 @@ HResult CAudioEngine::RunMainGraph()
 
 HResult CAudioEngine::StopMainGraph()
 {
-    if (pipeline_ && gst_element_set_state(pipeline_, GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE)
+    if (pipeline_ && gst_element_set_state(pipeline_.get(), GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE)
         return E_FAIL;
     mainRunning_ = false;
     return S_OK;
@@ -417,29 +400,26 @@ void CAudioEngine::HandleGraphEvents()
 // the next Shutdown or rebuild.
 void CAudioEngine::DrainMainEvents()
 {
-    while (GstMessage* message = mainEvents_.Pop()) {
-        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-            GError* error = nullptr;
-            gst_message_parse_error(message, &error, nullptr);
+    while (const GstPtr<GstMessage> message = mainEvents_.Pop()) {
+        if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR) {
+            GstPtr<GError> error;
+            gst_message_parse_error(message.get(), OutError(error), nullptr);
             lastGraphError_ = error ? error->message : "error";
-            if (error)
-                g_error_free(error);
         }
-        gst_message_unref(message);
     }
 }
 
 void CAudioEngine::DrainPlaybackEvents()
 {
     while (playbackEvents_.Attached()) {
-        GstMessage* message = playbackEvents_.Pop();
-        if (!message)
+        GstMessageType type = GST_MESSAGE_UNKNOWN;
+        if (const GstPtr<GstMessage> message = playbackEvents_.Pop())
+            type = GST_MESSAGE_TYPE(message.get());
+        else
             break;
         // A file that cannot be read on (damaged, or cut where a recording
         // still grows) ends its playback as the end of the file does.
-        const bool complete = GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS ||
-                              (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && playing_);
-        gst_message_unref(message);
+        const bool complete = type == GST_MESSAGE_EOS || (type == GST_MESSAGE_ERROR && playing_);
         if (complete) {
             if (Failed(StopPlaybackAtEnd()))
                 break;

@@ -5,6 +5,7 @@
 #include "audio/BusEventQueue.h"
 #include "audio/CircBufControl.h"
 #include "audio/FormatList.h"
+#include "audio/GstPtr.h"
 #include "audio/MediaFactory.h"
 
 #include <memory>
@@ -13,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-// The engine's GStreamer objects are only named here: whoever includes this
-// header (the controller, the windows) gets no GStreamer header with it.
-typedef struct _GstPad GstPad;
+// The engine's GStreamer objects are only named here (audio/GstPtr.h
+// declares them): whoever includes this header (the controller, the
+// windows) gets no GStreamer header with it.
 
 namespace korvo {
 
@@ -92,7 +93,7 @@ public:
     // Read-only views for status lines and tests.
     bool IsMainGraphBuilt() const { return mainBuilt_; }
     bool IsMainGraphRunning() const { return mainRunning_; }
-    GstElement* MainPipeline() const { return pipeline_; }
+    GstElement* MainPipeline() const { return pipeline_.get(); }
     // The text of the last error the main pipeline reported (a capture
     // device that went away, ...), empty when none since the last build.
     const std::string& LastGraphError() const { return lastGraphError_; }
@@ -115,16 +116,16 @@ protected:
     HResult AddCaptureSource();
     HResult AddTee(GstPad* upstream);
     // A free tee output: an unlinked one among the first four, else a newly
-    // requested one while fewer than four exist. A new reference, or null.
-    GstPad* FindFreeTeePin();
+    // requested one while fewer than four exist; null when none is left.
+    GstPtr<GstPad> FindFreeTeePin();
     HResult BuildListeningBranch();
     HResult RemoveListeningBranch();
     HResult AddRenderer(GstPad* pin);
     // Adds an element made by `factoryName` to the main pipeline as `name`,
-    // linked behind `upstream` (when given). On success `filter` and `output`
-    // (its first source pad) hold new references.
-    HResult AddFilterAfter(const char* factoryName, const char* name, GstPad* upstream, GstElement** filter,
-                           GstPad** output);
+    // linked behind `upstream` (when given). `filter` holds the element once
+    // it is in the pipeline, `output` its first source pad on success.
+    HResult AddFilterAfter(const char* factoryName, const char* name, GstPad* upstream,
+                           GstPtr<GstElement>& filter, GstPtr<GstPad>& output);
 
     // Time shift.
     HResult InsertTimeShift(GstPad* upstream, std::uint32_t bytes);
@@ -142,8 +143,8 @@ protected:
     MediaFactory& Factory() { return *factory_; }
     // The pad that feeds the tee: the time-shift output when the buffer sits
     // before the tee, else the capture output.
-    GstPad* TeeFeedPad() const { return teeFeedPad_; }
-    GstElement* Tee() const { return tee_; }
+    GstPad* TeeFeedPad() const { return teeFeedPad_.get(); }
+    GstElement* Tee() const { return tee_.get(); }
     bool RendererPresent() const { return renderer_ != nullptr; }
     const std::vector<std::pair<std::string, std::string>>& Attributes() const { return attributes_; }
 
@@ -168,22 +169,22 @@ protected:
     bool playing_ = false;
 
     // Main graph objects (each a reference held by the engine).
-    GstElement* pipeline_ = nullptr;
+    GstPtr<GstElement> pipeline_;
     AudioControl mainAudio_;
     // Volume, balance and mute act on this: the main graph's control, or the
     // playback graph's while one is open. Null without either.
     AudioControl* currentAudio_ = nullptr;
-    GstElement* source_ = nullptr;
-    GstPad* sourcePad_ = nullptr;
-    GstElement* timeShift_ = nullptr;
+    GstPtr<GstElement> source_;
+    GstPtr<GstPad> sourcePad_;
+    GstPtr<GstElement> timeShift_;
     std::unique_ptr<ICircBufControl> timeShiftControl_;
-    GstPad* timeShiftPad_ = nullptr;
-    GstPad* teeFeedPad_ = nullptr;
-    GstElement* tee_ = nullptr;
-    GstPad* listeningTeePad_ = nullptr;
-    GstPad* recordingTeePad_ = nullptr;
-    GstElement* listening_ = nullptr;
-    GstElement* renderer_ = nullptr;
+    GstPtr<GstPad> timeShiftPad_;
+    GstPtr<GstPad> teeFeedPad_;
+    GstPtr<GstElement> tee_;
+    GstPtr<GstPad> listeningTeePad_;
+    GstPtr<GstPad> recordingTeePad_;
+    GstPtr<GstElement> listening_;
+    GstPtr<GstElement> renderer_;
 
     BusEventQueue mainEvents_;
     BusEventQueue playbackEvents_;

@@ -36,11 +36,12 @@ gint ClientStatus(const char* nick)
     const GType type = g_type_from_name("GstMultiHandleSinkClientStatus");
     if (type == 0)
         return -1;
-    auto* klass = static_cast<GEnumClass*>(g_type_class_ref(type));
-    const GEnumValue* value = g_enum_get_value_by_nick(klass, nick);
-    const gint result = value ? value->value : -1;
-    g_type_class_unref(klass);
-    return result;
+    struct ClassUnref {
+        void operator()(GEnumClass* klass) const { g_type_class_unref(klass); }
+    };
+    const std::unique_ptr<GEnumClass, ClassUnref> klass(static_cast<GEnumClass*>(g_type_class_ref(type)));
+    const GEnumValue* value = g_enum_get_value_by_nick(klass.get(), nick);
+    return value ? value->value : -1;
 }
 
 void CloseFd(int fd)
@@ -173,35 +174,34 @@ void CBroadcastServer::ConfigureSink(GstElement* sink)
 
 void CBroadcastServer::SetSink(GstElement* multifdsink)
 {
-    GstElement* old = nullptr;
+    GstPtr<GstElement> old;
     gulong handler = 0;
     gulong leaving = 0;
     {
         std::lock_guard lock(mutex_);
-        if (sink_ == multifdsink)
+        if (sink_.get() == multifdsink)
             return;
-        old = sink_;
+        old = std::move(sink_);
         handler = removedHandler_;
         leaving = leavingHandler_;
-        sink_ = nullptr;
         removedHandler_ = leavingHandler_ = 0;
     }
     if (old) {
-        DropHandedOver(old);
-        g_signal_handler_disconnect(old, handler);
-        g_signal_handler_disconnect(old, leaving);
-        gst_object_unref(old);
+        DropHandedOver(old.get());
+        g_signal_handler_disconnect(old.get(), handler);
+        g_signal_handler_disconnect(old.get(), leaving);
+        old.reset();
     }
     if (multifdsink) {
         // A listener the sink could not write to for this long has stopped
         // reading: it is let go.
         g_object_set(multifdsink, "timeout", static_cast<guint64>(stallTimeoutMs_.load()) * GST_MSECOND,
                      nullptr);
-        gst_object_ref(multifdsink);
+        GstPtr<GstElement> sink = Ref(multifdsink);
         gulong id = g_signal_connect(multifdsink, "client-fd-removed", G_CALLBACK(OnClientRemoved), this);
         gulong leaving = g_signal_connect(multifdsink, "client-removed", G_CALLBACK(OnClientLeaving), this);
         std::lock_guard lock(mutex_);
-        sink_ = multifdsink;
+        sink_ = std::move(sink);
         removedHandler_ = id;
         leavingHandler_ = leaving;
     }
@@ -289,7 +289,7 @@ void CBroadcastServer::DropStalledListeners()
     const auto now = SteadyClock::now();
     std::vector<int> current;
     std::vector<int> stalled;
-    GstElement* sink = nullptr;
+    GstPtr<GstElement> sink;
     {
         std::lock_guard lock(mutex_);
         for (int fd : handedOver_) {
@@ -305,16 +305,15 @@ void CBroadcastServer::DropStalledListeners()
             }
         }
         if (!stalled.empty() && sink_)
-            sink = GST_ELEMENT(gst_object_ref(sink_));
+            sink = Ref(sink_.get());
     }
     stallWatch_.Keep(current);
     if (!sink)
         return;
     for (int fd : stalled) {
         stallWatch_.Forget(fd);
-        g_signal_emit_by_name(sink, "remove", fd); // its "client-fd-removed" closes it
+        g_signal_emit_by_name(sink.get(), "remove", fd); // its "client-fd-removed" closes it
     }
-    gst_object_unref(sink);
 }
 
 void CBroadcastServer::Run()
@@ -432,11 +431,11 @@ void CBroadcastServer::Answer(int fd, int status, bool headOnly)
 
 void CBroadcastServer::HandOver(int fd)
 {
-    GstElement* sink = nullptr;
+    GstPtr<GstElement> sink;
     {
         std::lock_guard lock(mutex_);
         if (sink_ && handedOver_.size() < maxListeners_)
-            sink = GST_ELEMENT(gst_object_ref(sink_));
+            sink = Ref(sink_.get());
         if (sink)
             handedOver_.insert(fd);
         listenersChanged_.notify_all();
@@ -456,9 +455,8 @@ void CBroadcastServer::HandOver(int fd)
         if (ours)
             CloseFd(fd);
     } else {
-        g_signal_emit_by_name(sink, "add", fd);
+        g_signal_emit_by_name(sink.get(), "add", fd);
     }
-    gst_object_unref(sink);
 }
 
 } // namespace korvo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/GstPtr.h"
 #include "audio/ListenerStallWatch.h"
 #include "platform/ResultCodes.h"
 
@@ -103,7 +104,7 @@ private:
 
     mutable std::mutex mutex_;
     mutable std::condition_variable listenersChanged_;
-    GstElement* sink_ = nullptr;
+    GstPtr<GstElement> sink_;
     gulong removedHandler_ = 0;
     gulong leavingHandler_ = 0;
     std::set<int> handedOver_;

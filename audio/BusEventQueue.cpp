@@ -10,16 +10,10 @@ namespace korvo {
 struct BusEventQueue::State {
     mutable std::mutex mutex;
     mutable std::condition_variable eosSeen;
-    std::deque<GstMessage*> messages;
+    std::deque<GstPtr<GstMessage>> messages;
     Wake wake;
     bool wakePending = false;
     std::uint64_t eosCount = 0;
-
-    ~State()
-    {
-        for (GstMessage* m : messages)
-            gst_message_unref(m);
-    }
 };
 
 namespace {
@@ -48,11 +42,11 @@ void BusEventQueue::Attach(GstElement* pipeline, Wake wake)
         state_->wakePending = false;
         state_->eosCount = 0;
     }
-    pipeline_ = GST_ELEMENT(gst_object_ref(pipeline));
-    GstBus* bus = gst_element_get_bus(pipeline);
+    pipeline_ = Ref(pipeline);
+    const GstPtr<GstBus> bus = Adopt(gst_element_get_bus(pipeline));
     auto* handle = new std::shared_ptr<State>(state_);
     gst_bus_set_sync_handler(
-        bus,
+        bus.get(),
         [](GstBus*, GstMessage* message, gpointer data) -> GstBusSyncReply {
             if (!Keep(message))
                 return GST_BUS_DROP;
@@ -60,11 +54,9 @@ void BusEventQueue::Attach(GstElement* pipeline, Wake wake)
             Wake wake;
             {
                 std::lock_guard lock(state.mutex);
-                if (state.messages.size() >= kMaxQueued) {
-                    gst_message_unref(state.messages.front());
+                if (state.messages.size() >= kMaxQueued)
                     state.messages.pop_front();
-                }
-                state.messages.push_back(gst_message_ref(message));
+                state.messages.push_back(Adopt(gst_message_ref(message)));
                 if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
                     ++state.eosCount;
                     state.eosSeen.notify_all();
@@ -81,21 +73,16 @@ void BusEventQueue::Attach(GstElement* pipeline, Wake wake)
             return GST_BUS_DROP;
         },
         handle, [](gpointer data) { delete static_cast<std::shared_ptr<State>*>(data); });
-    gst_object_unref(bus);
 }
 
 void BusEventQueue::Detach()
 {
     if (pipeline_) {
-        GstBus* bus = gst_element_get_bus(pipeline_);
-        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-        gst_object_unref(bus);
-        gst_object_unref(pipeline_);
-        pipeline_ = nullptr;
+        const GstPtr<GstBus> bus = Adopt(gst_element_get_bus(pipeline_.get()));
+        gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
+        pipeline_.reset();
     }
     std::lock_guard lock(state_->mutex);
-    for (GstMessage* m : state_->messages)
-        gst_message_unref(m);
     state_->messages.clear();
     state_->wake = nullptr;
     state_->wakePending = false;
@@ -106,14 +93,14 @@ bool BusEventQueue::Attached() const
     return pipeline_ != nullptr;
 }
 
-GstMessage* BusEventQueue::Pop()
+GstPtr<GstMessage> BusEventQueue::Pop()
 {
     std::lock_guard lock(state_->mutex);
     if (state_->messages.empty()) {
         state_->wakePending = false;
         return nullptr;
     }
-    GstMessage* m = state_->messages.front();
+    GstPtr<GstMessage> m = std::move(state_->messages.front());
     state_->messages.pop_front();
     return m;
 }

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "audio/GstPtr.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
-
-typedef struct _GstElement GstElement;
-typedef struct _GstMessage GstMessage;
 
 namespace korvo {
 
@@ -30,8 +29,8 @@ public:
     void Detach();
     bool Attached() const;
 
-    // The oldest queued message (the caller unrefs it), or null when empty.
-    GstMessage* Pop();
+    // The oldest queued message, or null when empty.
+    GstPtr<GstMessage> Pop();
     // Asks for a new drain the next time a message arrives (after a wake
     // that could not be delivered).
     void Rearm();
@@ -46,7 +45,7 @@ public:
 private:
     struct State;
     std::shared_ptr<State> state_;
-    GstElement* pipeline_ = nullptr;
+    GstPtr<GstElement> pipeline_;
 };
 
 } // namespace korvo

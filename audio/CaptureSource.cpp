@@ -16,26 +16,20 @@ std::optional<std::string> ChooseCaptureDevice(const std::vector<std::string>& i
     return std::nullopt;
 }
 
-GstElement* MakeCaptureBin(GstElement* device)
+GstPtr<GstElement> MakeCaptureBin(GstElement* deviceIn)
 {
-    GstElement* bin = gst_bin_new(CAudioEngine::kCaptureName);
-    GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
-    GstElement* resample = gst_element_factory_make("audioresample", nullptr);
-    GstElement* format = gst_element_factory_make("capsfilter", kCaptureFormatName);
-    if (!bin || !convert || !resample || !format) {
-        for (GstElement* e : {bin, convert, resample, format, device})
-            if (e)
-                gst_object_unref(gst_object_ref_sink(e));
+    const GstPtr<GstElement> device = Sink(deviceIn);
+    GstPtr<GstElement> bin = Sink(gst_bin_new(CAudioEngine::kCaptureName));
+    const GstPtr<GstElement> convert = Sink(gst_element_factory_make("audioconvert", nullptr));
+    const GstPtr<GstElement> resample = Sink(gst_element_factory_make("audioresample", nullptr));
+    const GstPtr<GstElement> format = Sink(gst_element_factory_make("capsfilter", kCaptureFormatName));
+    if (!device || !bin || !convert || !resample || !format)
         return nullptr;
-    }
-    gst_bin_add_many(GST_BIN(bin), device, convert, resample, format, nullptr);
-    GstPad* out = gst_element_get_static_pad(format, "src");
-    gst_element_add_pad(bin, gst_ghost_pad_new("src", out));
-    gst_object_unref(out);
-    if (!gst_element_link_many(device, convert, resample, format, nullptr)) {
-        gst_object_unref(gst_object_ref_sink(bin));
+    gst_bin_add_many(GST_BIN(bin.get()), device.get(), convert.get(), resample.get(), format.get(), nullptr);
+    const GstPtr<GstPad> out = Adopt(gst_element_get_static_pad(format.get(), "src"));
+    gst_element_add_pad(bin.get(), gst_ghost_pad_new("src", out.get()));
+    if (!gst_element_link_many(device.get(), convert.get(), resample.get(), format.get(), nullptr))
         return nullptr;
-    }
     return bin;
 }
 
@@ -46,21 +40,19 @@ HResult SetCaptureFormat(GstElement* captureBin, int channels, int bytesPerSampl
     if (bytesPerSample != 2 || !captureBin)
         return E_INVALIDARG;
 
-    GstElement* format = gst_bin_get_by_name(GST_BIN(captureBin), kCaptureFormatName);
+    const GstPtr<GstElement> format = Adopt(gst_bin_get_by_name(GST_BIN(captureBin), kCaptureFormatName));
     if (!format)
         return E_FAIL;
-    GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout",
-                                        G_TYPE_STRING, "interleaved", "channels", G_TYPE_INT, channels,
-                                        "rate", G_TYPE_INT, rate, nullptr);
-    g_object_set(format, "caps", caps, nullptr);
-    gst_caps_unref(caps);
-    gst_object_unref(format);
+    const GstPtr<GstCaps> caps = Adopt(gst_caps_new_simple(
+        "audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING, "interleaved", "channels",
+        G_TYPE_INT, channels, "rate", G_TYPE_INT, rate, nullptr));
+    g_object_set(format.get(), "caps", caps.get(), nullptr);
 
     // 50 ms buffers: sound-server sources take it as their period, other
     // sources as their block size.
-    GstIterator* it = gst_bin_iterate_sources(GST_BIN(captureBin));
+    const GstPtr<GstIterator> it = Adopt(gst_bin_iterate_sources(GST_BIN(captureBin)));
     GValue item = G_VALUE_INIT;
-    if (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+    if (gst_iterator_next(it.get(), &item) == GST_ITERATOR_OK) {
         GObject* source = G_OBJECT(g_value_get_object(&item));
         GObjectClass* cls = G_OBJECT_GET_CLASS(source);
         const gint64 periodUs = static_cast<gint64>(bufferBytes) * 1000000 / averageBytes;
@@ -71,7 +63,6 @@ HResult SetCaptureFormat(GstElement* captureBin, int channels, int bytesPerSampl
         g_value_reset(&item);
     }
     g_value_unset(&item);
-    gst_iterator_free(it);
     return S_OK;
 }
 
@@ -84,11 +75,10 @@ HResult CAudioEngine::AddCaptureSource()
     GstElement* device = factory_->CreateCaptureElement(*name);
     if (!device)
         return E_FAIL;
-    GstElement* bin = MakeCaptureBin(device);
-    if (!bin)
+    source_ = MakeCaptureBin(device);
+    if (!source_)
         return E_FAIL;
-    source_ = GST_ELEMENT(gst_object_ref(bin));
-    gst_bin_add(GST_BIN(pipeline_), bin);
+    gst_bin_add(GST_BIN(pipeline_.get()), source_.get());
 
     // Devices that name their inputs record from "Microphone", else from
     // "Analog Connector"; the others record from what the system mixer chose.
@@ -102,10 +92,10 @@ HResult CAudioEngine::AddCaptureSource()
         factory_->EnableInput(*name, input);
     }
 
-    sourcePad_ = gst_element_get_static_pad(source_, "src");
+    sourcePad_ = Adopt(gst_element_get_static_pad(source_.get(), "src"));
     if (!sourcePad_)
         return E_FAIL;
-    SetCaptureFormat(source_, 2, 2, 44100);
+    SetCaptureFormat(source_.get(), 2, 2, 44100);
     return S_OK;
 }
 

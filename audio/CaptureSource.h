@@ -1,12 +1,11 @@
 #pragma once
 
+#include "audio/GstPtr.h"
 #include "platform/ResultCodes.h"
 
 #include <optional>
 #include <string>
 #include <vector>
-
-typedef struct _GstElement GstElement;
 
 namespace korvo {
 
@@ -24,8 +23,9 @@ inline constexpr char kCaptureFormatName[] = "Capture Format";
 std::optional<std::string> ChooseCaptureDevice(const std::vector<std::string>& inputs);
 
 // Wraps the capture element with the converters that bring its output to the
-// capture format, behind one "src" pad. Takes `device`; null on failure.
-GstElement* MakeCaptureBin(GstElement* device);
+// capture format, behind one "src" pad. Takes `device` (floating or a
+// reference handed over); null on failure.
+GstPtr<GstElement> MakeCaptureBin(GstElement* device);
 
 // Sets the capture format (interleaved PCM of `channels` x `bytesPerSample`
 // at `rate`) and 50 ms buffers on a bin made by MakeCaptureBin.

@@ -17,42 +17,37 @@ std::unique_ptr<GstCircBufControl> GstCircBufControl::Create(GstElement* element
     return std::unique_ptr<GstCircBufControl>(new GstCircBufControl(element));
 }
 
-GstCircBufControl::GstCircBufControl(GstElement* element) : element_(GST_ELEMENT(gst_object_ref(element))) {}
-
-GstCircBufControl::~GstCircBufControl()
-{
-    gst_object_unref(element_);
-}
+GstCircBufControl::GstCircBufControl(GstElement* element) : element_(Ref(element)) {}
 
 HResult GstCircBufControl::SetBufferSize(std::uint32_t bytes)
 {
-    g_object_set(element_, kPropBufferSize, static_cast<guint>(bytes), nullptr);
+    g_object_set(element_.get(), kPropBufferSize, static_cast<guint>(bytes), nullptr);
     return S_OK;
 }
 
 HResult GstCircBufControl::SetQuality(std::uint32_t value)
 {
-    g_object_set(element_, kPropQuality, static_cast<guint>(value), nullptr);
+    g_object_set(element_.get(), kPropQuality, static_cast<guint>(value), nullptr);
     return S_OK;
 }
 
 HResult GstCircBufControl::SetPaused(bool paused)
 {
-    g_object_set(element_, kPropPaused, static_cast<gboolean>(paused), nullptr);
+    g_object_set(element_.get(), kPropPaused, static_cast<gboolean>(paused), nullptr);
     return S_OK;
 }
 
 HResult GstCircBufControl::GetPositionPercent(double& percent)
 {
     gdouble value = 0.0;
-    g_object_get(element_, kPropPositionPercent, &value, nullptr);
+    g_object_get(element_.get(), kPropPositionPercent, &value, nullptr);
     percent = value;
     return S_OK;
 }
 
 HResult GstCircBufControl::SetPositionPercent(double percent)
 {
-    g_object_set(element_, kPropPositionPercent, static_cast<gdouble>(percent), nullptr);
+    g_object_set(element_.get(), kPropPositionPercent, static_cast<gdouble>(percent), nullptr);
     return S_OK;
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "audio/GstPtr.h"
 #include "platform/ResultCodes.h"
 
 #include <cstdint>
 #include <memory>
-
-typedef struct _GstElement GstElement;
 
 namespace korvo {
 
@@ -28,7 +27,6 @@ class GstCircBufControl final : public ICircBufControl {
 public:
     // Null when the element lacks the control properties.
     static std::unique_ptr<GstCircBufControl> Create(GstElement* element);
-    ~GstCircBufControl() override;
 
     HResult SetBufferSize(std::uint32_t bytes) override;
     HResult SetQuality(std::uint32_t value) override;
@@ -38,7 +36,7 @@ public:
 
 private:
     explicit GstCircBufControl(GstElement* element);
-    GstElement* element_;
+    GstPtr<GstElement> element_;
 };
 
 } // namespace korvo

@@ -67,7 +67,7 @@ HResult CAudioEngine::BuildRecordingBranch()
     if (target.kind != kFormatKindWav && target.kind != kFormatKindWma)
         return S_OK;
     if (!recordingBranch_)
-        recordingBranch_ = std::make_unique<CRecordingBranch>(kWavWriterFactoryName);
+        recordingBranch_ = std::make_unique<CRecordingBranch>(pcmdest::kFactoryName);
     if (target.broadcast) {
         // The port first, so a port in use leaves the file untouched.
         const HResult hr = AttachNetworkSink();
@@ -76,7 +76,7 @@ HResult CAudioEngine::BuildRecordingBranch()
     }
     if (!recordingTeePad_)
         recordingTeePad_ = FindFreeTeePin();
-    const HResult hr = recordingBranch_->Build(pipeline_, recordingTeePad_, target);
+    const HResult hr = recordingBranch_->Build(pipeline_.get(), recordingTeePad_.get(), target);
     if (Failed(hr))
         return hr;
     CRecordingWriter* writer = recordingBranch_->Writer();
@@ -110,9 +110,8 @@ HResult CAudioEngine::RemoveRecordingBranch()
         recordingBranch_->Detach();
     if (recordingTeePad_) {
         if (tee_)
-            gst_element_release_request_pad(tee_, recordingTeePad_);
-        gst_object_unref(recordingTeePad_);
-        recordingTeePad_ = nullptr;
+            gst_element_release_request_pad(tee_.get(), recordingTeePad_.get());
+        recordingTeePad_.reset();
     }
     return S_OK;
 }
@@ -206,7 +205,7 @@ void CAudioEngine::RecoverFromFailedStart(const StartState& before)
     if (!recordingBranch_->HasFeed()) {
         if (!recordingTeePad_)
             recordingTeePad_ = FindFreeTeePin();
-        recordingBranch_->Build(pipeline_, recordingTeePad_, writer->Target());
+        recordingBranch_->Build(pipeline_.get(), recordingTeePad_.get(), writer->Target());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "audio/GstInit.h"
 
+#include "audio/GstPtr.h"
+
 #include <gst/gst.h>
 #include <mutex>
 
@@ -10,10 +12,10 @@ bool EnsureGstInitialized()
     static std::once_flag once;
     static bool ok = false;
     std::call_once(once, [] {
-        GError* error = nullptr;
-        ok = gst_init_check(nullptr, nullptr, &error);
-        if (error)
-            g_error_free(error);
+        GstPtr<GError> error;
+        ok = gst_init_check(nullptr, nullptr, OutError(error));
+        if (!ok)
+            g_warning("GStreamer did not initialise: %s", error ? error->message : "no reason given");
     });
     return ok;
 }

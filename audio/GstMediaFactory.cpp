@@ -1,6 +1,7 @@
 #include "audio/GstMediaFactory.h"
 
 #include "audio/GstInit.h"
+#include "audio/GstPtr.h"
 
 #include <gst/gst.h>
 
@@ -10,20 +11,17 @@ namespace {
 std::string FriendlyName(GstDevice* device)
 {
     std::string name;
-    if (GstStructure* props = gst_device_get_properties(device)) {
+    if (const GstPtr<GstStructure> props = Adopt(gst_device_get_properties(device))) {
         for (const char* key : {"device.product.name", "alsa.card_name"}) {
-            if (const char* value = gst_structure_get_string(props, key); value && *value) {
+            if (const char* value = gst_structure_get_string(props.get(), key); value && *value) {
                 name = value;
                 break;
             }
         }
-        gst_structure_free(props);
     }
     if (name.empty()) {
-        gchar* display = gst_device_get_display_name(device);
-        if (display)
-            name = display;
-        g_free(display);
+        if (const GstPtr<gchar> display = Adopt(gst_device_get_display_name(device)))
+            name = display.get();
     }
     return name;
 }
@@ -31,22 +29,26 @@ std::string FriendlyName(GstDevice* device)
 bool IsMonitorOfOutput(GstDevice* device)
 {
     bool monitor = false;
-    if (GstStructure* props = gst_device_get_properties(device)) {
-        const char* cls = gst_structure_get_string(props, "device.class");
+    if (const GstPtr<GstStructure> props = Adopt(gst_device_get_properties(device))) {
+        const char* cls = gst_structure_get_string(props.get(), "device.class");
         monitor = cls && std::string(cls) == "monitor";
-        gst_structure_free(props);
     }
     return monitor;
 }
+
+// The devices a monitor lists, each with a reference.
+struct DeviceListFree {
+    void operator()(GList* devices) const { g_list_free_full(devices, gst_object_unref); }
+};
 
 // Calls `visit(device, name)` for each audio input until it returns true.
 template <typename Visit> void ForEachInput(Visit visit)
 {
     EnsureGstInitialized();
-    GstDeviceMonitor* monitor = gst_device_monitor_new();
-    gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
-    GList* devices = gst_device_monitor_get_devices(monitor);
-    for (GList* it = devices; it; it = it->next) {
+    const GstPtr<GstDeviceMonitor> monitor = Adopt(gst_device_monitor_new());
+    gst_device_monitor_add_filter(monitor.get(), "Audio/Source", nullptr);
+    const std::unique_ptr<GList, DeviceListFree> devices(gst_device_monitor_get_devices(monitor.get()));
+    for (GList* it = devices.get(); it; it = it->next) {
         auto* device = GST_DEVICE(it->data);
         if (IsMonitorOfOutput(device))
             continue;
@@ -54,8 +56,6 @@ template <typename Visit> void ForEachInput(Visit visit)
         if (!name.empty() && visit(device, name))
             break;
     }
-    g_list_free_full(devices, gst_object_unref);
-    gst_object_unref(monitor);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The tee and the listening branch of the main graph, and the helper that
 // hangs an element behind a pad.
 #include "audio/AudioEngine.h"
+#include "audio/GstPtr.h"
 
 #include <gst/gst.h>
 
@@ -9,16 +10,15 @@ namespace {
 
 constexpr int kMaxTeeBranches = 4;
 
-GstPad* FirstPad(GstElement* element, GstPadDirection direction)
+GstPtr<GstPad> FirstPad(GstElement* element, GstPadDirection direction)
 {
-    GstIterator* it = direction == GST_PAD_SRC ? gst_element_iterate_src_pads(element)
-                                               : gst_element_iterate_sink_pads(element);
-    GstPad* pad = nullptr;
+    const GstPtr<GstIterator> it = Adopt(direction == GST_PAD_SRC ? gst_element_iterate_src_pads(element)
+                                                                  : gst_element_iterate_sink_pads(element));
+    GstPtr<GstPad> pad;
     GValue item = G_VALUE_INIT;
-    if (gst_iterator_next(it, &item) == GST_ITERATOR_OK)
-        pad = GST_PAD(gst_object_ref(g_value_get_object(&item)));
+    if (gst_iterator_next(it.get(), &item) == GST_ITERATOR_OK)
+        pad = Ref(GST_PAD(g_value_get_object(&item)));
     g_value_unset(&item);
-    gst_iterator_free(it);
     return pad;
 }
 
@@ -32,12 +32,11 @@ void RemoveFromPipeline(GstElement* pipeline, GstElement* element)
 
 void UnlinkFromPeer(GstPad* pad)
 {
-    if (GstPad* peer = gst_pad_get_peer(pad)) {
+    if (const GstPtr<GstPad> peer = Adopt(gst_pad_get_peer(pad))) {
         if (GST_PAD_IS_SRC(pad))
-            gst_pad_unlink(pad, peer);
+            gst_pad_unlink(pad, peer.get());
         else
-            gst_pad_unlink(peer, pad);
-        gst_object_unref(peer);
+            gst_pad_unlink(peer.get(), pad);
     }
 }
 
@@ -45,74 +44,64 @@ void UnlinkFromPeer(GstPad* pad)
 
 HResult CAudioEngine::AddTee(GstPad* upstream)
 {
-    GstElement* tee = gst_element_factory_make("tee", kTeeName);
-    if (!tee)
+    tee_ = Sink(gst_element_factory_make("tee", kTeeName));
+    if (!tee_)
         return E_FAIL;
-    g_object_set(tee, "allow-not-linked", TRUE, nullptr);
-    tee_ = GST_ELEMENT(gst_object_ref(tee));
-    gst_bin_add(GST_BIN(pipeline_), tee);
-    GstPad* input = gst_element_get_static_pad(tee_, "sink");
-    HResult hr = S_OK;
-    if (input && upstream && gst_pad_link(upstream, input) != GST_PAD_LINK_OK)
-        hr = E_FAIL;
-    if (input)
-        gst_object_unref(input);
-    return hr;
+    g_object_set(tee_.get(), "allow-not-linked", TRUE, nullptr);
+    gst_bin_add(GST_BIN(pipeline_.get()), tee_.get());
+    const GstPtr<GstPad> input = Adopt(gst_element_get_static_pad(tee_.get(), "sink"));
+    if (input && upstream && gst_pad_link(upstream, input.get()) != GST_PAD_LINK_OK)
+        return E_FAIL;
+    return S_OK;
 }
 
-GstPad* CAudioEngine::FindFreeTeePin()
+GstPtr<GstPad> CAudioEngine::FindFreeTeePin()
 {
     if (!tee_)
         return nullptr;
-    GstPad* free = nullptr;
+    GstPtr<GstPad> free;
     int count = 0;
-    GST_OBJECT_LOCK(tee_);
-    for (GList* it = GST_ELEMENT(tee_)->srcpads; it && count < kMaxTeeBranches; it = it->next, ++count) {
+    GST_OBJECT_LOCK(tee_.get());
+    for (GList* it = tee_->srcpads; it && count < kMaxTeeBranches; it = it->next, ++count) {
         GstPad* pad = GST_PAD(it->data);
         if (!free && !gst_pad_is_linked(pad))
-            free = GST_PAD(gst_object_ref(pad));
+            free = Ref(pad);
     }
-    GST_OBJECT_UNLOCK(tee_);
+    GST_OBJECT_UNLOCK(tee_.get());
     if (!free && count < kMaxTeeBranches)
-        free = gst_element_request_pad_simple(tee_, "src_%u");
+        free = Adopt(gst_element_request_pad_simple(tee_.get(), "src_%u"));
     return free;
 }
 
 HResult CAudioEngine::AddFilterAfter(const char* factoryName, const char* name, GstPad* upstream,
-                                     GstElement** filter, GstPad** output)
+                                     GstPtr<GstElement>& filter, GstPtr<GstPad>& output)
 {
-    *filter = nullptr;
-    *output = nullptr;
-    GstElement* element = gst_element_factory_make(factoryName, name);
-    if (!element)
+    output.reset();
+    filter = Sink(gst_element_factory_make(factoryName, name));
+    if (!filter)
         return E_FAIL;
-    *filter = GST_ELEMENT(gst_object_ref(element));
-    gst_bin_add(GST_BIN(pipeline_), element);
+    GstElement* element = filter.get();
+    gst_bin_add(GST_BIN(pipeline_.get()), element);
 
-    HResult hr = S_OK;
-    GstPad* input = FirstPad(element, GST_PAD_SINK);
-    if (input && upstream && gst_pad_link(upstream, input) != GST_PAD_LINK_OK)
-        hr = E_FAIL;
-    if (input)
-        gst_object_unref(input);
-    if (Failed(hr))
-        return hr;
+    const GstPtr<GstPad> input = FirstPad(element, GST_PAD_SINK);
+    if (input && upstream && gst_pad_link(upstream, input.get()) != GST_PAD_LINK_OK)
+        return E_FAIL;
     if (mainRunning_)
         gst_element_sync_state_with_parent(element);
-    *output = FirstPad(element, GST_PAD_SRC);
-    return *output ? S_OK : E_FAIL;
+    output = FirstPad(element, GST_PAD_SRC);
+    return output ? S_OK : E_FAIL;
 }
 
 HResult CAudioEngine::BuildListeningBranch()
 {
     if (!listeningTeePad_)
         listeningTeePad_ = FindFreeTeePin();
-    GstPad* pin = listeningTeePad_;
+    GstPad* pin = listeningTeePad_.get();
     if (pin && timeShiftOn_ && !recordFromTimeShift_) {
         const HResult hr = InsertTimeShift(pin, timeShiftBufferBytes_);
         if (Failed(hr))
             return hr;
-        pin = timeShiftPad_;
+        pin = timeShiftPad_.get();
     }
     return AddRenderer(pin);
 }
@@ -124,50 +113,45 @@ HResult CAudioEngine::AddRenderer(GstPad* pin)
 {
     if (!pin || !pipeline_)
         return E_FAIL;
-    GstElement* renderer = factory_->CreateRenderer();
+    const GstPtr<GstElement> renderer = Sink(factory_->CreateRenderer());
     if (!renderer)
         return E_FAIL;
-    gst_element_set_name(renderer, kRendererName);
+    gst_element_set_name(renderer.get(), kRendererName);
 
-    GstElement* bin = gst_bin_new(kListeningName);
-    GstElement* queue = gst_element_factory_make("queue", nullptr);
-    GstElement* volume = gst_element_factory_make("volume", "Volume");
-    GstElement* panorama = gst_element_factory_make("audiopanorama", "Balance");
-    GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
-    GstElement* resample = gst_element_factory_make("audioresample", nullptr);
-    if (!bin || !queue || !volume || !panorama || !convert || !resample) {
-        for (GstElement* e : {bin, queue, volume, panorama, convert, resample, renderer})
-            if (e)
-                gst_object_unref(gst_object_ref_sink(e));
+    const GstPtr<GstElement> bin = Sink(gst_bin_new(kListeningName));
+    const GstPtr<GstElement> queue = Sink(gst_element_factory_make("queue", nullptr));
+    const GstPtr<GstElement> volume = Sink(gst_element_factory_make("volume", "Volume"));
+    const GstPtr<GstElement> panorama = Sink(gst_element_factory_make("audiopanorama", "Balance"));
+    const GstPtr<GstElement> convert = Sink(gst_element_factory_make("audioconvert", nullptr));
+    const GstPtr<GstElement> resample = Sink(gst_element_factory_make("audioresample", nullptr));
+    if (!bin || !queue || !volume || !panorama || !convert || !resample)
         return E_FAIL;
-    }
     // A stalled sound device drops old audio rather than holding up the tee.
-    g_object_set(queue, "leaky", 2, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",
+    g_object_set(queue.get(), "leaky", 2, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",
                  static_cast<guint64>(GST_SECOND), nullptr);
-    g_object_set(panorama, "method", 1, nullptr); // simple: balance only attenuates one side
-    gst_bin_add_many(GST_BIN(bin), queue, volume, panorama, convert, resample, renderer, nullptr);
-    GstPad* queueIn = gst_element_get_static_pad(queue, "sink");
-    GstPad* ghost = gst_ghost_pad_new("sink", queueIn);
-    gst_object_unref(queueIn);
-    gst_element_add_pad(bin, ghost);
+    g_object_set(panorama.get(), "method", 1, nullptr); // simple: balance only attenuates one side
+    gst_bin_add_many(GST_BIN(bin.get()), queue.get(), volume.get(), panorama.get(), convert.get(),
+                     resample.get(), renderer.get(), nullptr);
+    const GstPtr<GstPad> queueIn = Adopt(gst_element_get_static_pad(queue.get(), "sink"));
+    GstPad* ghost = gst_ghost_pad_new("sink", queueIn.get());
+    gst_element_add_pad(bin.get(), ghost); // the bin takes the new pad
 
-    if (!gst_element_link_many(queue, volume, panorama, convert, resample, renderer, nullptr)) {
-        gst_object_unref(gst_object_ref_sink(bin));
+    if (!gst_element_link_many(queue.get(), volume.get(), panorama.get(), convert.get(), resample.get(),
+                               renderer.get(), nullptr))
         return E_FAIL;
-    }
-    gst_bin_add(GST_BIN(pipeline_), bin);
+    gst_bin_add(GST_BIN(pipeline_.get()), bin.get());
     if (gst_pad_link(pin, ghost) != GST_PAD_LINK_OK) {
-        RemoveFromPipeline(pipeline_, bin);
+        RemoveFromPipeline(pipeline_.get(), bin.get());
         return E_FAIL;
     }
-    listening_ = GST_ELEMENT(gst_object_ref(bin));
+    listening_ = Ref(bin.get());
     if (mainRunning_)
-        gst_element_sync_state_with_parent(bin);
+        gst_element_sync_state_with_parent(bin.get());
 
-    renderer_ = gst_bin_get_by_name(GST_BIN(pipeline_), kRendererName);
+    renderer_ = Adopt(gst_bin_get_by_name(GST_BIN(pipeline_.get()), kRendererName));
     if (!renderer_)
         return E_FAIL;
-    mainAudio_.Reset(volume, panorama);
+    mainAudio_.Reset(volume.get(), panorama.get());
     // A new branch starts at the stored level, so nothing plays loud before
     // the caller re-applies the volume.
     mainAudio_.PutVolume(muted_ ? AudioControl::kSilent : volume_);
@@ -177,31 +161,26 @@ HResult CAudioEngine::AddRenderer(GstPad* pin)
 void CAudioEngine::RemoveTimeShiftFromGraph()
 {
     if (timeShiftPad_)
-        UnlinkFromPeer(timeShiftPad_);
+        UnlinkFromPeer(timeShiftPad_.get());
     if (timeShift_) {
-        RemoveFromPipeline(pipeline_, timeShift_);
-        gst_object_unref(timeShift_);
-        timeShift_ = nullptr;
+        RemoveFromPipeline(pipeline_.get(), timeShift_.get());
+        timeShift_.reset();
     }
     timeShiftControl_.reset();
-    if (timeShiftPad_) {
-        gst_object_unref(timeShiftPad_);
-        timeShiftPad_ = nullptr;
-    }
+    timeShiftPad_.reset();
 }
 
 HResult CAudioEngine::RemoveListeningBranch()
 {
     // Cut the branch off the tee first so no more data flows into it.
     if (listeningTeePad_)
-        UnlinkFromPeer(listeningTeePad_);
+        UnlinkFromPeer(listeningTeePad_.get());
     if (timeShift_ && !recordFromTimeShift_)
         RemoveTimeShiftFromGraph();
     if (listeningTeePad_) {
         if (tee_)
-            gst_element_release_request_pad(tee_, listeningTeePad_);
-        gst_object_unref(listeningTeePad_);
-        listeningTeePad_ = nullptr;
+            gst_element_release_request_pad(tee_.get(), listeningTeePad_.get());
+        listeningTeePad_.reset();
     }
     ReleaseListeningBranchObjects();
     return S_OK;
@@ -211,14 +190,10 @@ void CAudioEngine::ReleaseListeningBranchObjects()
 {
     mainAudio_.Reset();
     if (listening_) {
-        RemoveFromPipeline(pipeline_, listening_);
-        gst_object_unref(listening_);
-        listening_ = nullptr;
+        RemoveFromPipeline(pipeline_.get(), listening_.get());
+        listening_.reset();
     }
-    if (renderer_) {
-        gst_object_unref(renderer_);
-        renderer_ = nullptr;
-    }
+    renderer_.reset();
 }
 
 } // namespace korvo

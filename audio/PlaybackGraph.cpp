@@ -8,40 +8,24 @@ namespace korvo {
 
 CPlaybackGraph::~CPlaybackGraph()
 {
-    if (pipeline_) {
-        gst_element_set_state(pipeline_, GST_STATE_NULL);
-        gst_object_unref(pipeline_);
-    }
+    if (pipeline_)
+        gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
 }
 
-HResult CPlaybackGraph::Open(const std::string& fileName, GstElement* renderer)
+HResult CPlaybackGraph::Open(const std::string& fileName, GstElement* rendererIn)
 {
-    if (renderer)
-        gst_object_ref_sink(renderer);
-    auto dropRenderer = [renderer] {
-        if (renderer)
-            gst_object_unref(renderer);
-    };
-    if (pipeline_ || !renderer) {
-        dropRenderer();
+    const GstPtr<GstElement> renderer = Sink(rendererIn);
+    if (pipeline_ || !renderer)
         return pipeline_ ? E_UNEXPECTED : E_FAIL;
-    }
-    if (!IsUsableFileName(fileName)) {
-        dropRenderer();
+    if (!IsUsableFileName(fileName))
         return E_INVALIDARG;
-    }
-    if (::access(fileName.c_str(), R_OK) != 0) {
-        dropRenderer();
+    if (::access(fileName.c_str(), R_OK) != 0)
         return E_FAIL;
-    }
-    gchar* uri = gst_filename_to_uri(fileName.c_str(), nullptr);
-    if (!uri) {
-        dropRenderer();
+    const GstPtr<gchar> uri = Adopt(gst_filename_to_uri(fileName.c_str(), nullptr));
+    if (!uri)
         return E_FAIL;
-    }
 
-    pipeline_ = gst_pipeline_new("Playback Graph");
-    gst_object_ref_sink(pipeline_);
+    pipeline_ = Sink(gst_pipeline_new("Playback Graph"));
     GstElement* decoder = gst_element_factory_make("uridecodebin", "Source");
     convert_ = gst_element_factory_make("audioconvert", nullptr);
     GstElement* resample = gst_element_factory_make("audioresample", nullptr);
@@ -51,20 +35,16 @@ HResult CPlaybackGraph::Open(const std::string& fileName, GstElement* renderer)
     bool complete = true;
     for (GstElement* e : parts) {
         if (e)
-            gst_bin_add(GST_BIN(pipeline_), e);
+            gst_bin_add(GST_BIN(pipeline_.get()), e);
         else
             complete = false;
     }
-    gst_bin_add(GST_BIN(pipeline_), renderer); // the pipeline now holds it; drop our reference
-    gst_object_unref(renderer);
-    if (!complete || !gst_element_link_many(convert_, resample, volume_, panorama_, renderer, nullptr)) {
-        g_free(uri);
+    gst_bin_add(GST_BIN(pipeline_.get()), renderer.get());
+    if (!complete || !gst_element_link_many(convert_, resample, volume_, panorama_, renderer.get(), nullptr))
         return E_FAIL;
-    }
-    g_object_set(decoder, "uri", uri, nullptr);
-    g_free(uri);
+    g_object_set(decoder, "uri", uri.get(), nullptr);
     g_signal_connect(decoder, "pad-added", G_CALLBACK(OnPadAdded), this);
-    if (gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+    if (gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
         return E_FAIL;
     return S_OK;
 }
@@ -72,19 +52,17 @@ HResult CPlaybackGraph::Open(const std::string& fileName, GstElement* renderer)
 void CPlaybackGraph::OnPadAdded(GstElement*, GstPad* pad, gpointer self)
 {
     auto* graph = static_cast<CPlaybackGraph*>(self);
-    GstCaps* caps = gst_pad_get_current_caps(pad);
+    GstPtr<GstCaps> caps = Adopt(gst_pad_get_current_caps(pad));
     if (!caps)
-        caps = gst_pad_query_caps(pad, nullptr);
-    const bool audio = caps && gst_caps_get_size(caps) > 0 &&
-                       g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "audio/");
-    if (caps)
-        gst_caps_unref(caps);
+        caps = Adopt(gst_pad_query_caps(pad, nullptr));
+    const bool audio =
+        caps && gst_caps_get_size(caps.get()) > 0 &&
+        g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps.get(), 0)), "audio/");
     if (!audio)
         return;
-    GstPad* sink = gst_element_get_static_pad(graph->convert_, "sink");
-    if (!gst_pad_is_linked(sink))
-        gst_pad_link(pad, sink);
-    gst_object_unref(sink);
+    const GstPtr<GstPad> sink = Adopt(gst_element_get_static_pad(graph->convert_, "sink"));
+    if (!gst_pad_is_linked(sink.get()))
+        gst_pad_link(pad, sink.get());
 }
 
 HResult CPlaybackGraph::WaitUntilReady(std::chrono::milliseconds timeout)
@@ -93,7 +71,8 @@ HResult CPlaybackGraph::WaitUntilReady(std::chrono::milliseconds timeout)
         return E_UNEXPECTED;
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(timeout).count();
     GstState state;
-    const auto result = gst_element_get_state(pipeline_, &state, nullptr, static_cast<GstClockTime>(ns));
+    const auto result =
+        gst_element_get_state(pipeline_.get(), &state, nullptr, static_cast<GstClockTime>(ns));
     return result == GST_STATE_CHANGE_FAILURE ? E_FAIL : S_OK;
 }
 
@@ -101,27 +80,30 @@ HResult CPlaybackGraph::Run()
 {
     if (!pipeline_)
         return E_UNEXPECTED;
-    return gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE ? E_FAIL : S_OK;
+    return gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE ? E_FAIL
+                                                                                                 : S_OK;
 }
 
 HResult CPlaybackGraph::Pause()
 {
     if (!pipeline_)
         return E_UNEXPECTED;
-    return gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ? E_FAIL : S_OK;
+    return gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ? E_FAIL
+                                                                                                : S_OK;
 }
 
 HResult CPlaybackGraph::Stop()
 {
     if (!pipeline_)
         return E_UNEXPECTED;
-    return gst_element_set_state(pipeline_, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE ? E_FAIL : S_OK;
+    return gst_element_set_state(pipeline_.get(), GST_STATE_READY) == GST_STATE_CHANGE_FAILURE ? E_FAIL
+                                                                                               : S_OK;
 }
 
 bool CPlaybackGraph::Position(std::int64_t& position100ns) const
 {
     gint64 ns = 0;
-    if (!pipeline_ || !gst_element_query_position(pipeline_, GST_FORMAT_TIME, &ns) || ns < 0)
+    if (!pipeline_ || !gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &ns) || ns < 0)
         return false;
     position100ns = ns / 100;
     return true;
@@ -130,7 +112,7 @@ bool CPlaybackGraph::Position(std::int64_t& position100ns) const
 bool CPlaybackGraph::Length(std::int64_t& length100ns) const
 {
     gint64 ns = 0;
-    if (!pipeline_ || !gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &ns) || ns <= 0)
+    if (!pipeline_ || !gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &ns) || ns <= 0)
         return false;
     length100ns = ns / 100;
     return true;
@@ -140,7 +122,7 @@ bool CPlaybackGraph::SetPosition(std::int64_t position100ns)
 {
     if (!pipeline_ || position100ns < 0)
         return false;
-    return gst_element_seek(pipeline_, 1.0, GST_FORMAT_TIME,
+    return gst_element_seek(pipeline_.get(), 1.0, GST_FORMAT_TIME,
                             static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                             GST_SEEK_TYPE_SET, position100ns * 100, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
 }

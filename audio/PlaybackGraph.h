@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/GstPtr.h"
 #include "platform/ResultCodes.h"
 
 #include <chrono>
@@ -42,14 +43,15 @@ public:
     // Moves to an absolute position; the end stays where it is.
     bool SetPosition(std::int64_t position100ns);
 
-    GstElement* Pipeline() const { return pipeline_; }
+    GstElement* Pipeline() const { return pipeline_.get(); }
     GstElement* Volume() const { return volume_; }
     GstElement* Panorama() const { return panorama_; }
 
 private:
     static void OnPadAdded(GstElement* decoder, GstPad* pad, gpointer self);
 
-    GstElement* pipeline_ = nullptr;
+    GstPtr<GstElement> pipeline_;
+    // Parts of the pipeline, which holds them.
     GstElement* convert_ = nullptr;
     GstElement* volume_ = nullptr;
     GstElement* panorama_ = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/GstPtr.h"
 #include "audio/RecordingWriter.h"
 #include "platform/ResultCodes.h"
 
@@ -42,10 +43,10 @@ private:
 
     std::string wavWriterFactory_;
     std::unique_ptr<CRecordingWriter> writer_;
-    GstElement* pipeline_ = nullptr;
-    GstPad* teePad_ = nullptr;
-    GstElement* queue_ = nullptr;
-    GstElement* appsink_ = nullptr;
+    GstPtr<GstElement> pipeline_;
+    GstPtr<GstPad> teePad_;
+    GstPtr<GstElement> queue_;
+    GstPtr<GstElement> appsink_;
 };
 
 } // namespace korvo

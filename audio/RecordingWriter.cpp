@@ -26,7 +26,7 @@ GstElement* CRecordingWriter::Add(const char* factory, const char* name)
 {
     GstElement* element = gst_element_factory_make(factory, name);
     if (element)
-        gst_bin_add(GST_BIN(pipeline_), element);
+        gst_bin_add(GST_BIN(pipeline_.get()), element);
     return element;
 }
 
@@ -37,9 +37,8 @@ GstElement* CRecordingWriter::AddMuxer(const char* name, bool streamable)
         return nullptr;
     g_object_set(mux, "streamable", streamable, nullptr);
     InstallAsfPacketFix(mux);
-    GstTagList* tags = AttributesToTags(target_.attributes);
-    gst_tag_setter_merge_tags(GST_TAG_SETTER(mux), tags, GST_TAG_MERGE_REPLACE);
-    gst_tag_list_unref(tags);
+    const GstPtr<GstTagList> tags = AttributesToTags(target_.attributes);
+    gst_tag_setter_merge_tags(GST_TAG_SETTER(mux), tags.get(), GST_TAG_MERGE_REPLACE);
     return mux;
 }
 
@@ -69,11 +68,10 @@ HResult CRecordingWriter::BuildWma()
     GstElement* tee = Add("tee", "Encoded Tee");
     if (!convert || !resample || !capsfilter_ || !split || !toFloat || !encoder || !tee)
         return E_FAIL;
-    GstCaps* caps =
+    const GstPtr<GstCaps> caps = Adopt(
         gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "rate", G_TYPE_INT,
-                            target_.config.rate, "channels", G_TYPE_INT, target_.config.channels, nullptr);
-    g_object_set(capsfilter_, "caps", caps, nullptr);
-    gst_caps_unref(caps);
+                            target_.config.rate, "channels", G_TYPE_INT, target_.config.channels, nullptr));
+    g_object_set(capsfilter_, "caps", caps.get(), nullptr);
     // The encoder reads mono input in place and needs it aligned: whole
     // codec frames (2048 samples) in fresh buffers of the last converter.
     g_object_set(split, "output-buffer-duration", 2048, target_.config.rate, nullptr);
@@ -120,11 +118,8 @@ HResult CRecordingWriter::Start()
     if (!target_.fileName.empty() && !IsUsableFileName(target_.fileName))
         return E_INVALIDARG;
 
-    pipeline_ = gst_pipeline_new("Recording Writer");
-    gst_object_ref_sink(pipeline_);
-    GstBus* bus = gst_element_get_bus(pipeline_);
-    gst_bus_set_sync_handler(bus, BusSync, this, nullptr);
-    gst_object_unref(bus);
+    pipeline_ = Sink(gst_pipeline_new("Recording Writer"));
+    gst_bus_set_sync_handler(Adopt(gst_element_get_bus(pipeline_.get())).get(), BusSync, this, nullptr);
 
     appsrc_ = Add("appsrc", "Recording Feed");
     if (!appsrc_)
@@ -137,8 +132,8 @@ HResult CRecordingWriter::Start()
     if (Failed(hr))
         return hr;
     started_ = true;
-    if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-        gst_element_set_state(pipeline_, GST_STATE_NULL);
+    if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
         finished_ = true;
         return E_FAIL;
     }
@@ -154,17 +149,16 @@ void CRecordingWriter::Push(GstSample* sample)
     std::lock_guard lock(pushMutex_);
     if (finished_ || !appsrc_)
         return;
-    if (!inputCaps_ || !gst_caps_is_equal(inputCaps_, caps)) {
-        gst_caps_replace(&inputCaps_, caps);
+    if (!inputCaps_ || !gst_caps_is_equal(inputCaps_.get(), caps)) {
+        inputCaps_ = Adopt(gst_caps_ref(caps));
         gst_app_src_set_caps(GST_APP_SRC(appsrc_), caps);
         // A WAV file keeps the format it started with.
         if (target_.kind == kFormatKindWav) {
             GstCaps* fixed = nullptr;
             g_object_get(capsfilter_, "caps", &fixed, nullptr);
-            if (!fixed || gst_caps_is_any(fixed))
+            const GstPtr<GstCaps> current = Adopt(fixed);
+            if (!current || gst_caps_is_any(current.get()))
                 g_object_set(capsfilter_, "caps", caps, nullptr);
-            if (fixed)
-                gst_caps_unref(fixed);
         }
     }
     GstAudioInfo info;
@@ -207,27 +201,21 @@ void CRecordingWriter::Finish()
                 std::lock_guard lock(busMutex_);
                 ended_ = false;
             }
-            GstPad* pad = gst_element_get_static_pad(writerInput_, "sink");
-            if (pad && gst_pad_send_event(pad, gst_event_new_eos()))
+            const GstPtr<GstPad> pad = Adopt(gst_element_get_static_pad(writerInput_, "sink"));
+            if (pad && gst_pad_send_event(pad.get(), gst_event_new_eos()))
                 WaitForEnd(kFinishTimeoutMs);
-            if (pad)
-                gst_object_unref(pad);
         }
     }
     if (pipeline_) {
-        gst_element_set_state(pipeline_, GST_STATE_NULL);
-        GstBus* bus = gst_element_get_bus(pipeline_);
-        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-        gst_object_unref(bus);
-        gst_object_unref(pipeline_);
-        pipeline_ = nullptr;
+        gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+        gst_bus_set_sync_handler(Adopt(gst_element_get_bus(pipeline_.get())).get(), nullptr, nullptr,
+                                 nullptr);
+        pipeline_.reset();
     }
     {
         std::lock_guard lock(pushMutex_);
         appsrc_ = capsfilter_ = writerInput_ = networkSink_ = nullptr;
-        if (inputCaps_)
-            gst_caps_unref(inputCaps_);
-        inputCaps_ = nullptr;
+        inputCaps_.reset();
     }
     // A writer that stopped at an error (a full disk, the file size limit)
     // may not have completed its header: make it describe the data on disk.
@@ -266,14 +254,12 @@ void CRecordingWriter::OnBusMessage(GstMessage* message)
             endedChanged_.notify_all();
             break;
         case GST_MESSAGE_ERROR: {
-            GError* error = nullptr;
-            gst_message_parse_error(message, &error, nullptr);
+            GstPtr<GError> error;
+            gst_message_parse_error(message, OutError(error), nullptr);
             if (!failed_) {
                 errorText_ = error ? error->message : "error";
                 callback = errorCallback_;
             }
-            if (error)
-                g_error_free(error);
             failed_ = true;
             ended_ = true;
             endedChanged_.notify_all();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/CodecFormat.h"
+#include "audio/GstPtr.h"
 #include "audio/WmaEncoding.h"
 #include "platform/ResultCodes.h"
 
@@ -89,7 +90,8 @@ private:
 
     RecordingTarget target_;
     std::string wavWriterFactory_;
-    GstElement* pipeline_ = nullptr;
+    GstPtr<GstElement> pipeline_;
+    // Parts of the pipeline, which holds them.
     GstElement* appsrc_ = nullptr;
     GstElement* capsfilter_ = nullptr;
     GstElement* writerInput_ = nullptr; // pcmdest, for the end of a failed stream
@@ -98,7 +100,7 @@ private:
     bool finished_ = false;
 
     std::mutex pushMutex_;
-    GstCaps* inputCaps_ = nullptr;
+    GstPtr<GstCaps> inputCaps_;
     std::atomic<std::int64_t> recordedNs_{0};
 
     mutable std::mutex busMutex_;

@@ -1,6 +1,7 @@
 #include "audio/SoundOutputFactory.h"
 
 #include "audio/GstInit.h"
+#include "audio/GstPtr.h"
 
 #include <fcntl.h>
 #include <gst/gst.h>
@@ -42,16 +43,15 @@ bool ChoseNullSink(GstElement* sink)
     if (!GST_IS_BIN(sink))
         return false;
     bool found = false;
-    GstIterator* it = gst_bin_iterate_elements(GST_BIN(sink));
+    const GstPtr<GstIterator> it = Adopt(gst_bin_iterate_elements(GST_BIN(sink)));
     GValue item = G_VALUE_INIT;
-    while (!found && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+    while (!found && gst_iterator_next(it.get(), &item) == GST_ITERATOR_OK) {
         GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item)));
         found =
             factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "fakesink") == 0;
         g_value_reset(&item);
     }
     g_value_unset(&item);
-    gst_iterator_free(it);
     return found;
 }
 
@@ -99,23 +99,20 @@ GstElement* SoundOutputFactory::CreateRenderer()
 
 GstElement* SoundOutputFactory::CreateSoundOutput()
 {
-    GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr);
+    GstPtr<GstElement> sink = Sink(gst_element_factory_make("autoaudiosink", nullptr));
     if (!sink)
         return nullptr;
-    gst_object_ref_sink(sink);
     // READY opens the device the sink chose; a machine without sound output
     // fails here rather than in the middle of building the graph.
     QuietStderr quiet;
-    const bool usable =
-        gst_element_set_state(sink, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE && !ChoseNullSink(sink);
-    gst_element_set_state(sink, GST_STATE_NULL);
-    if (!usable) {
-        gst_object_unref(sink);
+    const bool usable = gst_element_set_state(sink.get(), GST_STATE_READY) != GST_STATE_CHANGE_FAILURE &&
+                        !ChoseNullSink(sink.get());
+    gst_element_set_state(sink.get(), GST_STATE_NULL);
+    if (!usable)
         return nullptr;
-    }
     // Hand it over floating again, as a factory's elements are.
-    g_object_force_floating(G_OBJECT(sink));
-    return sink;
+    g_object_force_floating(G_OBJECT(sink.get()));
+    return sink.release();
 }
 
 GstElement* SoundOutputFactory::CreateClockedNullSink()

@@ -10,10 +10,10 @@ namespace korvo {
 
 HResult CAudioEngine::InsertTimeShift(GstPad* upstream, std::uint32_t bytes)
 {
-    HResult hr = AddFilterAfter(circbuf::kFactoryName, kTimeShiftName, upstream, &timeShift_, &timeShiftPad_);
+    HResult hr = AddFilterAfter(circbuf::kFactoryName, kTimeShiftName, upstream, timeShift_, timeShiftPad_);
     if (Failed(hr))
         return hr;
-    timeShiftControl_ = GstCircBufControl::Create(timeShift_);
+    timeShiftControl_ = GstCircBufControl::Create(timeShift_.get());
     if (!timeShiftControl_)
         return E_NOINTERFACE;
     // The buffer never fills the cache disk: what is asked for is capped by

@@ -23,18 +23,18 @@ std::string DescribeWmaConfig(const WmaConfig& config)
     return text;
 }
 
-GstTagList* AttributesToTags(const AttributeList& attributes)
+GstPtr<GstTagList> AttributesToTags(const AttributeList& attributes)
 {
     static const std::pair<const char*, const char*> kMap[] = {
         {"Author", GST_TAG_ARTIST},
         {"Title", GST_TAG_TITLE},
         {"Description", GST_TAG_COMMENT},
     };
-    GstTagList* tags = gst_tag_list_new_empty();
+    GstPtr<GstTagList> tags = Adopt(gst_tag_list_new_empty());
     for (const auto& [name, value] : attributes) {
         for (const auto& [attribute, tag] : kMap) {
             if (name == attribute && !value.empty())
-                gst_tag_list_add(tags, GST_TAG_MERGE_REPLACE, tag, value.c_str(), nullptr);
+                gst_tag_list_add(tags.get(), GST_TAG_MERGE_REPLACE, tag, value.c_str(), nullptr);
         }
     }
     return tags;

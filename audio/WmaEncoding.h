@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/CodecFormat.h"
+#include "audio/GstPtr.h"
 
 #include <gst/gst.h>
 #include <string>
@@ -21,7 +22,7 @@ using AttributeList = std::vector<std::pair<std::string, std::string>>;
 
 // The ASF tags for the attributes a WMA header carries: "Author" becomes the
 // artist, "Title" the title, "Description" the comment. Other names are not
-// written. Never null; the caller unrefs it.
-GstTagList* AttributesToTags(const AttributeList& attributes);
+// written. Never null.
+GstPtr<GstTagList> AttributesToTags(const AttributeList& attributes);
 
 } // namespace korvo

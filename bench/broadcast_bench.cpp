@@ -115,7 +115,7 @@ Figures Broadcast(double seconds, int listeners)
         RunListeners(portPipe[0], ready[1], listeners);
 
     LiveFeed feed;
-    korvo::CRecordingBranch branch(korvo::kWavWriterFactoryName);
+    korvo::CRecordingBranch branch(korvo::pcmdest::kFactoryName);
     korvo::RecordingTarget target{korvo::kFormatKindWma, {96000, 44100, 2}, {}, true, {{"Author", "Korvo"}}};
     korvo::CBroadcastServer server;
     std::uint32_t port = 0;

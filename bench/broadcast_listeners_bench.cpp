@@ -84,7 +84,7 @@ public:
 private:
     GstElement* pipeline_ = nullptr;
     GstPad* teePad_ = nullptr;
-    korvo::CRecordingBranch branch_{korvo::kWavWriterFactoryName};
+    korvo::CRecordingBranch branch_{korvo::pcmdest::kFactoryName};
     korvo::CBroadcastServer server_;
     std::uint32_t port_ = 0;
 };

@@ -71,11 +71,11 @@ int main(int argc, char** argv)
 
     const std::string ours = folder + "/korvo-bench-pcmdest.wav";
     const std::string theirs = folder + "/korvo-bench-wavenc.wav";
-    const std::string periodic = std::string(korvo::kWavWriterFactoryName) + " " +
-                                 korvo::kWavWriterPropHeaderInterval + "=" +
-                                 std::to_string(korvo::kWavWriterDefaultHeaderIntervalMs);
+    const std::string periodic = std::string(korvo::pcmdest::kFactoryName) + " " +
+                                 korvo::pcmdest::kPropHeaderInterval + "=" +
+                                 std::to_string(korvo::pcmdest::kDefaultHeaderIntervalMs);
     const std::string atEndOnly =
-        std::string(korvo::kWavWriterFactoryName) + " " + korvo::kWavWriterPropHeaderInterval + "=0";
+        std::string(korvo::pcmdest::kFactoryName) + " " + korvo::pcmdest::kPropHeaderInterval + "=0";
     const std::string writers[] = {periodic, atEndOnly, "wavenc"};
     double best[3] = {1e30, 1e30, 1e30};
     // Alternate the writers so that disk and cache effects fall on all alike.
@@ -97,7 +97,7 @@ int main(int argc, char** argv)
     std::printf(
         "wav writing, %ld s of PCM into filesink: pcmdest %.3f s (header every %u ms), %.3f s (header "
         "at the end only), wavenc %.3f s\n",
-        seconds, best[0], korvo::kWavWriterDefaultHeaderIntervalMs, best[1], best[2]);
+        seconds, best[0], korvo::pcmdest::kDefaultHeaderIntervalMs, best[1], best[2]);
     std::printf("pcmdest/wavenc time ratio with the header at the end only: %.3f\n", endOnlyRatio);
     std::printf("pcmdest/wavenc time ratio: %.3f (target <= 1.1) %s\n", ratio, ratio <= 1.1 ? "OK" : "OVER");
     return ratio <= 1.1 ? 0 : 2;

@@ -86,14 +86,16 @@ struct State {
 
 } // namespace
 
-struct _KorvoCircBuf {
+struct _GstKorvoCircBuf {
     GstElement parent;
     GstPad* sinkpad;
     GstPad* srcpad;
     State* state;
 };
 
-G_DEFINE_TYPE(KorvoCircBuf, korvo_circ_buf, GST_TYPE_ELEMENT)
+G_DEFINE_TYPE(GstKorvoCircBuf, gst_korvo_circ_buf, GST_TYPE_ELEMENT)
+// Never picked by automatic graph building: the engine asks for it by name.
+GST_ELEMENT_REGISTER_DEFINE(korvocircbuf, names::kFactoryName, GST_RANK_NONE, GST_TYPE_KORVO_CIRC_BUF)
 
 enum { PROP_0, PROP_BUFFER_SIZE, PROP_QUALITY, PROP_PAUSED, PROP_POSITION_PERCENT };
 
@@ -171,19 +173,25 @@ double PositionPercent(const State& s)
     return s.storeReady ? korvo::circbuf::PositionPercent(Span(s), s.readPos) : 100.0;
 }
 
-void SetPositionPercent(KorvoCircBuf* self, State& s, double percent)
+void MovePlayPosition(GstKorvoCircBuf* self, State& s, guint64 target)
+{
+    if (target == s.readPos)
+        return;
+    GST_DEBUG_OBJECT(self,
+                     "play position byte %" G_GUINT64_FORMAT " -> %" G_GUINT64_FORMAT
+                     " (stored %" G_GUINT64_FORMAT "..%" G_GUINT64_FORMAT ")",
+                     s.readPos, target, s.ring.Oldest(), s.ring.Newest());
+    s.readPos = target;
+    s.discont = true;
+}
+
+void SetPositionPercent(GstKorvoCircBuf* self, State& s, double percent)
 {
     if (!s.storeReady)
         return;
-    const std::optional<guint64> target = korvo::circbuf::PositionForPercent(Span(s), percent);
-    if (!target || *target == s.readPos)
-        return;
-    GST_DEBUG_OBJECT(self,
-                     "play position %.2f%%: byte %" G_GUINT64_FORMAT " -> %" G_GUINT64_FORMAT
-                     " (stored %" G_GUINT64_FORMAT "..%" G_GUINT64_FORMAT ")",
-                     percent, s.readPos, *target, s.ring.Oldest(), s.ring.Newest());
-    s.readPos = *target;
-    s.discont = true;
+    GST_DEBUG_OBJECT(self, "play position %.2f%%", percent);
+    if (const std::optional<guint64> target = korvo::circbuf::PositionForPercent(Span(s), percent))
+        MovePlayPosition(self, s, *target);
 }
 
 // True when the read position is the start of a waiting incoming buffer,
@@ -306,7 +314,7 @@ Work NextWork(State& s)
 
 void Loop(gpointer data)
 {
-    KorvoCircBuf* self = KORVO_CIRC_BUF(data);
+    GstKorvoCircBuf* self = GST_KORVO_CIRC_BUF(data);
     State& s = *self->state;
     Work w;
     {
@@ -379,7 +387,7 @@ void TrimLive(State& s)
 // output, and under the lock again its records go into the ring.
 GstFlowReturn Chain(GstPad*, GstObject* parent, GstBuffer* buf)
 {
-    KorvoCircBuf* self = KORVO_CIRC_BUF(parent);
+    GstKorvoCircBuf* self = GST_KORVO_CIRC_BUF(parent);
     State& s = *self->state;
     std::string error;
     bool compressed = false;
@@ -456,7 +464,7 @@ GstFlowReturn Chain(GstPad*, GstObject* parent, GstBuffer* buf)
 
 gboolean SinkEvent(GstPad* pad, GstObject* parent, GstEvent* event)
 {
-    KorvoCircBuf* self = KORVO_CIRC_BUF(parent);
+    GstKorvoCircBuf* self = GST_KORVO_CIRC_BUF(parent);
     State& s = *self->state;
     switch (GST_EVENT_TYPE(event)) {
     case GST_EVENT_FLUSH_START: {
@@ -538,9 +546,116 @@ gboolean SinkEvent(GstPad* pad, GstObject* parent, GstEvent* event)
     return gst_pad_event_default(pad, parent, event);
 }
 
+// The play position and the stored span on the stored span's own timeline:
+// 0 is the oldest stored audio, the duration its length, so position over
+// duration is what position-percent reads.
+GstClockTime StoredDuration(const State& s)
+{
+    return s.storeReady ? BytesToTime(s, s.ring.Newest() - s.ring.Oldest()) : 0;
+}
+
+GstClockTime StoredPosition(const State& s)
+{
+    if (!s.storeReady)
+        return 0;
+    const guint64 position = std::clamp(s.readPos, s.ring.Oldest(), s.ring.Newest());
+    return BytesToTime(s, position - s.ring.Oldest());
+}
+
+// A seek moves play out as writing position-percent does: in PERCENT
+// format to that share of the stored span, in TIME format to that time
+// after the oldest stored audio (past the end: live). Nothing is flushed;
+// the next buffer carries DISCONT. Only a forward seek at normal rate to a
+// start position can be honoured; others are refused.
+gboolean Seek(GstKorvoCircBuf* self, GstEvent* event)
+{
+    gdouble rate = 1.0;
+    GstFormat format = GST_FORMAT_UNDEFINED;
+    GstSeekFlags flags = GST_SEEK_FLAG_NONE;
+    GstSeekType startType = GST_SEEK_TYPE_NONE;
+    GstSeekType stopType = GST_SEEK_TYPE_NONE;
+    gint64 start = 0;
+    gint64 stop = 0;
+    gst_event_parse_seek(event, &rate, &format, &flags, &startType, &start, &stopType, &stop);
+    const bool noStop = stopType == GST_SEEK_TYPE_NONE || (stopType == GST_SEEK_TYPE_SET && stop == -1);
+    if (rate != 1.0 || startType != GST_SEEK_TYPE_SET || start < 0 || !noStop ||
+        (format != GST_FORMAT_PERCENT && format != GST_FORMAT_TIME)) {
+        GST_DEBUG_OBJECT(self, "refusing %" GST_PTR_FORMAT, event);
+        return FALSE;
+    }
+    State& s = *self->state;
+    std::lock_guard lock(s.mutex);
+    if (format == GST_FORMAT_PERCENT) {
+        SetPositionPercent(self, s, static_cast<double>(start) / GST_FORMAT_PERCENT_SCALE);
+    } else if (s.storeReady) {
+        const guint64 offset = korvo::circbuf::TimeToBytes(static_cast<GstClockTime>(start), s.bpf, s.rate);
+        MovePlayPosition(self, s, korvo::circbuf::PositionAtOffset(Span(s), offset));
+    }
+    s.wake.notify_all();
+    return TRUE;
+}
+
+gboolean SrcEvent(GstPad* pad, GstObject* parent, GstEvent* event)
+{
+    if (GST_EVENT_TYPE(event) == GST_EVENT_SEEK) {
+        const gboolean done = Seek(GST_KORVO_CIRC_BUF(parent), event);
+        gst_event_unref(event);
+        return done;
+    }
+    return gst_pad_event_default(pad, parent, event);
+}
+
+// Answers position, duration and seeking in TIME and PERCENT; everything
+// else goes the default way.
+gboolean SrcQuery(GstPad* pad, GstObject* parent, GstQuery* query)
+{
+    State& s = *GST_KORVO_CIRC_BUF(parent)->state;
+    switch (GST_QUERY_TYPE(query)) {
+    case GST_QUERY_POSITION: {
+        GstFormat format = GST_FORMAT_UNDEFINED;
+        gst_query_parse_position(query, &format, nullptr);
+        std::lock_guard lock(s.mutex);
+        if (format == GST_FORMAT_PERCENT)
+            gst_query_set_position(query, format,
+                                   static_cast<gint64>(PositionPercent(s) * GST_FORMAT_PERCENT_SCALE));
+        else if (format == GST_FORMAT_TIME)
+            gst_query_set_position(query, format, static_cast<gint64>(StoredPosition(s)));
+        else
+            return FALSE;
+        return TRUE;
+    }
+    case GST_QUERY_DURATION: {
+        GstFormat format = GST_FORMAT_UNDEFINED;
+        gst_query_parse_duration(query, &format, nullptr);
+        std::lock_guard lock(s.mutex);
+        if (format == GST_FORMAT_PERCENT)
+            gst_query_set_duration(query, format, GST_FORMAT_PERCENT_MAX);
+        else if (format == GST_FORMAT_TIME)
+            gst_query_set_duration(query, format, static_cast<gint64>(StoredDuration(s)));
+        else
+            return FALSE;
+        return TRUE;
+    }
+    case GST_QUERY_SEEKING: {
+        GstFormat format = GST_FORMAT_UNDEFINED;
+        gst_query_parse_seeking(query, &format, nullptr, nullptr, nullptr);
+        std::lock_guard lock(s.mutex);
+        if (format == GST_FORMAT_PERCENT)
+            gst_query_set_seeking(query, format, TRUE, 0, GST_FORMAT_PERCENT_MAX);
+        else if (format == GST_FORMAT_TIME)
+            gst_query_set_seeking(query, format, TRUE, 0, static_cast<gint64>(StoredDuration(s)));
+        else
+            gst_query_set_seeking(query, format, FALSE, -1, -1);
+        return TRUE;
+    }
+    default:
+        return gst_pad_query_default(pad, parent, query);
+    }
+}
+
 gboolean SrcActivateMode(GstPad* pad, GstObject* parent, GstPadMode mode, gboolean active)
 {
-    KorvoCircBuf* self = KORVO_CIRC_BUF(parent);
+    GstKorvoCircBuf* self = GST_KORVO_CIRC_BUF(parent);
     State& s = *self->state;
     if (mode != GST_PAD_MODE_PUSH)
         return FALSE;
@@ -562,10 +677,10 @@ gboolean SrcActivateMode(GstPad* pad, GstObject* parent, GstPadMode mode, gboole
 
 } // namespace
 
-static void korvo_circ_buf_set_property(GObject* object, guint id, const GValue* value, GParamSpec* pspec)
+static void gst_korvo_circ_buf_set_property(GObject* object, guint id, const GValue* value, GParamSpec* pspec)
 {
     GST_DEBUG_OBJECT(object, "set %s", pspec->name);
-    State& s = *KORVO_CIRC_BUF(object)->state;
+    State& s = *GST_KORVO_CIRC_BUF(object)->state;
     std::lock_guard lock(s.mutex);
     switch (id) {
     case PROP_BUFFER_SIZE: {
@@ -587,7 +702,7 @@ static void korvo_circ_buf_set_property(GObject* object, guint id, const GValue*
         s.paused = g_value_get_boolean(value);
         break;
     case PROP_POSITION_PERCENT:
-        SetPositionPercent(KORVO_CIRC_BUF(object), s, g_value_get_double(value));
+        SetPositionPercent(GST_KORVO_CIRC_BUF(object), s, g_value_get_double(value));
         break;
     default:
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
@@ -596,9 +711,9 @@ static void korvo_circ_buf_set_property(GObject* object, guint id, const GValue*
     s.wake.notify_all();
 }
 
-static void korvo_circ_buf_get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec)
+static void gst_korvo_circ_buf_get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec)
 {
-    State& s = *KORVO_CIRC_BUF(object)->state;
+    State& s = *GST_KORVO_CIRC_BUF(object)->state;
     std::lock_guard lock(s.mutex);
     switch (id) {
     case PROP_BUFFER_SIZE:
@@ -619,9 +734,9 @@ static void korvo_circ_buf_get_property(GObject* object, guint id, GValue* value
     }
 }
 
-static GstStateChangeReturn korvo_circ_buf_change_state(GstElement* element, GstStateChange transition)
+static GstStateChangeReturn gst_korvo_circ_buf_change_state(GstElement* element, GstStateChange transition)
 {
-    KorvoCircBuf* self = KORVO_CIRC_BUF(element);
+    GstKorvoCircBuf* self = GST_KORVO_CIRC_BUF(element);
     State& s = *self->state;
     GST_DEBUG_OBJECT(self, "state change %s", gst_state_change_get_name(transition));
     switch (transition) {
@@ -653,7 +768,7 @@ static GstStateChangeReturn korvo_circ_buf_change_state(GstElement* element, Gst
     }
 
     const GstStateChangeReturn ret =
-        GST_ELEMENT_CLASS(korvo_circ_buf_parent_class)->change_state(element, transition);
+        GST_ELEMENT_CLASS(gst_korvo_circ_buf_parent_class)->change_state(element, transition);
     if (ret == GST_STATE_CHANGE_FAILURE)
         return ret;
 
@@ -677,25 +792,25 @@ static GstStateChangeReturn korvo_circ_buf_change_state(GstElement* element, Gst
     return ret;
 }
 
-static void korvo_circ_buf_finalize(GObject* object)
+static void gst_korvo_circ_buf_finalize(GObject* object)
 {
-    KorvoCircBuf* self = KORVO_CIRC_BUF(object);
+    GstKorvoCircBuf* self = GST_KORVO_CIRC_BUF(object);
     ClearLive(*self->state);
     ClearPending(*self->state, false);
     delete self->state;
-    G_OBJECT_CLASS(korvo_circ_buf_parent_class)->finalize(object);
+    G_OBJECT_CLASS(gst_korvo_circ_buf_parent_class)->finalize(object);
 }
 
-static void korvo_circ_buf_class_init(KorvoCircBufClass* klass)
+static void gst_korvo_circ_buf_class_init(GstKorvoCircBufClass* klass)
 {
     GObjectClass* object_class = G_OBJECT_CLASS(klass);
     GstElementClass* element_class = GST_ELEMENT_CLASS(klass);
-    GST_DEBUG_CATEGORY_INIT(circbuf_debug, "korvocircbuf", 0, "Korvo time-shift buffer");
+    GST_DEBUG_CATEGORY_INIT(circbuf_debug, names::kFactoryName, 0, "Korvo time-shift buffer");
 
-    object_class->set_property = korvo_circ_buf_set_property;
-    object_class->get_property = korvo_circ_buf_get_property;
-    object_class->finalize = korvo_circ_buf_finalize;
-    element_class->change_state = GST_DEBUG_FUNCPTR(korvo_circ_buf_change_state);
+    object_class->set_property = gst_korvo_circ_buf_set_property;
+    object_class->get_property = gst_korvo_circ_buf_get_property;
+    object_class->finalize = gst_korvo_circ_buf_finalize;
+    element_class->change_state = GST_DEBUG_FUNCPTR(gst_korvo_circ_buf_change_state);
 
     // Every property may change while the pipeline plays.
     const auto flags =
@@ -724,7 +839,7 @@ static void korvo_circ_buf_class_init(KorvoCircBufClass* klass)
                                           "Time-shift circular buffer kept in a file", "Korvo");
 }
 
-static void korvo_circ_buf_init(KorvoCircBuf* self)
+static void gst_korvo_circ_buf_init(GstKorvoCircBuf* self)
 {
     self->state = new State();
     gst_segment_init(&self->state->inSegment, GST_FORMAT_TIME);
@@ -737,6 +852,8 @@ static void korvo_circ_buf_init(KorvoCircBuf* self)
 
     self->srcpad = gst_pad_new_from_static_template(&src_template, "src");
     gst_pad_set_activatemode_function(self->srcpad, GST_DEBUG_FUNCPTR(SrcActivateMode));
+    gst_pad_set_event_function(self->srcpad, GST_DEBUG_FUNCPTR(SrcEvent));
+    gst_pad_set_query_function(self->srcpad, GST_DEBUG_FUNCPTR(SrcQuery));
     GST_PAD_SET_PROXY_CAPS(self->srcpad);
     gst_element_add_pad(GST_ELEMENT(self), self->srcpad);
 }

@@ -39,6 +39,17 @@
 //                              a move carries DISCONT, and the decoder may
 //                              smear its first milliseconds.
 //
+// Beside the property, the source pad takes seek events and answers
+// position, duration and seeking queries, on the stored span's own timeline:
+// in GST_FORMAT_PERCENT the duration is GST_FORMAT_PERCENT_MAX and the
+// position is position-percent times GST_FORMAT_PERCENT_SCALE; in
+// GST_FORMAT_TIME the duration is the length of the stored audio and the
+// position the time from the oldest stored audio to the play position. A seek
+// (rate 1, a start of type SET, no stop) moves play out exactly as writing
+// position-percent does, a TIME seek at or past the duration returning to
+// live. Nothing is flushed, whatever the flags; the first buffer after the
+// move carries DISCONT. Other seeks are refused.
+//
 // "buffer-size" and "quality" may be set at any time; a new value of either
 // set while audio is stored empties the buffer (play out starts again from
 // live). All four properties are safe to use from any thread while the

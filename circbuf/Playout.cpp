@@ -13,6 +13,14 @@ GstClockTime BytesToTime(guint64 bytes, gint bytesPerFrame, gint rate)
                                  static_cast<guint64>(rate));
 }
 
+guint64 TimeToBytes(GstClockTime time, gint bytesPerFrame, gint rate)
+{
+    if (bytesPerFrame <= 0 || rate <= 0 || !GST_CLOCK_TIME_IS_VALID(time))
+        return 0;
+    return gst_util_uint64_scale(time, static_cast<guint64>(rate), GST_SECOND) *
+           static_cast<guint64>(bytesPerFrame);
+}
+
 double PositionPercent(const StoredSpan& span, guint64 position)
 {
     if (span.newest <= span.oldest || position >= span.newest)
@@ -30,8 +38,15 @@ std::optional<guint64> PositionForPercent(const StoredSpan& span, double percent
     percent = std::clamp(percent, 0.0, 100.0);
     if (percent >= 100.0 || span.newest <= span.oldest)
         return span.newest;
-    guint64 target =
-        span.oldest + static_cast<guint64>(percent / 100.0 * static_cast<double>(span.newest - span.oldest));
+    return PositionAtOffset(
+        span, static_cast<guint64>(percent / 100.0 * static_cast<double>(span.newest - span.oldest)));
+}
+
+guint64 PositionAtOffset(const StoredSpan& span, guint64 offset)
+{
+    if (span.newest <= span.oldest || offset >= span.newest - span.oldest)
+        return span.newest;
+    guint64 target = span.oldest + offset;
     target -= target % std::max<guint64>(span.granule, 1);
     return std::clamp(target, span.oldest, span.newest);
 }

@@ -21,6 +21,9 @@ struct StoredSpan {
 // format is known.
 GstClockTime BytesToTime(guint64 bytes, gint bytesPerFrame, gint rate);
 
+// Bytes of PCM in `time`, in whole frames; 0 before the format is known.
+guint64 TimeToBytes(GstClockTime time, gint bytesPerFrame, gint rate);
+
 // Where `position` lies in the span: 0 the oldest audio, 100 the newest. An
 // empty span, or a position at or past its end, is live (100).
 double PositionPercent(const StoredSpan& span, guint64 position);
@@ -28,6 +31,10 @@ double PositionPercent(const StoredSpan& span, guint64 position);
 // The position `percent` of the span asks for, clamped to 0..100 and moved
 // back onto a granule; 100 is the newest (live). None for NaN.
 std::optional<guint64> PositionForPercent(const StoredSpan& span, double percent);
+
+// The position `offset` bytes after the oldest stored audio, moved back onto
+// a granule; at or past the end of the span it is the newest (live).
+guint64 PositionAtOffset(const StoredSpan& span, guint64 offset);
 
 // Bytes read from the store per outgoing buffer: the incoming buffers' size
 // in whole frames, at least one frame, at most maxChunk.

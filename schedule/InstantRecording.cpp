@@ -72,6 +72,8 @@ InstantStartResult CInstantRecording::Start(const InstantRecordingRequest& reque
     host_.SetAttribute("Description", event->Describe(host_));
 
     std::string path = event->GetRecordingPath(host_);
+    if (path.empty())
+        return {InstantStart::Failed, E_FAIL, {}, event->recordingProblem};
     // The name holds the minute only: a second recording within the same
     // minute would overwrite the first. It gets a name of its own instead,
     // kept as a chosen file so that the record keeps it too.

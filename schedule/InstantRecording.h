@@ -39,7 +39,7 @@ struct InstantStartResult {
     InstantStart outcome = InstantStart::Failed;
     HResult result = E_FAIL; // the controller's result of StartRecording
     std::string path;        // the file being recorded
-    std::string reason;      // why it failed, for the user; empty: kInstantRecordingFailedText
+    std::string problem;     // why there is no file to record into, in words for the user
 };
 
 // Why a recording into `path` is refused before it starts: its folder has

@@ -1,5 +1,7 @@
 #include "sim/ListenerSink.h"
 
+#include "audio/GstPtr.h"
+
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -46,25 +48,24 @@ GstElement* ListenerSink::CreateElement()
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
     if (!sink)
         return nullptr;
-    GstCaps* caps =
+    const GstPtr<GstCaps> caps = Adopt(
         gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING,
-                            "interleaved", "channels", G_TYPE_INT, 2, "rate", G_TYPE_INT, kRate, nullptr);
-    g_object_set(sink, "caps", caps, "sync", static_cast<gboolean>(sync_), "emit-signals", FALSE, nullptr);
-    gst_caps_unref(caps);
+                            "interleaved", "channels", G_TYPE_INT, 2, "rate", G_TYPE_INT, kRate, nullptr));
+    g_object_set(sink, "caps", caps.get(), "sync", static_cast<gboolean>(sync_), "emit-signals", FALSE,
+                 nullptr);
 
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = [](GstAppSink* appsink, gpointer data) -> GstFlowReturn {
-        GstSample* sample = gst_app_sink_pull_sample(appsink);
+        const GstPtr<GstSample> sample = Adopt(gst_app_sink_pull_sample(appsink));
         if (!sample)
             return GST_FLOW_OK;
         GstMapInfo map;
-        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        GstBuffer* buffer = gst_sample_get_buffer(sample.get());
         if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
             auto& shared = **static_cast<std::shared_ptr<Shared>*>(data);
             shared.Append(reinterpret_cast<const std::int16_t*>(map.data), map.size / 4);
             gst_buffer_unmap(buffer, &map);
         }
-        gst_sample_unref(sample);
         return GST_FLOW_OK;
     };
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new std::shared_ptr<Shared>(shared_),

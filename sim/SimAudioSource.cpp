@@ -1,5 +1,7 @@
 #include "sim/SimAudioSource.h"
 
+#include "audio/GstPtr.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -56,14 +58,13 @@ GstPadProbeReturn OnBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer data)
     auto* generator = static_cast<Generator*>(data);
     if (generator->shared->unplugged.load()) {
         // What a capture element does when its device vanishes mid-stream.
-        GstElement* element = gst_pad_get_parent_element(pad);
-        GError* error =
-            g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_READ, "capture device removed");
-        gst_element_post_message(element,
-                                 gst_message_new_error(GST_OBJECT(element), error, "simulated unplug"));
-        g_error_free(error);
-        gst_object_unref(element);
+        const GstPtr<GstElement> element = Adopt(gst_pad_get_parent_element(pad));
+        const GstPtr<GError> error =
+            Adopt(g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_READ, "capture device removed"));
+        gst_element_post_message(
+            element.get(), gst_message_new_error(GST_OBJECT(element.get()), error.get(), "simulated unplug"));
         GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_FLOW_ERROR;
+        // A handled probe owns the buffer it stops.
         gst_buffer_unref(GST_PAD_PROBE_INFO_BUFFER(info));
         GST_PAD_PROBE_INFO_DATA(info) = nullptr;
         return GST_PAD_PROBE_HANDLED;
@@ -106,34 +107,29 @@ SimAudioSource::SimAudioSource(const SimTuning& tuning, const BandPlan& plan, Op
 // output writes the programme into each buffer.
 GstElement* SimAudioSource::CreateElement()
 {
-    GstElement* bin = gst_bin_new(nullptr);
-    GstElement* src = gst_element_factory_make("audiotestsrc", nullptr);
-    GstElement* format = gst_element_factory_make("capsfilter", nullptr);
-    if (!bin || !src || !format) {
-        for (GstElement* e : {bin, src, format})
-            if (e)
-                gst_object_unref(gst_object_ref_sink(e));
+    GstPtr<GstElement> bin = Sink(gst_bin_new(nullptr));
+    const GstPtr<GstElement> src = Sink(gst_element_factory_make("audiotestsrc", nullptr));
+    const GstPtr<GstElement> format = Sink(gst_element_factory_make("capsfilter", nullptr));
+    if (!bin || !src || !format)
         return nullptr;
-    }
-    g_object_set(src, "is-live", static_cast<gboolean>(shared_->options.live), "wave", 4 /* silence */,
+    g_object_set(src.get(), "is-live", static_cast<gboolean>(shared_->options.live), "wave", 4 /* silence */,
                  "samplesperbuffer", kFramesPerBuffer, nullptr);
-    GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout",
-                                        G_TYPE_STRING, "interleaved", "channels", G_TYPE_INT, kChannels,
-                                        "rate", G_TYPE_INT, kRate, nullptr);
-    g_object_set(format, "caps", caps, nullptr);
-    gst_caps_unref(caps);
-    gst_bin_add_many(GST_BIN(bin), src, format, nullptr);
-    gst_element_link(src, format);
+    const GstPtr<GstCaps> caps = Adopt(gst_caps_new_simple(
+        "audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING, "interleaved", "channels",
+        G_TYPE_INT, kChannels, "rate", G_TYPE_INT, kRate, nullptr));
+    g_object_set(format.get(), "caps", caps.get(), nullptr);
+    gst_bin_add_many(GST_BIN(bin.get()), src.get(), format.get(), nullptr);
+    gst_element_link(src.get(), format.get());
 
-    GstPad* srcPad = gst_element_get_static_pad(src, "src");
-    gst_pad_add_probe(srcPad, GST_PAD_PROBE_TYPE_BUFFER, OnBuffer, new Generator{shared_},
+    const GstPtr<GstPad> srcPad = Adopt(gst_element_get_static_pad(src.get(), "src"));
+    gst_pad_add_probe(srcPad.get(), GST_PAD_PROBE_TYPE_BUFFER, OnBuffer, new Generator{shared_},
                       [](gpointer data) { delete static_cast<Generator*>(data); });
-    gst_object_unref(srcPad);
 
-    GstPad* out = gst_element_get_static_pad(format, "src");
-    gst_element_add_pad(bin, gst_ghost_pad_new("src", out));
-    gst_object_unref(out);
-    return bin;
+    const GstPtr<GstPad> out = Adopt(gst_element_get_static_pad(format.get(), "src"));
+    gst_element_add_pad(bin.get(), gst_ghost_pad_new("src", out.get()));
+    // Handed over floating, as a factory's elements are.
+    g_object_force_floating(G_OBJECT(bin.get()));
+    return bin.release();
 }
 
 void SimAudioSource::Unplug()

@@ -157,7 +157,7 @@ protected:
 
     TempDir dir_;
     std::unique_ptr<FeedRig> rig_;
-    CRecordingBranch branch_{kWavWriterFactoryName};
+    CRecordingBranch branch_{pcmdest::kFactoryName};
     CBroadcastServer server_;
     std::uint32_t port_ = 0;
 };

@@ -70,10 +70,8 @@ TEST_F(BusEventQueueTest, OneWakePerDrainAndOnlyMessagesThatMatter)
     EXPECT_EQ(queue_.EosCount(), 1u);
 
     int drained = 0;
-    while (GstMessage* m = queue_.Pop()) {
+    while (queue_.Pop())
         ++drained;
-        gst_message_unref(m);
-    }
     EXPECT_EQ(drained, 2);
     Post(Error());
     EXPECT_EQ(wakes_, 2);
@@ -92,10 +90,8 @@ TEST_F(BusEventQueueTest, AWakeThatCannotBeDeliveredIsTriedAgainAndTheQueueIsBou
     Post(Error());
     EXPECT_EQ(wakes_, static_cast<int>(BusEventQueue::kMaxQueued + 11));
     std::size_t kept = 0;
-    while (GstMessage* m = queue_.Pop()) {
+    while (queue_.Pop())
         ++kept;
-        gst_message_unref(m);
-    }
     EXPECT_EQ(kept, BusEventQueue::kMaxQueued);
     g_error_free(error_);
 }

@@ -81,20 +81,19 @@ TEST(FormatListTest, DefaultIsTheFirst96kStereo44kFormatElseWav)
 TEST(FormatListTest, AttributesBecomeArtistTitleAndComment)
 {
     gst_init(nullptr, nullptr);
-    GstTagList* tags =
+    const GstPtr<GstTagList> tags =
         AttributesToTags({{"Title", "T"}, {"Author", "Korvo"}, {"Description", "D"}, {"X", "Y"}});
     gchar* value = nullptr;
-    ASSERT_TRUE(gst_tag_list_get_string(tags, GST_TAG_ARTIST, &value));
+    ASSERT_TRUE(gst_tag_list_get_string(tags.get(), GST_TAG_ARTIST, &value));
     EXPECT_STREQ("Korvo", value);
     g_free(value);
-    ASSERT_TRUE(gst_tag_list_get_string(tags, GST_TAG_TITLE, &value));
+    ASSERT_TRUE(gst_tag_list_get_string(tags.get(), GST_TAG_TITLE, &value));
     EXPECT_STREQ("T", value);
     g_free(value);
-    ASSERT_TRUE(gst_tag_list_get_string(tags, GST_TAG_COMMENT, &value));
+    ASSERT_TRUE(gst_tag_list_get_string(tags.get(), GST_TAG_COMMENT, &value));
     EXPECT_STREQ("D", value);
     g_free(value);
-    EXPECT_EQ(3, gst_tag_list_n_tags(tags));
-    gst_tag_list_unref(tags);
+    EXPECT_EQ(3, gst_tag_list_n_tags(tags.get()));
 }
 
 TEST(HttpRequestTest, ParsesRequestHeadsAndChoosesTheAnswer)

@@ -1,7 +1,14 @@
 // Without the CircBuf plug-in file, time shift fails as a missing filter
 // does and everything else keeps working.
+#include "audio/PluginRegistry.h"
+#include "circbuf/CircBufFactory.h"
 #include "tests/audio/EngineFixture.h"
 #include "tests/support/TempDir.h"
+#include "wavwriter/PcmDestFactory.h"
+
+#include <gst/gst.h>
+#include <string>
+#include <vector>
 
 namespace korvo::test {
 namespace {
@@ -62,6 +69,58 @@ TEST_F(MissingPluginTest, TimeShiftBeforeTheTeeLeavesNoTeeAndARestartWithoutItWo
     ASSERT_EQ(engine_->Initialize(), S_OK);
     ASSERT_TRUE(Hear(0.3));
     EXPECT_GT(Tone(kHomeHz), 0.3);
+}
+
+// Keeps the warnings of the plug-in registry while it lives.
+class PluginWarnings {
+public:
+    PluginWarnings()
+        : handler_(g_log_set_handler(kPluginLogDomain, G_LOG_LEVEL_WARNING, &PluginWarnings::Keep, this))
+    {
+    }
+    ~PluginWarnings() { g_log_remove_handler(kPluginLogDomain, handler_); }
+    const std::vector<std::string>& messages() const { return messages_; }
+
+private:
+    static void Keep(const gchar*, GLogLevelFlags, const gchar* message, gpointer self)
+    {
+        static_cast<PluginWarnings*>(self)->messages_.emplace_back(message);
+    }
+    guint handler_;
+    std::vector<std::string> messages_;
+};
+
+TEST(PluginRegistryTest, AFileThatDoesNotLoadIsLoggedWithItsPathAndReason)
+{
+    ASSERT_TRUE(gst_init_check(nullptr, nullptr, nullptr));
+    TempDir broken;
+    TempDir empty;
+    const std::string junk = broken / circbuf::kPluginFileName;
+    WriteFile(junk, "not a plug-in");
+    GError* error = nullptr;
+    ASSERT_EQ(gst_plugin_load_file(junk.c_str(), &error), nullptr);
+    ASSERT_NE(error, nullptr);
+    const std::string reason = error->message;
+    g_error_free(error);
+
+    PluginWarnings warnings;
+    EXPECT_FALSE(RegisterFilterPlugin({broken.path(), empty.path()}, circbuf::kPluginFileName));
+    ASSERT_EQ(warnings.messages().size(), 2u);
+    const std::string& failed = warnings.messages()[0];
+    EXPECT_NE(failed.find(junk), std::string::npos) << failed;
+    EXPECT_NE(failed.find(reason), std::string::npos) << failed;
+    const std::string& tried = warnings.messages()[1];
+    EXPECT_NE(tried.find(junk), std::string::npos) << tried;
+    EXPECT_NE(tried.find(empty / circbuf::kPluginFileName), std::string::npos) << tried;
+}
+
+// The WAV writer, so that the time-shift plug-in stays missing in this process.
+TEST(PluginRegistryTest, APluginFoundAfterMissingFoldersLoadsWithoutWarnings)
+{
+    TempDir empty;
+    PluginWarnings warnings;
+    EXPECT_TRUE(RegisterFilterPlugin({empty.path(), KORVO_PLUGIN_DIR}, pcmdest::kPluginFileName));
+    EXPECT_TRUE(warnings.messages().empty());
 }
 
 } // namespace

@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     const bool wav = std::strcmp(argv[1], "wav") == 0;
     RecordingTarget target{wav ? kFormatKindWav : kFormatKindWma, {96000, 44100, 2}, argv[2], false, {}};
     test::FeedRig rig(-1, true);
-    CRecordingBranch branch(kWavWriterFactoryName);
+    CRecordingBranch branch(pcmdest::kFactoryName);
     if (Failed(branch.Build(rig.Pipeline(), rig.RequestTeePad(), target)))
         return 1;
     rig.Play();

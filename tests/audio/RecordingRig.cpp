@@ -183,7 +183,7 @@ bool LoadWavWriterPlugin()
     gst_init(nullptr, nullptr);
     static const bool loaded = [] {
         GstPlugin* plugin = gst_plugin_load_file(
-            (std::string(KORVO_PLUGIN_DIR) + "/" + kWavWriterPluginFile).c_str(), nullptr);
+            (std::string(KORVO_PLUGIN_DIR) + "/" + pcmdest::kPluginFileName).c_str(), nullptr);
         if (plugin)
             gst_object_unref(plugin);
         return plugin != nullptr;

@@ -51,7 +51,7 @@ protected:
 TEST_F(RecordingTest, WavFileHoldsExactlyWhatEnteredTheTee)
 {
     const std::string file = dir_ / "take.wav";
-    CRecordingBranch branch(kWavWriterFactoryName);
+    CRecordingBranch branch(pcmdest::kFactoryName);
     std::uint64_t bytes = 0;
     Feed(branch, Wav(file), 40, 440.0, &bytes);
     branch.Finish();
@@ -86,7 +86,7 @@ TEST_F(RecordingTest, EveryWmaFormatWritesOneStreamOfItsOwnSettingsWithTheTagsAn
             continue;
         SCOPED_TRACE(f->description);
         const std::string file = dir_ / ("format" + std::to_string(index++) + ".wma");
-        CRecordingBranch branch(kWavWriterFactoryName);
+        CRecordingBranch branch(pcmdest::kFactoryName);
         Feed(branch, Wma(file, f->config, attributes), 20);
         branch.Finish();
 
@@ -111,8 +111,8 @@ TEST_F(RecordingTest, RecordingContinuesAcrossARebuildOfTheMainGraph)
 {
     const std::string wav = dir_ / "across.wav";
     const std::string wma = dir_ / "across.wma";
-    CRecordingBranch wavBranch(kWavWriterFactoryName);
-    CRecordingBranch wmaBranch(kWavWriterFactoryName);
+    CRecordingBranch wavBranch(pcmdest::kFactoryName);
+    CRecordingBranch wmaBranch(pcmdest::kFactoryName);
     std::uint64_t bytes = 0;
     std::uint64_t ignored = 0;
     for (double hz : {440.0, 880.0}) {
@@ -133,7 +133,7 @@ TEST_F(RecordingTest, RecordingContinuesAcrossARebuildOfTheMainGraph)
 
 TEST_F(RecordingTest, ANewTargetCompletesTheFirstFileAndStartsTheNext)
 {
-    CRecordingBranch branch(kWavWriterFactoryName);
+    CRecordingBranch branch(pcmdest::kFactoryName);
     Feed(branch, Wav(dir_ / "first.wav"), 10);
     Feed(branch, Wma(dir_ / "second.wma", {64000, 44100, 2}), 10);
     branch.Finish();
@@ -164,7 +164,7 @@ TEST_F(RecordingTest, AFullDiskIsReportedAndTheWritersStopCleanly)
 {
     for (const RecordingTarget& target : {Wav("/dev/full"), Wma("/dev/full", {128000, 48000, 2})}) {
         SCOPED_TRACE(target.kind);
-        CRecordingBranch branch(kWavWriterFactoryName);
+        CRecordingBranch branch(pcmdest::kFactoryName);
         FeedRig rig(-1, true);
         ASSERT_EQ(S_OK, branch.Build(rig.Pipeline(), rig.RequestTeePad(), target));
         ErrorWait error;
@@ -188,7 +188,7 @@ TEST_F(RecordingTest, AWavFileCutShortByTheDiskDescribesWhatWasWritten)
     ::getrlimit(RLIMIT_FSIZE, &old);
     rlimit limited = old;
     limited.rlim_cur = 100001; // not a whole number of frames after the header
-    CRecordingBranch branch(kWavWriterFactoryName);
+    CRecordingBranch branch(pcmdest::kFactoryName);
     FeedRig rig(200);
     ASSERT_EQ(S_OK, branch.Build(rig.Pipeline(), rig.RequestTeePad(), Wav(file)));
     ErrorWait error;
@@ -230,7 +230,7 @@ TEST_F(RecordingTest, NamesTheSystemCannotHoldAreRefusedNotCut)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.size());
         for (int kind : {kFormatKindWav, kFormatKindWma}) {
-            CRecordingWriter writer({kind, {64000, 44100, 2}, c.name, false, {}}, kWavWriterFactoryName);
+            CRecordingWriter writer({kind, {64000, 44100, 2}, c.name, false, {}}, pcmdest::kFactoryName);
             EXPECT_EQ(c.expected, writer.Start());
         }
     }

@@ -12,6 +12,7 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -228,6 +229,19 @@ protected:
     guint64 fed_ = 0;
 };
 
+TEST(CircBufPluginTest, FileRegistersTheElementAndExportsOnlyItsDescriptor)
+{
+    ASSERT_TRUE(korvo::test::LoadTestPlugin(kPluginFileName));
+    GstElementFactory* factory = gst_element_factory_find(kFactoryName);
+    ASSERT_NE(factory, nullptr);
+    EXPECT_STREQ(gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_LONGNAME), kElementLongName);
+    EXPECT_EQ(gst_plugin_feature_get_rank(GST_PLUGIN_FEATURE(factory)), GST_RANK_NONE);
+    gst_object_unref(factory);
+
+    const std::set<std::string> descriptor{"gst_plugin_circbuf_get_desc", "gst_plugin_circbuf_register"};
+    EXPECT_EQ(korvo::test::ExportedPluginSymbols(kPluginFileName), descriptor);
+}
+
 TEST_F(CircBufTest, LivePassesEveryBufferUnchangedAndInOrder)
 {
     Build();
@@ -398,6 +412,119 @@ TEST_F(CircBufTest, FlushAndStopWakeTheWaitingTask)
     Feed(6000, 3);
     ASSERT_EQ(gst_element_set_state(pipeline_, GST_STATE_READY), GST_STATE_CHANGE_SUCCESS);
     ASSERT_EQ(gst_element_set_state(pipeline_, GST_STATE_NULL), GST_STATE_CHANGE_SUCCESS);
+}
+
+// A seek sent to the pipeline reaches the element through the sink; it
+// moves play out as the property does, whatever the flags, and nothing is
+// flushed. The stored span is 20 buffers (1 s): tags 1000-1009, 2000-2009.
+struct SeekCase {
+    const char* name;
+    GstFormat format;
+    gint64 start;
+    int firstReplayed; // tag of the first buffer heard after the seek
+    double percent;    // what position-percent reads after it
+};
+
+class CircBufSeekTest : public CircBufTest, public ::testing::WithParamInterface<SeekCase> {};
+
+TEST_P(CircBufSeekTest, ASeekMovesPlayOutLikeThePositionProperty)
+{
+    const SeekCase& c = GetParam();
+    Build();
+    Start();
+    FeedAndSettle(1000, 10);
+    FeedAndSettle(2000, 10);
+    ASSERT_TRUE(gst_element_seek(pipeline_, 1.0, c.format, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET, c.start,
+                                 GST_SEEK_TYPE_NONE, -1));
+    EXPECT_NEAR(Position(), c.percent, 0.01);
+
+    Feed(3000, 5);
+    ASSERT_TRUE(listener_.WaitForBuffers(25));
+    EXPECT_EQ(listener_.Tags(20), Range(c.firstReplayed, 5));
+    EXPECT_EQ(listener_.Buffers()[20].discont, c.percent < 100.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, CircBufSeekTest,
+    ::testing::Values(SeekCase{"PercentZero", GST_FORMAT_PERCENT, 0, 1000, 0.0},
+                      SeekCase{"PercentHalf", GST_FORMAT_PERCENT, 50 * GST_FORMAT_PERCENT_SCALE, 2000, 50.0},
+                      SeekCase{"TimeHalf", GST_FORMAT_TIME, 500 * GST_MSECOND, 2000, 50.0},
+                      SeekCase{"TimeQuarter", GST_FORMAT_TIME, 250 * GST_MSECOND, 1005, 25.0},
+                      SeekCase{"TimePastTheEndIsLive", GST_FORMAT_TIME, 10 * GST_SECOND, 3000, 100.0}),
+    [](const ::testing::TestParamInfo<SeekCase>& info) { return info.param.name; });
+
+TEST_F(CircBufTest, SeeksItCannotHonourAreRefusedAndLeavePlayOutAlone)
+{
+    Build();
+    Start();
+    FeedAndSettle(1000, 20);
+    SetPosition(40.0);
+    struct Case {
+        const char* what;
+        gdouble rate;
+        GstFormat format;
+        GstSeekType startType;
+        gint64 start;
+        GstSeekType stopType;
+        gint64 stop;
+    } cases[] = {
+        {"reverse", -1.0, GST_FORMAT_TIME, GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_NONE, -1},
+        {"fast", 2.0, GST_FORMAT_TIME, GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_NONE, -1},
+        {"bytes", 1.0, GST_FORMAT_BYTES, GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_NONE, -1},
+        {"from the end", 1.0, GST_FORMAT_TIME, GST_SEEK_TYPE_END, 0, GST_SEEK_TYPE_NONE, -1},
+        {"with a stop", 1.0, GST_FORMAT_TIME, GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_SET, 500 * GST_MSECOND},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(gst_element_seek(pipeline_, c.rate, c.format, GST_SEEK_FLAG_FLUSH, c.startType, c.start,
+                                      c.stopType, c.stop))
+            << c.what;
+        EXPECT_NEAR(Position(), 40.0, 0.01) << c.what;
+    }
+}
+
+TEST_F(CircBufTest, PositionAndDurationQueriesDescribeTheStoredSpan)
+{
+    Build();
+    Start();
+    gint64 value = -1;
+    ASSERT_TRUE(gst_element_query_duration(circbuf_, GST_FORMAT_TIME, &value));
+    EXPECT_EQ(value, 0); // nothing stored yet: live
+    ASSERT_TRUE(gst_element_query_position(circbuf_, GST_FORMAT_PERCENT, &value));
+    EXPECT_EQ(value, GST_FORMAT_PERCENT_MAX);
+
+    FeedAndSettle(1000, 20); // 1 s
+    SetPosition(25.0);
+    struct Case {
+        const char* what;
+        GstFormat format;
+        gint64 position;
+        gint64 duration;
+    } cases[] = {
+        {"time", GST_FORMAT_TIME, 250 * GST_MSECOND, GST_SECOND},
+        {"percent", GST_FORMAT_PERCENT, 25 * GST_FORMAT_PERCENT_SCALE, GST_FORMAT_PERCENT_MAX},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(gst_element_query_position(circbuf_, c.format, &value)) << c.what;
+        EXPECT_EQ(value, c.position) << c.what;
+        ASSERT_TRUE(gst_element_query_duration(circbuf_, c.format, &value)) << c.what;
+        EXPECT_EQ(value, c.duration) << c.what;
+
+        GstQuery* seeking = gst_query_new_seeking(c.format);
+        ASSERT_TRUE(gst_element_query(circbuf_, seeking)) << c.what;
+        gboolean seekable = FALSE;
+        gint64 start = -1;
+        gint64 end = -1;
+        gst_query_parse_seeking(seeking, nullptr, &seekable, &start, &end);
+        gst_query_unref(seeking);
+        EXPECT_TRUE(seekable) << c.what;
+        EXPECT_EQ(start, 0) << c.what;
+        EXPECT_EQ(end, c.duration) << c.what;
+    }
+    EXPECT_FALSE(gst_element_query_position(circbuf_, GST_FORMAT_BYTES, &value));
+
+    // The pipeline's duration comes from the element, through the sink.
+    ASSERT_TRUE(gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &value));
+    EXPECT_EQ(value, GST_SECOND);
 }
 
 // Paths of this process's open files that lie in `folder`.

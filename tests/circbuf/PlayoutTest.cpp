@@ -20,6 +20,24 @@ TEST(PlayoutTest, BytesBecomeTimeInWholeFramesAndNothingBeforeTheFormatIsKnown)
     EXPECT_EQ(3600 * GST_SECOND, BytesToTime(3600ull * 192000, kFrame, 48000));
 }
 
+TEST(PlayoutTest, TimeBecomesBytesInWholeFramesAndNothingBeforeTheFormatIsKnown)
+{
+    struct Case {
+        GstClockTime time;
+        gint frame;
+        gint rate;
+        guint64 bytes;
+    } cases[] = {{GST_SECOND, kFrame, 44100, 176400},
+                 {50 * GST_MSECOND, kFrame, 44100, 8820},
+                 {GST_SECOND / 44100 / 2, kFrame, 44100, 0}, // half a frame is no frame
+                 {3600 * GST_SECOND, kFrame, 48000, 3600ull * 192000},
+                 {GST_SECOND, 0, 44100, 0},
+                 {GST_SECOND, kFrame, 0, 0},
+                 {GST_CLOCK_TIME_NONE, kFrame, 44100, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.bytes, TimeToBytes(c.time, c.frame, c.rate)) << c.time;
+}
+
 TEST(PlayoutTest, PositionPercentRunsFromTheOldestToLive)
 {
     const StoredSpan span{1000, 2000, kFrame};
@@ -52,6 +70,20 @@ TEST(PlayoutTest, APercentageLandsOnAGranuleInsideTheSpan)
     EXPECT_EQ(3528u * 6, *PositionForPercent(records, 50.0));
     EXPECT_FALSE(PositionForPercent(frames, std::nan("")));
     EXPECT_EQ(0u, *PositionForPercent({0, 0, kFrame}, 30.0));
+}
+
+TEST(PlayoutTest, AnOffsetLandsOnAGranuleAndPastTheEndIsLive)
+{
+    const StoredSpan frames{1000, 2000, kFrame};
+    struct Case {
+        guint64 offset;
+        guint64 position;
+    } cases[] = {{0, 1000}, {250, 1248}, {999, 1996}, {1000, 2000}, {5000, 2000}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.position, PositionAtOffset(frames, c.offset)) << c.offset;
+    const StoredSpan records{3528 * 3 + 100, 3528 * 10, 3528};
+    EXPECT_EQ(3528u * 3 + 100, PositionAtOffset(records, 10)); // never before the oldest
+    EXPECT_EQ(0u, PositionAtOffset({0, 0, kFrame}, 30));
 }
 
 TEST(PlayoutTest, ChunksAreWholeFramesOfTheIncomingSizeWithinTheirLimits)

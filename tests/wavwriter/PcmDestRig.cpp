@@ -10,7 +10,7 @@ PcmDestRig::PcmDestRig(const std::string& sinkDescription)
 {
     GError* error = nullptr;
     const std::string description =
-        std::string(kWavWriterFactoryName) + " name=writer ! " + sinkDescription + " name=sink";
+        std::string(pcmdest::kFactoryName) + " name=writer ! " + sinkDescription + " name=sink";
     pipeline_ = gst_parse_launch(description.c_str(), &error);
     if (error) {
         ADD_FAILURE() << "pipeline: " << error->message;

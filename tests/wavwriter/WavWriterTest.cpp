@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <gst/gst.h>
 #include <gtest/gtest.h>
+#include <set>
+#include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
 
@@ -59,7 +61,7 @@ protected:
 
 TEST_F(WavWriterTest, PluginFileRegistersTheWriterUnderItsFactoryName)
 {
-    GstElementFactory* factory = gst_element_factory_find(kWavWriterFactoryName);
+    GstElementFactory* factory = gst_element_factory_find(pcmdest::kFactoryName);
     ASSERT_NE(factory, nullptr);
     EXPECT_STREQ(gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_LONGNAME), "Korvo WAV Out");
     EXPECT_EQ(gst_plugin_feature_get_rank(GST_PLUGIN_FEATURE(factory)), GST_RANK_NONE);
@@ -82,10 +84,18 @@ TEST_F(WavWriterTest, PluginFileRegistersTheWriterUnderItsFactoryName)
     gst_object_unref(factory);
 }
 
+// Everything else in the file stays private to it, so two plug-ins built
+// from shared sources never bind to each other's copies.
+TEST_F(WavWriterTest, PluginFileExportsOnlyItsDescriptor)
+{
+    const std::set<std::string> descriptor{"gst_plugin_pcmdest_get_desc", "gst_plugin_pcmdest_register"};
+    EXPECT_EQ(ExportedPluginSymbols(pcmdest::kPluginFileName), descriptor);
+}
+
 TEST_F(WavWriterTest, CaptureRecordingIsReadByStandardToolsWithEveryHeaderField)
 {
     const std::string pipeline = std::string("audiotestsrc num-buffers=20 samplesperbuffer=2205 ! ") +
-                                 kCaptureCaps + " ! " + kWavWriterFactoryName + " ! " + FileSink();
+                                 kCaptureCaps + " ! " + pcmdest::kFactoryName + " ! " + FileSink();
     ASSERT_EQ(RunPipeline(pipeline), std::vector<std::string>{});
 
     const WavHeader h = Header();
@@ -166,7 +176,7 @@ TEST_F(WavWriterTest, ConsecutiveSamplesAreContiguousBehindTheHeader)
 TEST_F(WavWriterTest, HeaderOnDiskFollowsTheDataWhileRecording)
 {
     PcmDestRig rig(FileSink());
-    g_object_set(rig.writer(), kWavWriterPropHeaderInterval, 100u, nullptr); // 17640 bytes
+    g_object_set(rig.writer(), pcmdest::kPropHeaderInterval, 100u, nullptr); // 17640 bytes
     ASSERT_TRUE(rig.Start(kCaptureCaps));
     const std::uint32_t interval = 17640;
     std::string ramp;
@@ -185,7 +195,7 @@ TEST_F(WavWriterTest, HeaderOnDiskFollowsTheDataWhileRecording)
     EXPECT_EQ(h.riffSize, h.headerLength + h.dataLength - 8);
     EXPECT_GE(file_.size(), h.headerLength + h.dataLength) << "the header counts bytes not yet on disk";
 
-    g_object_set(rig.writer(), kWavWriterPropHeaderInterval, 0u, nullptr);
+    g_object_set(rig.writer(), pcmdest::kPropHeaderInterval, 0u, nullptr);
     pushChunks(1); // the last header due goes out behind this one
     const std::uint32_t frozen = Header().dataLength;
     pushChunks(10);
@@ -201,7 +211,7 @@ TEST_F(WavWriterTest, HeaderOnDiskFollowsTheDataWhileRecording)
         next = p.offsetEnd;
     }
     guint interval0 = 1;
-    g_object_get(rig.writer(), kWavWriterPropHeaderInterval, &interval0, nullptr);
+    g_object_get(rig.writer(), pcmdest::kPropHeaderInterval, &interval0, nullptr);
     EXPECT_EQ(0u, interval0);
 }
 

@@ -149,8 +149,8 @@ public:
         asked.file = request.output.value_or(std::string());
         asked.broadcast = request.broadcast;
         const InstantStartResult started = recording_.Start(asked);
-        if (started.outcome != InstantStart::Started && !started.reason.empty()) {
-            PrintError(started.reason); // no room in the folder
+        if (!started.problem.empty()) {
+            PrintError(started.problem);
             return kExitRecordingFailed;
         }
         if (started.outcome != InstantStart::Started)

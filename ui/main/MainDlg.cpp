@@ -9,7 +9,6 @@
 #include "schedule/SchedEvent.h"
 #include "schedule/Scheduler.h"
 #include "settings/UiState.h"
-#include "ui/main/CaptionColors.h"
 #include "ui/main/MainMessages.h"
 #include "ui/main/PowerMonitor.h"
 #include "ui/main/QtPresetQuestions.h"
@@ -19,6 +18,7 @@
 #include "ui/main/WindowPlacement.h"
 #include "ui/panels/SelectorCombos.h"
 #include "ui/skin/ArtTable.h"
+#include "ui/skin/CaptionColors.h"
 
 #include <QApplication>
 #include <QGuiApplication>

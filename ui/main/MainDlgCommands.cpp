@@ -374,6 +374,9 @@ void CMainDlg::FinishRecordingsForExit()
 {
     if (instantRecording_.IsRecording())
         StopInstantRecording();
+    // A quit signal interrupts the event as a crash would: its part is filed
+    // and it goes on at the next start within its time.
+    scheduler_.InterruptCurrent();
     for (int guard = 0; guard < 8 && scheduler_.IsRunning(); ++guard)
         scheduler_.StopCurrent(); // may start the next due event; that ends too
 }
@@ -406,6 +409,9 @@ void CMainDlg::OnResume()
         SelectCurrentPreset();
     }
     StartTimers();
+    // Catch up at once: what began while asleep starts now and records to
+    // its scheduled end; what passed whole is reported as missed.
+    scheduler_.Tick();
     UpdateControlStates();
 }
 

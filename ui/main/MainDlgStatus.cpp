@@ -289,7 +289,7 @@ void CMainDlg::StartInstantRecording()
         return;
     // A cancelled file picker starts nothing and needs no message.
     if (started.outcome == InstantStart::Failed)
-        ShowMessage(started.reason.empty() ? kInstantRecordingFailedText : started.reason.c_str());
+        ShowMessage(started.problem.empty() ? kInstantRecordingFailedText : started.problem.c_str());
     recordButton_.SetLatched(0);
 }
 

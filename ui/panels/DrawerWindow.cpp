@@ -1,8 +1,8 @@
 #include "ui/panels/DrawerWindow.h"
 
 #include "settings/UiState.h"
-#include "ui/main/CaptionColors.h"
 #include "ui/panels/ScheduleDrawerRules.h"
+#include "ui/skin/CaptionColors.h"
 #include "ui/skin/Colorref.h"
 
 #include <QGuiApplication>

@@ -3,10 +3,10 @@
 #include "notify/Notification.h"
 #include "notify/Subject.h"
 #include "settings/UiState.h"
-#include "ui/main/CaptionColors.h"
 #include "ui/panels/TimeShiftPanelRules.h"
 #include "ui/panels/TimeShiftPanelTarget.h"
 #include "ui/skin/ArtTable.h"
+#include "ui/skin/CaptionColors.h"
 
 #include <QKeyEvent>
 #include <array>

@@ -1,4 +1,4 @@
-#include "wavwriter/WavWriterFilter.h"
+#include "wavwriter/PcmDest.h"
 
 #include "wavwriter/PcmDestFactory.h"
 #include "wavwriter/WaveHeader.h"
@@ -9,7 +9,9 @@
 GST_DEBUG_CATEGORY_STATIC(pcmdest_debug);
 #define GST_CAT_DEFAULT pcmdest_debug
 
-struct _CWavWriterFilter {
+namespace names = korvo::pcmdest;
+
+struct _GstKorvoPcmDest {
     GstElement parent;
     GstPad* sinkpad;
     GstPad* srcpad;
@@ -26,13 +28,15 @@ struct _CWavWriterFilter {
     guint headerIntervalMs; // property, under the object lock
 };
 
-G_DEFINE_TYPE(CWavWriterFilter, c_wav_writer_filter, GST_TYPE_ELEMENT)
+G_DEFINE_TYPE(GstKorvoPcmDest, gst_korvo_pcm_dest, GST_TYPE_ELEMENT)
+// Never picked by automatic graph building: the recording branch asks for it by name.
+GST_ELEMENT_REGISTER_DEFINE(korvopcmdest, names::kFactoryName, GST_RANK_NONE, GST_TYPE_KORVO_PCM_DEST)
 
 namespace {
 
 enum { PROP_0, PROP_HEADER_INTERVAL };
 
-constexpr guint kDefaultHeaderIntervalMs = korvo::kWavWriterDefaultHeaderIntervalMs;
+constexpr guint kDefaultHeaderIntervalMs = names::kDefaultHeaderIntervalMs;
 
 // Positions in a RIFF file are 32-bit: the end position of every sample
 // must fit, so a file holds at most 4 GiB less one byte.
@@ -51,7 +55,7 @@ GstStaticPadTemplate srcTemplate =
 
 // A BYTES segment starting at position: filesink seeks there before it
 // writes the next buffer.
-gboolean PushSegment(CWavWriterFilter* self, guint64 position)
+gboolean PushSegment(GstKorvoPcmDest* self, guint64 position)
 {
     GstSegment segment;
     gst_segment_init(&segment, GST_FORMAT_BYTES);
@@ -63,7 +67,7 @@ gboolean PushSegment(CWavWriterFilter* self, guint64 position)
 
 // Writes the header for dataLength bytes of samples at the start of the
 // file; the next sample needs a segment back to the end of the data.
-GstFlowReturn PushHeader(CWavWriterFilter* self, std::uint32_t dataLength)
+GstFlowReturn PushHeader(GstKorvoPcmDest* self, std::uint32_t dataLength)
 {
     self->needSegment = TRUE;
     if (!PushSegment(self, 0))
@@ -84,7 +88,7 @@ GstFlowReturn PushHeader(CWavWriterFilter* self, std::uint32_t dataLength)
 // provisional header (so the header area is on disk from the start and
 // later headers only overwrite it), later ones get a segment after anything
 // that may have moved the writer's position.
-GstFlowReturn PlaceNextSample(CWavWriterFilter* self, guint64 position)
+GstFlowReturn PlaceNextSample(GstKorvoPcmDest* self, guint64 position)
 {
     if (!self->headerReserved) {
         const GstFlowReturn ret = PushHeader(self, 0);
@@ -100,7 +104,7 @@ GstFlowReturn PlaceNextSample(CWavWriterFilter* self, guint64 position)
     return GST_FLOW_OK;
 }
 
-guint HeaderIntervalMs(CWavWriterFilter* self)
+guint HeaderIntervalMs(GstKorvoPcmDest* self)
 {
     GST_OBJECT_LOCK(self);
     const guint interval = self->headerIntervalMs;
@@ -110,7 +114,7 @@ guint HeaderIntervalMs(CWavWriterFilter* self)
 
 // While recording, the header follows the data every header-interval of
 // audio, so a writer that dies leaves a file that says what it holds.
-void UpdateHeaderWhenDue(CWavWriterFilter* self)
+void UpdateHeaderWhenDue(GstKorvoPcmDest* self)
 {
     const guint interval = HeaderIntervalMs(self);
     if (interval == 0 || self->bytesPerSecond == 0)
@@ -125,7 +129,7 @@ void UpdateHeaderWhenDue(CWavWriterFilter* self)
 
 // Refuses a sample that would carry the file past 4 GiB; the error goes to
 // the bus once per run.
-gboolean FitsInFile(CWavWriterFilter* self, guint64 position, guint64 size)
+gboolean FitsInFile(GstKorvoPcmDest* self, guint64 position, guint64 size)
 {
     if (position + size <= kLastFilePosition)
         return TRUE;
@@ -140,7 +144,7 @@ gboolean FitsInFile(CWavWriterFilter* self, guint64 position, guint64 size)
 
 GstFlowReturn Chain(GstPad*, GstObject* parent, GstBuffer* buffer)
 {
-    CWavWriterFilter* self = C_WAV_WRITER_FILTER(parent);
+    GstKorvoPcmDest* self = GST_KORVO_PCM_DEST(parent);
     if (self->formatBlock->empty()) {
         gst_buffer_unref(buffer);
         GST_ELEMENT_ERROR(self, CORE, NEGOTIATION, (nullptr), ("audio arrived before its format"));
@@ -176,7 +180,7 @@ GstFlowReturn Chain(GstPad*, GstObject* parent, GstBuffer* buffer)
     return GST_FLOW_OK;
 }
 
-gboolean SetFormat(CWavWriterFilter* self, GstCaps* caps)
+gboolean SetFormat(GstKorvoPcmDest* self, GstCaps* caps)
 {
     GstAudioInfo info;
     korvo::ByteBlock block;
@@ -207,7 +211,7 @@ gboolean SetFormat(CWavWriterFilter* self, GstCaps* caps)
 }
 
 // End of stream: the header with the lengths of what was written, then EOS.
-void FinishFile(CWavWriterFilter* self)
+void FinishFile(GstKorvoPcmDest* self)
 {
     if (self->formatBlock->empty()) {
         GST_WARNING_OBJECT(self, "stream ended before its format was known; no header written");
@@ -221,7 +225,7 @@ void FinishFile(CWavWriterFilter* self)
 
 gboolean SinkEvent(GstPad* pad, GstObject* parent, GstEvent* event)
 {
-    CWavWriterFilter* self = C_WAV_WRITER_FILTER(parent);
+    GstKorvoPcmDest* self = GST_KORVO_PCM_DEST(parent);
     switch (GST_EVENT_TYPE(event)) {
     case GST_EVENT_CAPS: {
         GstCaps* caps = nullptr;
@@ -248,7 +252,7 @@ gboolean SinkEvent(GstPad* pad, GstObject* parent, GstEvent* event)
     return gst_pad_event_default(pad, parent, event);
 }
 
-void ResetRun(CWavWriterFilter* self)
+void ResetRun(GstKorvoPcmDest* self)
 {
     self->dataLength = 0;
     self->headerDataLength = 0;
@@ -259,12 +263,12 @@ void ResetRun(CWavWriterFilter* self)
 
 GstStateChangeReturn ChangeState(GstElement* element, GstStateChange transition)
 {
-    CWavWriterFilter* self = C_WAV_WRITER_FILTER(element);
+    GstKorvoPcmDest* self = GST_KORVO_PCM_DEST(element);
     GST_DEBUG_OBJECT(self, "state change %s", gst_state_change_get_name(transition));
     if (transition == GST_STATE_CHANGE_READY_TO_PAUSED)
         ResetRun(self);
     const GstStateChangeReturn ret =
-        GST_ELEMENT_CLASS(c_wav_writer_filter_parent_class)->change_state(element, transition);
+        GST_ELEMENT_CLASS(gst_korvo_pcm_dest_parent_class)->change_state(element, transition);
     if (transition == GST_STATE_CHANGE_PAUSED_TO_READY) {
         GST_DEBUG_OBJECT(self, "run ended with %u data bytes", self->dataLength);
         self->formatBlock->clear();
@@ -276,7 +280,7 @@ GstStateChangeReturn ChangeState(GstElement* element, GstStateChange transition)
 
 void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec)
 {
-    CWavWriterFilter* self = C_WAV_WRITER_FILTER(object);
+    GstKorvoPcmDest* self = GST_KORVO_PCM_DEST(object);
     switch (id) {
     case PROP_HEADER_INTERVAL:
         GST_OBJECT_LOCK(self);
@@ -292,7 +296,7 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* psp
 
 void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec)
 {
-    CWavWriterFilter* self = C_WAV_WRITER_FILTER(object);
+    GstKorvoPcmDest* self = GST_KORVO_PCM_DEST(object);
     switch (id) {
     case PROP_HEADER_INTERVAL:
         g_value_set_uint(value, HeaderIntervalMs(self));
@@ -305,22 +309,22 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec)
 
 void Finalize(GObject* object)
 {
-    delete C_WAV_WRITER_FILTER(object)->formatBlock;
-    G_OBJECT_CLASS(c_wav_writer_filter_parent_class)->finalize(object);
+    delete GST_KORVO_PCM_DEST(object)->formatBlock;
+    G_OBJECT_CLASS(gst_korvo_pcm_dest_parent_class)->finalize(object);
 }
 
 } // namespace
 
-static void c_wav_writer_filter_class_init(CWavWriterFilterClass* klass)
+static void gst_korvo_pcm_dest_class_init(GstKorvoPcmDestClass* klass)
 {
-    GST_DEBUG_CATEGORY_INIT(pcmdest_debug, korvo::kWavWriterFactoryName, 0, korvo::kWavWriterLongName);
+    GST_DEBUG_CATEGORY_INIT(pcmdest_debug, names::kFactoryName, 0, names::kElementLongName);
     GObjectClass* object = G_OBJECT_CLASS(klass);
     object->set_property = SetProperty;
     object->get_property = GetProperty;
     object->finalize = Finalize;
     g_object_class_install_property(
         object, PROP_HEADER_INTERVAL,
-        g_param_spec_uint(korvo::kWavWriterPropHeaderInterval, "Header interval",
+        g_param_spec_uint(names::kPropHeaderInterval, "Header interval",
                           "Milliseconds of audio between updates of the header while recording (0: only at "
                           "the end of the stream)",
                           0, G_MAXUINT, kDefaultHeaderIntervalMs,
@@ -332,11 +336,11 @@ static void c_wav_writer_filter_class_init(CWavWriterFilterClass* klass)
     gst_element_class_add_static_pad_template(element, &sinkTemplate);
     gst_element_class_add_static_pad_template(element, &srcTemplate);
     gst_element_class_set_static_metadata(
-        element, korvo::kWavWriterLongName, "Codec/Muxer/Audio",
+        element, names::kElementLongName, "Codec/Muxer/Audio",
         "Writes raw audio as a RIFF WAVE byte stream whose header follows the data", "Korvo");
 }
 
-static void c_wav_writer_filter_init(CWavWriterFilter* self)
+static void gst_korvo_pcm_dest_init(GstKorvoPcmDest* self)
 {
     self->formatBlock = new korvo::ByteBlock;
     self->headerLength = 0;

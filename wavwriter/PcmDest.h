@@ -27,7 +27,8 @@ G_BEGIN_DECLS
  * that resets the lengths runs while the pads are inactive, so the lengths
  * need no lock. The one property is read and written under the object lock.
  */
-#define C_TYPE_WAV_WRITER_FILTER (c_wav_writer_filter_get_type())
-G_DECLARE_FINAL_TYPE(CWavWriterFilter, c_wav_writer_filter, C, WAV_WRITER_FILTER, GstElement)
+#define GST_TYPE_KORVO_PCM_DEST (gst_korvo_pcm_dest_get_type())
+G_DECLARE_FINAL_TYPE(GstKorvoPcmDest, gst_korvo_pcm_dest, GST, KORVO_PCM_DEST, GstElement)
+GST_ELEMENT_REGISTER_DECLARE(korvopcmdest);
 
 G_END_DECLS
