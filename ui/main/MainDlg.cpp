@@ -30,7 +30,6 @@ namespace {
 
 constexpr Colorref kDial = 0xF5DBB0;
 constexpr Colorref kBlack = 0x000000;
-constexpr Colorref kRecCaption = 0x0000B4;
 constexpr Colorref kRecIndicator = 0x0000FF;
 const QString kArial = QStringLiteral("Arial");
 const QString kRounded = QStringLiteral("Arial Rounded MT Bold");
@@ -287,11 +286,13 @@ void CMainDlg::StyleLabels()
     presets_.setFont(comboFont);
 }
 
-// Captions are engraved in the faceplate's own ink; "Rec" is always red.
+// Captions are engraved in the faceplate's own ink; "Rec" is always red, as
+// light or deep as the scheme's ink.
 void CMainDlg::ColorCaptions(int scheme)
 {
     for (std::size_t i = 0; i < kCaptions.size(); ++i)
-        captions_[i].SetTextColor(kCaptions[i].number == 1093 ? kRecCaption : CaptionColorref(scheme));
+        captions_[i].SetTextColor(kCaptions[i].number == 1093 ? RecCaptionColorref(scheme)
+                                                              : CaptionColorref(scheme));
 }
 
 void CMainDlg::ApplyScheme(int scheme)

@@ -118,8 +118,12 @@ void CMainDlg::NewPreset()
         SelectCurrentPreset();
         return;
     }
-    if (const auto kHz = PresetFrequencyFromText(answer->frequencyText, controller_.GetBand()))
-        controller_.SetPreset(slot, *kHz, answer->mnemonic);
+    if (const auto kHz = PresetFrequencyFromText(answer->frequencyText, controller_.GetBand())) {
+        const std::string name = CPreferences::PresetNameThatFits(answer->mnemonic);
+        if (name != answer->mnemonic)
+            ShowMessage(MainMessages::kPresetNameShortened);
+        controller_.SetPreset(slot, *kHz, name);
+    }
     RefillPresets();
     controller_.TunePreset(slot);
 }

@@ -3,6 +3,7 @@
 #include "app/RadioController.h"
 #include "notify/Notification.h"
 #include "platform/Clock.h"
+#include "platform/FreeSpace.h"
 #include "schedule/SchedEvent.h"
 #include "schedule/Scheduler.h"
 #include "settings/UiState.h"
@@ -184,8 +185,10 @@ void CMainDlg::Update(CNotification* notification)
     case NotifyCode::RecordingStopped:
         OnRecordingLights(false);
         if (instantRecording_.IsRecording() && !stoppingInstantRecording_ && !controller_.IsRecording()) {
+            const std::string path = instantRecording_.Path();
             StopInstantRecording(); // the engine ended it (a full disk)
             UpdateControlStates();
+            TellRecordingStopped(path);
         }
         break;
     case NotifyCode::EventStarting:
@@ -284,7 +287,7 @@ void CMainDlg::StartInstantRecording()
         return;
     // A cancelled file picker starts nothing and needs no message.
     if (started.outcome == InstantStart::Failed)
-        ShowMessage(kInstantRecordingFailedText);
+        ShowMessage(started.problem.empty() ? kInstantRecordingFailedText : started.problem.c_str());
     recordButton_.SetLatched(0);
 }
 
@@ -298,6 +301,19 @@ void CMainDlg::StopInstantRecording()
     recordButton_.SetLatched(0);
     if (record)
         lastRecordingPath_ = record->location.empty() ? path : record->location;
+}
+
+// Why the recording ended: a message box while the window is shown, a
+// desktop notice while it waits in the notification area.
+void CMainDlg::TellRecordingStopped(const std::string& path)
+{
+    const bool kept = lastRecordingPath_ == path;
+    const std::optional<std::uint64_t> free = FreeBytesFor(path);
+    const std::string text = RecordingStoppedText(path, kept, free && *free < kMinimumRecordingRoom);
+    if (IsHiddenInTray())
+        emit NoticeWhileHidden(QString::fromLatin1(kRecordingStoppedSummary), QString::fromStdString(text));
+    else
+        ShowMessage(text.c_str());
 }
 
 } // namespace korvo

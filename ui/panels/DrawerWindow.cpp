@@ -140,7 +140,7 @@ void CDrawerWindow::SetUpList(const std::vector<const char*>& titles, const std:
     list_.header()->setStretchLastSection(false);
     list_.header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (std::size_t i = 0; i < widths.size(); ++i)
-        list_.setColumnWidth(static_cast<int>(i), widths[i]);
+        list_.setColumnWidth(static_cast<int>(i), ShownColumnWidth(widths[i], IsLargeGui()));
 
     const QColor paper = ColorFromColorref(kDialColorref);
     QPalette palette = list_.palette();

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <QUrl>
 
 namespace korvo {
@@ -38,6 +39,20 @@ void SkinTransport(CBmpButton& button, const TransportArt& art, bool large)
     else
         button.SetSkin(art.normal, art.pressed, Art::None, art.normal, Art::TransportMask);
 }
+
+// Opens an editor on the label cell only, whatever gesture asked for one.
+class LabelOnlyDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        if (!RecordedCellEditable(index.column()))
+            return nullptr;
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+};
 
 } // namespace
 
@@ -93,6 +108,7 @@ void CRecordedDrawer::OnInitDialog()
 
     list_.setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_.setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    list_.setItemDelegate(new LabelOnlyDelegate(&list_));
     std::vector<int> widths;
     for (int i = 0; i < 4; ++i)
         widths.push_back(uiState_.GetColumnWidth(i));
@@ -203,13 +219,15 @@ void CRecordedDrawer::OnRemove()
 
 void CRecordedDrawer::OnRenamed(QTreeWidgetItem* item, int column)
 {
-    if (filling_ || column != 0)
+    if (filling_)
         return;
     CSchedEvent* record = records_.FindRecord(item->data(0, kEventIdRole).toInt());
     if (!record)
         return;
-    actions_.Rename(*record, item->text(0).toStdString());
-    // The row shows what the record now is, renamed or not.
+    if (RecordedCellEditable(column))
+        actions_.Rename(*record, item->text(0).toStdString());
+    // The row shows what the record now is, renamed or not; another cell
+    // changed by hand goes back to the record's value.
     filling_ = true;
     const std::vector<std::string> cells = RecordedRowTexts(*record, host_);
     for (std::size_t i = 0; i < cells.size(); ++i)

@@ -100,7 +100,7 @@ CSchedEvent* CScheduleDrawer::SelectedEvent() const
 void CScheduleDrawer::StoreColumnWidths(CUiState& state) const
 {
     for (int i = 0; i < kScheduleColumnCount; ++i)
-        state.SetColumnWidth(i, list_.columnWidth(i));
+        state.SetColumnWidth(i, StoredColumnWidth(list_.columnWidth(i), IsLargeGui()));
 }
 
 std::int64_t CScheduleDrawer::RowStart(std::int32_t id) const

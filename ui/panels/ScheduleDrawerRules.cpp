@@ -6,6 +6,8 @@
 #include "ui/skin/WindowDock.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <numeric>
 #include <utility>
 
@@ -73,6 +75,37 @@ std::vector<std::string> RecordedRowTexts(CSchedEvent& record, IScheduleHost& ho
 {
     return {record.name, FormatDrawerWhen(record.start), Minutes(record.duration),
             host.FormatStationLabel(record.frequency, record.band), RecordFilePath(record, host)};
+}
+
+bool RecordedCellEditable(int column)
+{
+    return column == 0;
+}
+
+namespace {
+
+// The large look lays its windows out at 9 pixels per base unit across
+// instead of 6.
+constexpr int kLargeWidthNumerator = 3;
+constexpr int kLargeWidthDenominator = 2;
+
+} // namespace
+
+int ShownColumnWidth(int storedWidth, bool largeLook)
+{
+    if (!largeLook || storedWidth <= 0)
+        return storedWidth;
+    const std::int64_t grown = static_cast<std::int64_t>(storedWidth) * kLargeWidthNumerator;
+    return static_cast<int>(std::min<std::int64_t>(
+        (grown + kLargeWidthDenominator / 2) / kLargeWidthDenominator, std::numeric_limits<int>::max()));
+}
+
+int StoredColumnWidth(int shownWidth, bool largeLook)
+{
+    if (!largeLook || shownWidth <= 0)
+        return shownWidth;
+    const std::int64_t shrunk = static_cast<std::int64_t>(shownWidth) * kLargeWidthDenominator;
+    return static_cast<int>((shrunk + kLargeWidthNumerator / 2) / kLargeWidthNumerator);
 }
 
 bool ColumnSorts(int column)

@@ -34,6 +34,16 @@ std::string RecordFilePath(CSchedEvent& record, IScheduleHost& host);
 // The five cells of a finished recording's row.
 std::vector<std::string> RecordedRowTexts(CSchedEvent& record, IScheduleHost& host);
 
+// Only the first cell of a finished recording's row, its label, is edited
+// in place (and renames); the others show the record's own values.
+bool RecordedCellEditable(int column);
+
+// Column widths are stored as pixels of the normal look; the large look's
+// list is half as wide again and its text larger, so its columns grow by
+// the same factor when shown and shrink back when stored.
+int ShownColumnWidth(int storedWidth, bool largeLook);
+int StoredColumnWidth(int shownWidth, bool largeLook);
+
 // What a row is sorted by.
 struct SortFields {
     std::string name;

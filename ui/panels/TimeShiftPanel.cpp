@@ -153,8 +153,12 @@ void CTimeShiftPanel::UpdateEnabled()
     for (QWidget* control :
          std::initializer_list<QWidget*>{&slider_, &pause_, &rewind_, &fastForward_, &live_, &start_})
         control->setEnabled(enabled);
-    if (!enabled)
+    if (!enabled) {
         slider_.setToolTip({});
+        // What was paused is gone (time shift off, radio closed): the
+        // rebuilt graph plays, so the pause is released too.
+        pause_.SetLatched(0);
+    }
 }
 
 void CTimeShiftPanel::OnPause()

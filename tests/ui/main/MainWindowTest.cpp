@@ -7,8 +7,12 @@
 #include "ui/skin/SkinArt.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <map>
 
 namespace korvo::test {
 namespace {
@@ -152,6 +156,58 @@ TEST_F(MainWindowTest, NewPresetStoresTheTypedFrequencyAndTunesIt)
     auto& combo = Control<QComboBox>(1044);
     EXPECT_EQ(combo.count(), 3);
     EXPECT_EQ(combo.currentIndex(), 2);
+}
+
+TEST_F(MainWindowTest, NewPresetWithANameTooLongToKeepIsShortenedAndSaysSo)
+{
+    ASSERT_TRUE(MakeWindow());
+    questions.newPreset = PresetAnswer{std::string(300, 'n'), "101.1"};
+    window->OnPresetChosen(0);
+    EXPECT_EQ(controller->GetPresetName(0), std::string(CPreferences::kMaxPresetNameLength, 'n'));
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, MainMessages::kPresetNameShortened);
+    EXPECT_EQ(controller->GetPresetFrequency(0), 101100);
+}
+
+// WCAG 2 relative luminance of an sRGB colour, and the contrast of two.
+double Luminance(const QColor& color)
+{
+    auto linear = [](int channel) {
+        const double v = channel / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.red()) + 0.7152 * linear(color.green()) + 0.0722 * linear(color.blue());
+}
+double Contrast(const QColor& a, const QColor& b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The "Rec" caption as rendered on the Black faceplate: its strongest ink
+// pixel against the faceplate colour most of its box shows.
+TEST_F(MainWindowTest, RecCaptionMeetsTheContrastOfReadableTextOnTheBlackScheme)
+{
+    ASSERT_TRUE(MakeWindow());
+    window->show();
+    constexpr int kBlack = 3;
+    for (int scheme : {kBlack}) {
+        window->ApplyScheme(scheme);
+        const QImage picture = window->grab().toImage();
+        const CSkinLabel& caption = Control<CSkinLabel>(1093);
+        const QRect box(caption.mapTo(window.get(), QPoint(0, 0)), caption.size());
+        std::map<QRgb, int> counts;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                ++counts[picture.pixel(x, y)];
+        const QColor faceplate(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                   return a.second < b.second;
+                               })->first);
+        double best = 1.0;
+        for (const auto& [rgb, count] : counts)
+            best = std::max(best, Contrast(QColor(rgb), faceplate));
+        EXPECT_GE(best, 4.5) << "faceplate " << faceplate.name().toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, NewPresetWithAllSlotsUsedDoesNothing)
