@@ -2,12 +2,19 @@
 #include "app/ProcessSignals.h"
 #include "app/RadioController.h"
 #include "ui/main/KorvoApp.h"
+#include "wake/ScheduleWake.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <string>
 
 int main(int argc, char** argv)
 {
     korvo::IgnoreWriteFailureSignals();
+    // Each change of the schedule re-arms the machine's wake-up for the next
+    // event; said once when the machine cannot be woken.
+    korvo::wake::EnableSystemWake(
+        [](const std::string& text) { std::fprintf(stderr, "korvo: %s\n", text.c_str()); });
     QApplication application(argc, argv);
     korvo::CKorvoApp app;
     if (!app.InitInstance())

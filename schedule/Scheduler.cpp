@@ -1,9 +1,11 @@
 #include "schedule/Scheduler.h"
 
 #include "platform/Clock.h"
+#include "schedule/NextDueStart.h"
 #include "schedule/ScheduleHost.h"
 #include "schedule/ValueCollector.h"
 #include "settings/UiState.h"
+#include "wake/ScheduleWake.h"
 
 #include <string>
 #include <vector>
@@ -144,7 +146,10 @@ HResult CScheduler::SaveSchedule()
     for (CSchedEvent* e = events_.First(); e; e = CEventChain::Next(e))
         store_->AddRecordToStore(kKey, e->FormatLine(host_));
     recorded_.WriteEntries();
-    return store_->Save();
+    const HResult saved = store_->Save();
+    // Re-arm the wake-up for the next event (the program installs the arranger).
+    wake::ScheduleChanged(NextDueStart(*this, clock_.now()));
+    return saved;
 }
 
 } // namespace korvo

@@ -1,0 +1,11 @@
+// GoogleTest main for the bus tests: QtDBus and the signal waits need one
+// QCoreApplication for the whole run.
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
