@@ -30,6 +30,9 @@ namespace {
 
 std::string MusicFolder(const std::string& folder)
 {
+    // A relative folder would be wherever the program happens to run.
+    if (folder.empty() || folder.front() != '/')
+        return {};
     switch (GetFolderStatus(folder)) {
     case kPathWritable:
         return folder;
@@ -76,6 +79,32 @@ std::string ResolveRecordLocation(int location, const RecordLocationContext& con
     default:
         return {};
     }
+}
+
+std::string WhyRecordLocationUnusable(int location, const RecordLocationContext& context)
+{
+    if (location < kRecordToMusicFolder || location > kRecordToDocuments)
+        return location == kRecordToChosenFile
+                   ? "No file was chosen to record into."
+                   : "The recording place " + std::to_string(location) + " is unknown.";
+    if (!ResolveRecordLocation(location, context).empty())
+        return {};
+    if (location != kRecordToMusicFolder)
+        return std::string("There is no ") + (location == kRecordToDesktop ? "desktop" : "documents") +
+               " folder to record into.";
+    const std::string& folder = context.musicFolder;
+    std::string problem;
+    if (folder.empty())
+        problem = "No music folder is set";
+    else if (folder.front() != '/')
+        problem = "The music folder " + folder + " is not an absolute path";
+    else if (GetFolderStatus(folder) == kPathWrongKind)
+        problem = "The music folder " + folder + " is not a folder";
+    else if (GetFolderStatus(folder) == kPathMissing)
+        problem = "The music folder " + folder + " does not exist and cannot be created";
+    else
+        problem = "The music folder " + folder + " is not writable";
+    return problem + "; choose another in the preferences.";
 }
 
 SaveFileRequest MakeRecordFileRequest(const std::string& title, const std::string& path, int formatKind)

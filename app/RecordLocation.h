@@ -34,8 +34,14 @@ struct RecordLocationContext {
 
 // The folder (0-2) or file (3) a location stands for; empty when there is
 // none. The music folder is created when missing (one level); a music
-// folder that is a file or not writable gives an empty path.
+// folder that is a file, not writable or not an absolute path gives an
+// empty path.
 std::string ResolveRecordLocation(int location, const RecordLocationContext& context);
+
+// Why ResolveRecordLocation gives no folder for location 0-2, in words for
+// the user ("The music folder /home/me/Radio is not a folder; choose
+// another in the preferences."). Empty when the folder is usable.
+std::string WhyRecordLocationUnusable(int location, const RecordLocationContext& context);
 
 // The save dialog of a recording file: the three filters, the one that fits
 // `formatKind` first chosen, its default extension, `path` as the initial

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/KorvoApp.h"
+#include "ui/desktop/KorvoApp.h"
 
 #include <QStringList>
 #include <optional>

@@ -4,7 +4,7 @@
 #include "apps/DemoOptions.h"
 #include "platform/QtUiDispatcher.h"
 #include "sim/SimulatedSeams.h"
-#include "ui/main/KorvoApp.h"
+#include "ui/desktop/KorvoApp.h"
 
 #include <QApplication>
 

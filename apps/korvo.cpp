@@ -1,7 +1,7 @@
 // korvo: the radio on the receiver plugged into this machine.
 #include "app/ProcessSignals.h"
 #include "app/RadioController.h"
-#include "ui/main/KorvoApp.h"
+#include "ui/desktop/KorvoApp.h"
 #include "wake/ScheduleWake.h"
 
 #include <QApplication>

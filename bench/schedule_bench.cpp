@@ -45,6 +45,9 @@ public:
     void SaveRadioState() override {}
     void RestoreRadioState() override {}
     std::string FormatStationLabel(int, Band) override { return {}; }
+    Band GetBand() override { return kBandFM; }
+    int GetFrequency() override { return 0; }
+    int GetCurrentPreset() override { return -1; }
     bool GetRecordFromTimeShift() const override { return false; }
     HResult SetRecordFromTimeShift(bool) override { return S_OK; }
     void SetMute(bool) override {}
@@ -52,6 +55,9 @@ public:
     HResult StartRecording(const std::string&, const CodecFormat*, bool) override { return S_OK; }
     HResult StartBroadcast(const CodecFormat*) override { return S_OK; }
     HResult EndRecording(bool) override { return S_OK; }
+    bool IsPlaybackOpen() const override { return false; }
+    HResult EndPlayback() override { return S_OK; }
+    void SetPositionPercent(double) override {}
     const CodecFormat* FindFormat(const std::string& d) override
     {
         return d == wav_.description ? &wav_ : d == wma_.description ? &wma_ : nullptr;

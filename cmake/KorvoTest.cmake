@@ -2,7 +2,22 @@ include(GoogleTest)
 
 # korvo_add_test(<name> LABEL <unit|integration|gui> [more labels, e.g. tsan] [TIMEOUT s] SOURCES ... LIBS ...)
 # Unit tests get 30 s each, the others 120 s, unless TIMEOUT says otherwise.
-# Builds one GoogleTest binary and registers each of its tests with ctest.
+# Builds one GoogleTest binary and registers each of its tests with ctest,
+# which runs every test in a process of its own.
+#
+# One executable per test folder and label: linking the sanitizer-instrumented
+# libraries is most of the build, so a new test file joins the SOURCES of its
+# folder's call with the same label (widget tests add
+# tests/support/GuiTestMain.cpp for their QApplication). A folder gets another
+# executable only for tests that need a process to themselves when the binary
+# is run by hand, or a main of their own.
+#
+# The files of one executable are compiled together, up to eight in one unit
+# (a unity build: the fixtures and GoogleTest are compiled once, not once per
+# file). Helpers at file level therefore keep to an anonymous namespace and
+# have names of their own within the executable; a file that cannot is marked
+# with set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON).
+option(KORVO_UNITY_TESTS "Compile the files of each test executable together" ON)
 function(korvo_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "LABEL;SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   if(NOT T_LABEL)
@@ -18,6 +33,10 @@ function(korvo_add_test name)
     endif()
   endif()
   add_executable(${name} ${T_SOURCES})
+  korvo_layer(${name} tests)
+  if(KORVO_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     KORVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -31,6 +31,9 @@ inline constexpr std::uint16_t EventStarted = 3002;
 inline constexpr std::uint16_t EventEnded = 3003;
 inline constexpr std::uint16_t EventCutShort = 3004;
 inline constexpr std::uint16_t EventFailed = 3005;
+// An event whose whole time passed unseen (the computer slept, or no Korvo
+// ran); the value is the id of its copy in the scheduler's missed list.
+inline constexpr std::uint16_t EventMissed = 3006;
 
 inline constexpr std::uint16_t RecordedAdded = 4001;
 inline constexpr std::uint16_t RecordedRemoved = 4002;

@@ -14,14 +14,29 @@ const char* GetBandName(int band)
     return (band >= 0 && band < kBandCount) ? kBandNames[band] : "";
 }
 
-Band ParseBandName(const std::string& name)
+namespace {
+
+int FindBand(const std::string& name)
 {
     for (int b = 0; b < kBandCount; ++b) {
         // Byte-wise comparison: a name with an embedded NUL matches nothing.
         if (name.size() == 2 && ::strncasecmp(name.c_str(), kBandNames[b], 2) == 0)
-            return static_cast<Band>(b);
+            return b;
     }
-    return kBandFM;
+    return -1;
+}
+
+} // namespace
+
+Band ParseBandName(const std::string& name)
+{
+    const int band = FindBand(name);
+    return band < 0 ? kBandFM : static_cast<Band>(band);
+}
+
+bool IsBandName(const std::string& name)
+{
+    return FindBand(name) >= 0;
 }
 
 int BandMinKHz(Band band)

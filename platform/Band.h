@@ -21,22 +21,23 @@ inline bool IsFmBand(int band)
 }
 
 // The tuning range of a band, in kHz: the receiver's, the one its status
-// reports are accepted in, the main window's tuning slider's and the one
-// korvoctl takes. The slider moves FM in 100 kHz steps (87.9-107.9 MHz) and
-// AM in 10 kHz steps from 530 kHz; the defaults are the preferences' first
-// frequencies.
+// reports are accepted in, the one the settings and the schedule keep, the
+// main window's tuning slider's and the one korvoctl takes. FM runs from
+// 87.9 to 108.0 MHz in 100 kHz steps (the slider's "Even" channels end at
+// 108.0, its odd ones at 107.9), AM in 10 kHz steps from 530 kHz; the
+// defaults are the preferences' first frequencies.
 struct BandRange {
     int minKHz;
     int maxKHz;
     int stepKHz;
     int defaultKHz;
 
-    bool Contains(int kHz) const { return kHz >= minKHz && kHz <= maxKHz; }
+    constexpr bool Contains(int kHz) const { return kHz >= minKHz && kHz <= maxKHz; }
     // Slider positions from minKHz to maxKHz.
-    int StepCount() const { return (maxKHz - minKHz) / stepKHz; }
+    constexpr int StepCount() const { return (maxKHz - minKHz) / stepKHz; }
 };
 
-inline constexpr BandRange kFmRange{87900, 107900, 100, 90500};
+inline constexpr BandRange kFmRange{87900, 108000, 100, 90500};
 inline constexpr BandRange kAmRange{530, 1710, 10, 580};
 
 // FM's range for band 0, AM's for every AM-type band.
@@ -50,6 +51,8 @@ const char* GetBandName(int band);
 
 // The band whose name equals `name` regardless of case; FM for anything else.
 Band ParseBandName(const std::string& name);
+// Whether `name` is one of the band names, in any case.
+bool IsBandName(const std::string& name);
 
 // The band's range as plain values, for the settings and the schedule: the
 // table above decides them.

@@ -120,14 +120,29 @@ const CodecFormat* CControllerScheduleHost::GetDefaultFormat()
     return controller_.GetDefaultFormat();
 }
 
-std::string CControllerScheduleHost::ResolveRecordLocation(int location)
+namespace {
+
+RecordLocationContext LocationContext(CRadioController& controller, Prompter* prompter)
 {
     RecordLocationContext context;
-    context.musicFolder = controller_.GetPreferences()->GetMyMusicDir();
-    const CodecFormat* format = controller_.GetCurrentFormat();
+    context.musicFolder = controller.GetPreferences()->GetMyMusicDir();
+    const CodecFormat* format = controller.GetCurrentFormat();
     context.formatKind = format ? format->kind : 0;
-    context.prompter = prompter_;
-    return korvo::ResolveRecordLocation(location, context);
+    context.prompter = prompter;
+    return context;
+}
+
+} // namespace
+
+std::string CControllerScheduleHost::ResolveRecordLocation(int location)
+{
+    return korvo::ResolveRecordLocation(location, LocationContext(controller_, prompter_));
+}
+
+std::string CControllerScheduleHost::WhyNoRecordLocation(int location)
+{
+    // No save dialog: the question is why there is no folder.
+    return korvo::WhyRecordLocationUnusable(location, LocationContext(controller_, nullptr));
 }
 
 std::string CControllerScheduleHost::DefaultExtension(int formatKind) const

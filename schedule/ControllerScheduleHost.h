@@ -41,6 +41,7 @@ public:
     const CodecFormat* GetDefaultFormat() override;
 
     std::string ResolveRecordLocation(int location) override;
+    std::string WhyNoRecordLocation(int location) override;
     std::string DefaultExtension(int formatKind) const override;
 
 private:

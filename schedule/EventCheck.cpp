@@ -2,7 +2,6 @@
 
 #include "platform/Band.h"
 #include "platform/NewFileCheck.h"
-#include "platform/PathStatus.h"
 #include "schedule/RecordedList.h"
 #include "schedule/SchedEvent.h"
 #include "settings/IniFile.h"
@@ -51,10 +50,8 @@ std::string CheckEvent(const CSchedEvent& event, IScheduleHost& host)
     CSchedEvent probe(event); // the path and the line fill in fields; the event stays as it is
     if (probe.record) {
         const std::string path = probe.GetRecordingPath(host);
-        // A read-only folder would send the recording to the current folder
-        // instead; the user chose that folder, so it is refused here.
-        if (!probe.location.empty() && GetFolderStatus(probe.location) == kPathReadOnly)
-            return "The folder " + probe.location + " is not writable.";
+        if (path.empty())
+            return probe.recordingProblem;
         if (std::string problem = WhyFileCannotBeCreated(path); !problem.empty())
             return problem;
         probe.location = path; // as the recorded list will store it

@@ -55,12 +55,12 @@ const CodecFormat* CInstantRecording::ChooseFormat(const InstantRecordingRequest
 InstantStartResult CInstantRecording::Start(const InstantRecordingRequest& request)
 {
     if (event_)
-        return {InstantStart::Failed, E_UNEXPECTED, path_};
+        return {InstantStart::Failed, E_UNEXPECTED, path_, {}};
 
     auto event = std::make_unique<CSchedEvent>(clock_.now());
     event->name = kEventName;
     if (!ChooseLocation(request, *event))
-        return {InstantStart::Cancelled, S_OK, {}};
+        return {InstantStart::Cancelled, S_OK, {}, {}};
     event->band = host_.GetBand();
     event->frequency = host_.GetFrequency();
     event->presetIndex = host_.GetCurrentPreset();
@@ -71,6 +71,8 @@ InstantStartResult CInstantRecording::Start(const InstantRecordingRequest& reque
     host_.SetAttribute("Description", event->Describe(host_));
 
     std::string path = event->GetRecordingPath(host_);
+    if (path.empty())
+        return {InstantStart::Failed, E_FAIL, {}, event->recordingProblem};
     // The name holds the minute only: a second recording within the same
     // minute would overwrite the first. It gets a name of its own instead,
     // kept as a chosen file so that the record keeps it too.
@@ -87,12 +89,12 @@ InstantStartResult CInstantRecording::Start(const InstantRecordingRequest& reque
         host_.EndPlayback();
     const HResult started = host_.StartRecording(path, event->format, request.broadcast);
     if (Failed(started))
-        return {InstantStart::Failed, started, path};
+        return {InstantStart::Failed, started, path, {}};
     if (preferences_.GetInstRecSrc() == 0)
         host_.SetPositionPercent(kLivePositionPercent);
     event_ = std::move(event);
     path_ = path;
-    return {InstantStart::Started, started, path_};
+    return {InstantStart::Started, started, path_, {}};
 }
 
 CSchedEvent* CInstantRecording::Stop()

@@ -39,6 +39,7 @@ struct InstantStartResult {
     InstantStart outcome = InstantStart::Failed;
     HResult result = E_FAIL; // the controller's result of StartRecording
     std::string path;        // the file being recorded
+    std::string problem;     // why there is no file to record into, in words for the user
 };
 
 // The message box text of a recording that could not start.

@@ -23,8 +23,10 @@ void CRecordedList::Load(CUiState* store)
     store_->Enumerate(kKey, lines);
     for (const std::string& line : lines.values) {
         auto record = std::make_unique<CSchedEvent>();
-        if (!record->ParseLine(line, host_))
+        if (!record->ParseLine(line, host_)) {
+            store_->KeepOriginalBeforeNextSave(); // the line is gone with the next save
             continue;
+        }
         // A record's location is normally its existing file, which is then
         // its recording path; only other records need the path built.
         if (GetFileStatus(record->location) == kPathWritable)

@@ -41,17 +41,25 @@ bool EndsWith(const std::string& text, const std::string& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+bool IsAbsolute(const std::string& path)
+{
+    return !path.empty() && path.front() == '/';
+}
+
 } // namespace
 
 // The file name is the event name, the start as "_%a_%m_%d_%H_%M" in local
 // time and the format's extension. Where it goes:
 // - a location that is an existing writable file is used as it is;
 // - location indexes 0-2 take their folder; index 3 keeps the chosen path;
-// - no location, or a read-only folder: the current directory;
+// - no location, a relative one or a read-only folder: no file, and the
+//   reason in recordingProblem (the current folder changes with where the
+//   program runs, so a recording there could never be found again);
 // - a folder: the file in it;
 // - anything else is a file name, given the extension unless it ends in it.
 const std::string& CSchedEvent::GetRecordingPath(IScheduleHost& host)
 {
+    recordingProblem.clear();
     std::string extension;
     if (format) {
         const std::string ext = host.DefaultExtension(format->kind);
@@ -60,28 +68,33 @@ const std::string& CSchedEvent::GetRecordingPath(IScheduleHost& host)
     }
     const std::string fileName = SafeFileName(name) + FormatLocalTime(start, "_%a_%m_%d_%H_%M") + extension;
 
-    if (GetFileStatus(location) == kPathWritable) {
+    if (IsAbsolute(location) && GetFileStatus(location) == kPathWritable) {
         recordingPath = location;
         return recordingPath;
     }
     if (locationIndex != kLocationChosenFile)
         location = host.ResolveRecordLocation(locationIndex);
 
+    recordingPath.clear();
     if (location.empty()) {
-        recordingPath = "./" + fileName;
+        recordingProblem = locationIndex == kLocationChosenFile ? "No file was chosen to record into."
+                                                                : host.WhyNoRecordLocation(locationIndex);
         return recordingPath;
     }
-    switch (GetFolderStatus(location)) {
-    case kPathWritable:
-        recordingPath = InFolder(location, fileName);
-        break;
-    case kPathReadOnly:
-        recordingPath = "./" + fileName;
-        break;
-    default:
-        recordingPath = EndsWith(location, extension) ? location : location + extension;
-        break;
+    if (!IsAbsolute(location)) {
+        recordingProblem = "The recording place " + location + " is not an absolute path.";
+        return recordingPath;
     }
+    const PathStatus folder = GetFolderStatus(location);
+    if (folder == kPathWritable)
+        recordingPath = InFolder(location, fileName);
+    else if (folder == kPathReadOnly)
+        recordingProblem = "The folder " + location + " is not writable.";
+    else if (locationIndex != kLocationChosenFile) // places 0-2 are folders
+        recordingProblem = folder == kPathMissing ? "The folder " + location + " does not exist."
+                                                  : location + " is not a folder.";
+    else
+        recordingPath = EndsWith(location, extension) ? location : location + extension;
     return recordingPath;
 }
 

@@ -37,6 +37,11 @@ std::int64_t NextFixedStep(std::int64_t start, std::int64_t reference, std::int6
 
 } // namespace
 
+std::int64_t ScheduledEnd(const CSchedEvent& event)
+{
+    return event.start + std::int64_t{event.duration} * 60;
+}
+
 const char* GetRecurrenceName(int recurrence)
 {
     switch (recurrence) {
@@ -60,7 +65,7 @@ CSchedEvent::CSchedEvent(const CSchedEvent& other)
       recurrence(other.recurrence), band(other.band), frequency(other.frequency),
       presetIndex(other.presetIndex), mute(other.mute), record(other.record), format(other.format),
       broadcast(other.broadcast), locationIndex(other.locationIndex), location(other.location),
-      recordingPath(other.recordingPath), id_(NewEventId())
+      recordingPath(other.recordingPath), recordingProblem(other.recordingProblem), id_(NewEventId())
 {
 }
 

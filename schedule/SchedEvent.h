@@ -27,6 +27,10 @@ inline constexpr std::int32_t kMaxEventMinutes = 7 * 24 * 60;
 inline constexpr std::int64_t kEarliestStart = 0;
 inline constexpr std::int64_t kLatestStart = 253402300799;
 
+class CSchedEvent;
+// The moment an event's time is over: its start plus its duration.
+std::int64_t ScheduledEnd(const CSchedEvent& event);
+
 // Display name of a recurrence: "Non-Recurring", "Daily", "Weekly", "Monthly".
 const char* GetRecurrenceName(int recurrence);
 
@@ -56,7 +60,9 @@ public:
     void SetDurationFromText(const std::string& text);
 
     // The file to record into (see RecordingPath.cpp); also kept in
-    // recordingPath. May fill `location` from the location index.
+    // recordingPath. May fill `location` from the location index. Empty,
+    // with the reason in recordingProblem, when there is no usable folder:
+    // a recording never goes to the current folder.
     const std::string& GetRecordingPath(IScheduleHost& host);
     // "Event: %s, %s,   %s": name, station label, start as
     // "%a, %m/%d @ %I:%M %p" in local time.
@@ -87,6 +93,7 @@ public:
     std::int32_t locationIndex = 0; // 0 music, 1 desktop, 2 documents, 3 a chosen file
     std::string location;           // folder or file; a finished recording's full path
     std::string recordingPath;      // last computed file path, not stored
+    std::string recordingProblem;   // why the last computed path is empty, not stored
 
 private:
     friend class CEventChain;

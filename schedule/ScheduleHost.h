@@ -62,6 +62,12 @@ public:
     // empty when there is none; and "wav"/"wma"/"" for a format kind.
     virtual std::string ResolveRecordLocation(int location) = 0;
     virtual std::string DefaultExtension(int formatKind) const = 0;
+    // Why ResolveRecordLocation gives no folder for `location`, in words
+    // for the user.
+    virtual std::string WhyNoRecordLocation(int location)
+    {
+        return "There is no folder for recording place " + std::to_string(location) + ".";
+    }
 };
 
 } // namespace korvo

@@ -128,20 +128,49 @@ bool CScheduler::LoadSchedule(CUiState* store)
         // inside the store's walk.
         ValueCollector lines;
         store_->Enumerate(kKey, lines);
+        LoadMissed();
         for (const std::string& line : lines.values) {
             auto event = std::make_unique<CSchedEvent>(clock_.now());
-            if (event->ParseLine(line, host_))
-                AddEvent(std::move(event));
+            if (!event->ParseLine(line, host_)) {
+                store_->KeepOriginalBeforeNextSave(); // the line is gone with the next save
+                continue;
+            }
+            AddEvent(std::move(event));
         }
     }
     recorded_.Load(store_);
     return true;
 }
 
+void CScheduler::LoadMissed()
+{
+    missed_.clear();
+    ValueCollector lines;
+    store_->Enumerate(kMissedKey, lines);
+    // The store hands the lines newest first.
+    for (auto line = lines.values.rbegin(); line != lines.values.rend(); ++line) {
+        auto event = std::make_unique<CSchedEvent>();
+        if (event->ParseLine(*line, host_) && ScheduledEnd(*event) >= clock_.now() - kMissedKeptSeconds)
+            missed_.push_back(std::move(event));
+    }
+}
+
+const CSchedEvent* CScheduler::FindMissed(std::int32_t id) const
+{
+    for (const auto& event : missed_) {
+        if (event->GetId() == id)
+            return event.get();
+    }
+    return nullptr;
+}
+
 HResult CScheduler::SaveSchedule()
 {
     if (!store_)
         return S_OK;
+    store_->RemoveAllEntries(kMissedKey);
+    for (const auto& missed : missed_)
+        store_->AddRecordToStore(kMissedKey, missed->FormatLine(host_));
     store_->RemoveAllEntries(kKey);
     for (CSchedEvent* e = events_.First(); e; e = CEventChain::Next(e))
         store_->AddRecordToStore(kKey, e->FormatLine(host_));

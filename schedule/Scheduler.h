@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korvo {
 
@@ -24,6 +25,9 @@ class IScheduleHost;
 class CScheduler : public CSubject {
 public:
     static constexpr const char* kKey = "SchedEvent";
+    // Events whose whole time passed unseen, kept for a week to be shown.
+    static constexpr const char* kMissedKey = "MissedEvent";
+    static constexpr std::int64_t kMissedKeptSeconds = 7 * 86400;
     static constexpr std::int64_t kNothingScheduled = 2147483647;
 
     CScheduler(IScheduleHost& host, const Clock& clock);
@@ -64,17 +68,32 @@ public:
     // the save's result. S_OK (nothing done) before LoadSchedule.
     HResult SaveSchedule();
 
-    // Called about one second after every full minute: starts the first
-    // event when it is due within 5 seconds, counts the minutes of the
-    // running one and stops it when its duration is reached.
+    // Called about one second after every full minute (and at once after a
+    // wake-up): reports the events whose whole time has passed unseen as
+    // missed (3006, then 3003), starts the first event when it is due within
+    // 5 seconds, counts the minutes of the running one and stops it once its
+    // scheduled end (start plus duration, on the wall clock) has come. An
+    // event started late records until that end.
     void Tick();
     // Starts the first event with `elapsed` minutes already past.
     void StartCurrent(int elapsed);
     // Stops the running event: ends recording, files the recording, moves
     // or destroys the event, restores the radio and starts what is due.
     void StopCurrent();
+    // Ends the running event as an interruption (a quit signal, the computer
+    // going to sleep), as a crash would: the recording ends and is filed,
+    // the radio is restored, but the event stays in the schedule, so that
+    // the next start or tick within its time goes on with it (into a file of
+    // its own). 3004 and 3003 follow; nothing else starts.
+    void InterruptCurrent();
 
     bool IsRunning() const { return running_; }
+    // How late the running event started: the seconds from its start to the
+    // moment it began (0 when it began on time or ahead); what it missed.
+    std::int64_t GetMissedSeconds() const { return running_ ? missedSeconds_ : 0; }
+    // The events whose whole time passed unseen, oldest first, kept a week.
+    const std::vector<std::unique_ptr<CSchedEvent>>& GetMissedEvents() const { return missed_; }
+    const CSchedEvent* FindMissed(std::int32_t id) const;
     CSchedEvent* GetRunningEvent() const { return running_ ? events_.First() : nullptr; }
     int GetElapsedMinutes() const { return elapsed_; }
     // Why the last event that failed to start (3005) did not start, in words
@@ -92,6 +111,11 @@ private:
     // Takes the event that just ran out of its place: destroyed when it does
     // not repeat, else moved to its next repeat.
     void FinishRun(CSchedEvent* event);
+    // Ends the run: ends recording or broadcast and files the recording.
+    void EndRun(CSchedEvent& event, bool cutShort);
+    // Keeps a copy of an event whose time passed unseen and announces it.
+    void NoteMissed(const CSchedEvent& event);
+    void LoadMissed();
     CSchedEvent* Insert(std::unique_ptr<CSchedEvent> event);
     void TickOnce();
     HResult StartOutput(CSchedEvent& event, const CodecFormat* format);
@@ -110,6 +134,8 @@ private:
     bool tickAgain_ = false;
     std::string startFailure_;
     bool recordingStarted_ = false; // the running event's recording began
+    std::int64_t missedSeconds_ = 0;
+    std::vector<std::unique_ptr<CSchedEvent>> missed_;
 };
 
 } // namespace korvo

@@ -50,11 +50,23 @@ void CScheduler::Tick()
 
 void CScheduler::TickOnce()
 {
+    const std::int64_t now = clock_.now();
     if (running_) {
-        ++elapsed_;
-        if (elapsed_ >= events_.First()->duration)
+        // The wall clock, not a count of ticks: ticks missed while the
+        // computer slept, or a start within a minute, must not move the end.
+        const CSchedEvent& ev = *events_.First();
+        elapsed_ = static_cast<int>(std::clamp<std::int64_t>((now - ev.start) / 60, 0, INT_MAX));
+        if (now >= ScheduledEnd(ev))
             StopCurrent();
         return;
+    }
+    // Whole times that passed unseen (asleep) are missed, not started.
+    while (CSchedEvent* first = events_.First()) {
+        if (now < ScheduledEnd(*first))
+            break;
+        NoteMissed(*first);
+        FinishRun(first);
+        NotifyEvent(NotifyCode::EventEnded, nullptr);
     }
     const std::int64_t s = SecondsUntilNext();
     if (s >= kStartAhead)
@@ -70,6 +82,7 @@ void CScheduler::StartCurrent(int elapsed)
         return;
     elapsed_ = elapsed;
     running_ = true;
+    missedSeconds_ = std::max<std::int64_t>(0, clock_.now() - ev->start);
     recordingStarted_ = false;
     lastStartResult_ = S_OK;
     NotifyEvent(NotifyCode::EventStarting, ev);
@@ -118,7 +131,11 @@ HResult CScheduler::StartOutput(CSchedEvent& ev, const CodecFormat* format)
         // during the event and was started again while it is still due, or a
         // chosen file recorded by an earlier repeat): it is kept, and this
         // part goes to a name of its own.
-        const std::string path = UnusedRecordingPath(ev.GetRecordingPath(host_));
+        if (ev.GetRecordingPath(host_).empty()) {
+            startFailure_ = ev.recordingProblem;
+            return E_FAIL;
+        }
+        const std::string path = UnusedRecordingPath(ev.recordingPath);
         ev.recordingPath = path;
         startFailure_ = WhyFileCannotBeCreated(path);
         if (!startFailure_.empty())
@@ -140,29 +157,64 @@ HResult CScheduler::StartOutput(CSchedEvent& ev, const CodecFormat* format)
     return result;
 }
 
+void CScheduler::EndRun(CSchedEvent& ev, bool cutShort)
+{
+    running_ = false;
+    if (ev.record || ev.broadcast)
+        host_.EndRecording(cutShort);
+    // Only a recording that started and left a file is filed: one that never
+    // started (or whose time had passed unseen) has nothing to list, and a
+    // file at its path may be an older one.
+    if (ev.record && recordingStarted_ && RecordingWasWritten(ev)) {
+        auto copy = std::make_unique<CSchedEvent>(ev);
+        if (cutShort)
+            copy->duration = std::clamp(elapsed_, 0, copy->duration);
+        copy->locationIndex = kLocationChosenFile; // the record names its file itself
+        copy->location = ev.recordingPath;
+        lastRecorded_ = recorded_.Add(std::move(copy))->GetId();
+    }
+    elapsed_ = -1;
+    recordingStarted_ = false;
+    missedSeconds_ = 0;
+}
+
+void CScheduler::InterruptCurrent()
+{
+    if (!running_)
+        return;
+    CSchedEvent* ev = events_.First();
+    if (clock_.now() >= ScheduledEnd(*ev)) { // nothing left to go on with
+        StopCurrent();
+        return;
+    }
+    elapsed_ = static_cast<int>(std::clamp<std::int64_t>((clock_.now() - ev->start) / 60, 0, INT_MAX));
+    EndRun(*ev, true);
+    host_.RestoreRadioState();
+    NotifyEvent(NotifyCode::EventCutShort, nullptr);
+    NotifyEvent(NotifyCode::EventEnded, nullptr);
+}
+
+void CScheduler::NoteMissed(const CSchedEvent& event)
+{
+    constexpr std::size_t kKept = 16;
+    const std::int64_t now = clock_.now();
+    std::erase_if(missed_, [now](const auto& m) { return ScheduledEnd(*m) < now - kMissedKeptSeconds; });
+    if (missed_.size() >= kKept)
+        missed_.erase(missed_.begin());
+    missed_.push_back(std::make_unique<CSchedEvent>(event));
+    Notify(new CSchedulerNotification(NotifyCode::EventMissed, missed_.back()->GetId()));
+}
+
 void CScheduler::StopCurrent()
 {
     if (!running_)
         return;
     CSchedEvent* ev = events_.First();
-    running_ = false;
-    const bool cutShort = elapsed_ < ev->duration;
-
-    if (ev->record || ev->broadcast)
-        host_.EndRecording(cutShort);
-    // Only a recording that started and left a file is filed: one that never
-    // started (or whose time had passed unseen) has nothing to list, and a
-    // file at its path may be an older one.
-    if (ev->record && recordingStarted_ && RecordingWasWritten(*ev)) {
-        auto copy = std::make_unique<CSchedEvent>(*ev);
-        if (cutShort)
-            copy->duration = elapsed_;
-        copy->locationIndex = kLocationChosenFile; // the record names its file itself
-        copy->location = ev->recordingPath;
-        lastRecorded_ = recorded_.Add(std::move(copy))->GetId();
-    }
-    elapsed_ = -1;
-    recordingStarted_ = false;
+    // Before the scheduled end (a cancel, a failed start, a removed receiver).
+    const bool cutShort = clock_.now() < ScheduledEnd(*ev) && elapsed_ < ev->duration;
+    if (!cutShort)
+        elapsed_ = ev->duration;
+    EndRun(*ev, cutShort);
 
     FinishRun(ev);
     ev = nullptr;

@@ -65,6 +65,10 @@ public:
 
     // Lines of the last Load that were dropped (no colon, or too long).
     std::size_t GetDroppedLines() const { return droppedLines_; }
+    // A reader of the entries dropped a value it could not take (a damaged
+    // event line): as after a failed load, the file as it is goes to
+    // BackupPath before the next save replaces it.
+    void KeepOriginalBeforeNextSave() { keepOriginal_ = !path_.empty(); }
     // Where the file goes before the first save after a failed load.
     static std::string BackupPath(const std::string& path);
 

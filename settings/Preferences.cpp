@@ -43,6 +43,24 @@ int UsableFrequency(Band band, int kHz)
     return IsInBand(band, kHz) ? kHz : BandDefaultKHz(band);
 }
 
+// A whole number as the file writes one ("%d"), blanks around it allowed.
+bool IsIniNumber(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsIniSpace(text[i]))
+        ++i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    const std::size_t digits = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    if (i == digits)
+        return false;
+    while (i < text.size() && IsIniSpace(text[i]))
+        ++i;
+    return i == text.size();
+}
+
 std::string RecordDirDefault()
 {
     return GetMusicFolder() + "/Radio.wma";
@@ -66,15 +84,82 @@ HResult CPreferences::LoadPreferences()
     // A failed load has dropped only the lines it could not read, so the
     // presets are taken from what it kept: otherwise the next save would
     // write an empty preset list.
+    resets_.clear();
     const HResult result =
         Load(GetDataFilePath("Belmarc", "Korvo", "Preferences.ini").value_or("Preferences.ini"));
+    // An empty file (or one whose every line was damaged) would read as
+    // port 0 and volume 0: it gets what a new installation gets.
+    const bool empty = GetEntries().empty();
+    if (empty)
+        SetDefaults();
     ReadOlderPresets(kFMPresets, kBandFM);
     ReadOlderPresets(kAMPresets, kBandAM);
     Remove(kFMPresets, false);
     Remove(kAMPresets, false);
     ReadPresets();
     ReadCustomFormats();
+    CheckStoredValues();
+    if (empty || !resets_.empty())
+        Save(); // a failed save leaves the values in memory; told again next time
     return result;
+}
+
+std::string CPreferences::GetResetNotice() const
+{
+    if (resets_.empty())
+        return {};
+    std::string notice = "Settings reset to their defaults because their stored values could not be used: ";
+    for (std::size_t i = 0; i < resets_.size(); ++i)
+        notice += (i ? "; " : "") + resets_[i];
+    return notice + ".";
+}
+
+void CPreferences::NoteReset(const std::string& key, const std::string& value)
+{
+    constexpr std::size_t kShown = 40;
+    resets_.push_back(key + ": " + (value.size() > kShown ? value.substr(0, kShown) + "..." : value));
+}
+
+// The stored values the program cannot use as they are. A missing key is
+// not among them: an older file lacks keys, and the getters give their
+// documented values for those.
+void CPreferences::CheckStoredValues()
+{
+    if (HasKey(kLastBand) && !IsBandName(GetString(kLastBand))) {
+        NoteReset(kLastBand, GetString(kLastBand));
+        SetLastBand(kBandFM);
+    }
+    for (const Band band : {kBandFM, kBandAM}) {
+        const std::string key = LastFreqKey(band);
+        if (!HasKey(key))
+            continue;
+        const CIniTuple value(GetString(key));
+        int frequency = 0, presetIndex = -1;
+        if (value.GetIntAt(0, frequency) && IsInBand(band, frequency))
+            continue;
+        NoteReset(key, GetString(key));
+        if (value.GetIntAt(1, presetIndex))
+            SetLastFreq(band, BandDefaultKHz(band), presetIndex);
+        else // no preset index stored: it stays unknown
+            SetString(key, "(" + FormatIniInt(BandDefaultKHz(band)) + ")");
+    }
+    const struct {
+        const char* key;
+        int low, high, fallback;
+    } ranges[] = {
+        {kBroadcastPort, 1, 65535, 1703}, // 0 would take a random port at each start
+        {kLastVol, -10000, 0, -10},       // hundredths of a decibel of attenuation
+    };
+    for (const auto& r : ranges) {
+        if (!HasKey(r.key))
+            continue;
+        const std::string text = GetString(r.key);
+        const int value = GetInt(r.key);
+        if (IsIniNumber(text) && value >= r.low && value <= r.high)
+            continue;
+        NoteReset(r.key, text);
+        SetInt(r.key, r.fallback);
+    }
 }
 
 void CPreferences::Clear()
@@ -153,6 +238,8 @@ void CPreferences::ReadPresets()
             !group.GetStringAt(3, mnemonic))
             continue;
         const Band presetBand = ParseBandName(band);
+        if (IsSlot(index) && !IsInBand(presetBand, frequency))
+            NoteReset("Presets", "#" + FormatIniInt(index + 1) + " at " + FormatIniInt(frequency) + " kHz");
         SetPreset(index, presetBand, UsableFrequency(presetBand, frequency), mnemonic); // not a slot: skipped
     }
 }

@@ -39,7 +39,16 @@ public:
     // Loads $XDG_CONFIG_HOME/Belmarc/Korvo/Preferences.ini (or
     // ./Preferences.ini when that folder is unusable), taking in the older
     // FM_Presets/AM_Presets lists, then the presets and the format list.
+    // A file without a single setting gets the values of a new
+    // installation. A stored value that cannot be used (a band or a
+    // frequency the receiver does not have, a broadcast port outside
+    // 1-65535, a volume above 0) is reset to its default, the file saved at
+    // once, and the reset kept for GetResetNotice, so it is told once.
     HResult LoadPreferences();
+    // "Settings reset to their defaults because their stored values could
+    // not be used: LastFMFreq: 0; BroadcastPort: -5."; empty when the last
+    // LoadPreferences reset nothing.
+    std::string GetResetNotice() const;
 
     void Clear() override;   // also drops presets and formats
     HResult Save() override; // writes Presets and CustomFormats first
@@ -105,6 +114,8 @@ public:
     std::string FormatFormats() const;
 
 private:
+    void CheckStoredValues();
+    void NoteReset(const std::string& key, const std::string& value);
     int RepairedInt(const char* key, int fallback);
     std::string RepairedString(const char* key, const std::string& fallback);
     void ReadPresets();
@@ -113,6 +124,7 @@ private:
 
     std::array<std::optional<Preset>, kPresetCount> presets_;
     std::vector<RecordFormat> formats_;
+    std::vector<std::string> resets_; // "LastFMFreq: 0"
 };
 
 } // namespace korvo

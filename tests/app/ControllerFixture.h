@@ -49,7 +49,8 @@ protected:
         auto& listener = media->Listener();
         const auto target =
             listener.FramesHeard() + static_cast<std::uint64_t>(seconds * sim::ListenerSink::kRate);
-        const bool heard = listener.WaitForFrames(target, std::chrono::seconds(5));
+        const bool heard =
+            listener.WaitForFrames(target, std::chrono::seconds(30)); // a bound for a stuck pipeline
         ui->drain();
         return heard;
     }

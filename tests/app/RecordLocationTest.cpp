@@ -41,14 +41,25 @@ TEST_F(RecordLocationTest, AMusicFolderThatCannotHoldRecordingsGivesNoPath)
     ::chmod(readOnly.c_str(), 0500);
     struct Case {
         std::string folder;
-    } cases[] = {{dir_ / "file"}, {dir_ / "no/such/parent"}, {""}};
+        std::string problem;
+    } cases[] = {{dir_ / "file", "The music folder " + dir_ / "file" + " is not a folder"},
+                 {dir_ / "no/such/parent",
+                  "The music folder " + dir_ / "no/such/parent" + " does not exist and cannot be created"},
+                 {"", "No music folder is set"},
+                 {"Music", "The music folder Music is not an absolute path"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
         EXPECT_EQ("", ResolveRecordLocation(kRecordToMusicFolder, Context(c.folder)));
+        EXPECT_EQ(c.problem + "; choose another in the preferences.",
+                  WhyRecordLocationUnusable(kRecordToMusicFolder, Context(c.folder)));
     }
+    EXPECT_FALSE(std::filesystem::exists("Music")) << "a relative folder is never made";
     if (::access(readOnly.c_str(), W_OK) != 0) { // root may write anywhere
         EXPECT_EQ("", ResolveRecordLocation(kRecordToMusicFolder, Context(readOnly)));
+        EXPECT_EQ("The music folder " + readOnly + " is not writable; choose another in the preferences.",
+                  WhyRecordLocationUnusable(kRecordToMusicFolder, Context(readOnly)));
     }
+    EXPECT_EQ("", WhyRecordLocationUnusable(kRecordToMusicFolder, Context(dir_.path())));
     EXPECT_EQ("not a folder", ReadFile(dir_ / "file"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "no"));
 }

@@ -10,10 +10,12 @@ namespace {
 
 TEST(BandRange, FmAndAmAreTheTuningSlidersRanges)
 {
-    // FM: 200 slider steps of 0.1 MHz from 87.9 MHz; AM: 118 steps of 10 kHz
-    // from 530 kHz (position 47 is 1000 kHz).
-    EXPECT_EQ(kFmRange.StepCount(), 200);
+    // FM: 0.1 MHz steps from 87.9 to 108.0 MHz, so that the slider's odd
+    // channels (87.9-107.9) and even ones (88.0-108.0) are all in it; AM:
+    // 118 steps of 10 kHz from 530 kHz (position 47 is 1000 kHz).
+    EXPECT_EQ(kFmRange.StepCount(), 201);
     EXPECT_EQ(kFmRange.minKHz + 200 * kFmRange.stepKHz, 107900);
+    EXPECT_EQ(kFmRange.maxKHz, 108000);
     EXPECT_EQ(kAmRange.StepCount(), 118);
     EXPECT_EQ(kAmRange.minKHz + 47 * kAmRange.stepKHz, 1000);
     EXPECT_TRUE(kFmRange.Contains(kFmRange.defaultKHz));
@@ -28,7 +30,7 @@ TEST(BandRange, EdgesAreInsideAndTheirNeighboursOutside)
         bool inside;
     };
     const Case cases[] = {
-        {kBandFM, 87900, true}, {kBandFM, 107900, true}, {kBandFM, 87800, false}, {kBandFM, 108000, false},
+        {kBandFM, 87900, true}, {kBandFM, 108000, true}, {kBandFM, 87800, false}, {kBandFM, 108100, false},
         {kBandAM, 530, true},   {kBandAM, 1710, true},   {kBandAM, 520, false},   {kBandAM, 1720, false},
         {kBandSW, 1000, true},  {kBandMW, 98700, false}, // every AM-type band uses AM's range
     };

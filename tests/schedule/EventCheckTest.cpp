@@ -56,7 +56,7 @@ TEST_F(EventCheckTest, RefusesWhatCannotBeScheduledAndSaysWhy)
         {"start before 1970", [](CSchedEvent& e) { e.start = -1; },
          "The start must lie between 1970 and 9999."},
         {"FM at 0", [](CSchedEvent& e) { e.frequency = 0; },
-         "The frequency lies outside the FM band (87.9-107.9 MHz)."},
+         "The frequency lies outside the FM band (87.9-108.0 MHz)."},
         {"AM at an FM frequency", [](CSchedEvent& e) { e.band = kBandAM; },
          "The frequency lies outside the AM band (530-1710 kHz)."},
         {"line break in the name", [](CSchedEvent& e) { e.name = "Morning\nNews"; },

@@ -54,6 +54,23 @@ protected:
     CInstantRecording recording{host, preferences, recordings, clock};
 };
 
+// No usable music folder: nothing is recorded anywhere else, and the
+// problem is named for the user.
+TEST_F(InstantRecordingTest, AnUnusableMusicFolderIsRefusedWithItsProblem)
+{
+    test::WriteFile(music / "file", "x");
+    for (const std::string& folder : {music / "file", std::string("Radio")}) {
+        host.musicFolder = folder;
+        const InstantStartResult started = recording.Start();
+        EXPECT_EQ(started.outcome, InstantStart::Failed) << folder;
+        EXPECT_TRUE(started.path.empty()) << started.path;
+        EXPECT_FALSE(started.problem.empty()) << folder;
+        EXPECT_FALSE(recording.IsRecording());
+        for (const std::string& entry : host.log)
+            EXPECT_NE(entry.rfind("StartRecording", 0), 0u) << entry;
+    }
+}
+
 TEST_F(InstantRecordingTest, RecordsTheCurrentStationInThePreferredFormatAndPlace)
 {
     host.playbackOpen = true;

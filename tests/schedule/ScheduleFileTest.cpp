@@ -7,6 +7,7 @@
 #include "tests/schedule/FakeScheduleHost.h"
 #include "tests/support/TempDir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
@@ -225,6 +226,42 @@ TEST_F(ScheduleFileTest, SkipsShortLinesAndDropsPastOneOffEvents)
     EXPECT_EQ(text.find("past"), std::string::npos);
     EXPECT_EQ(text.find("short"), std::string::npos);
     EXPECT_NE(text.find("ColumnWidths: "), std::string::npos); // window state survives
+}
+
+// A line that cannot be read is gone with the next save; the file as the
+// user left it stays beside it. Lines dropped by design (a past one-off
+// event) leave no copy.
+TEST_F(ScheduleFileTest, ADamagedLineLeavesTheOriginalFileBesideIt)
+{
+    const std::int64_t now = clock.now();
+    const std::string kept = "SchedEvent: " + Line("kept", now + 3600) + "\r\n";
+    const struct {
+        const char* what;
+        std::string text;
+        bool copied;
+    } cases[] = {
+        {"short event", kept + "SchedEvent: " + Line("short", now + 7200, 0, 13) + "\r\n", true},
+        {"start out of range", kept + "SchedEvent: (\"far\", 999999999999999, -1, 30)\r\n", true},
+        {"damaged record", kept + "RecordedEvent: (\"rec\", 17)\r\n", true},
+        {"past one-off", kept + "SchedEvent: " + Line("past", now - 86400) + "\r\n", false},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(CIniFile::BackupPath(path));
+        WriteFile(path, c.text);
+        LoadStore();
+        CScheduler scheduler(host, clock);
+        scheduler.LoadSchedule(store.get());
+        EXPECT_EQ(Names(scheduler), std::vector<std::string>{"kept"}) << c.what;
+        ASSERT_EQ(scheduler.SaveSchedule(), S_OK) << c.what;
+        EXPECT_EQ(std::filesystem::exists(CIniFile::BackupPath(path)), c.copied) << c.what;
+        if (c.copied) {
+            EXPECT_EQ(ReadFile(CIniFile::BackupPath(path)), c.text) << c.what;
+        }
+        // Once copied, later saves leave the copy alone.
+        WriteFile(CIniFile::BackupPath(path), "older copy");
+        ASSERT_EQ(scheduler.SaveSchedule(), S_OK);
+        EXPECT_EQ(ReadFile(CIniFile::BackupPath(path)), "older copy") << c.what;
+    }
 }
 
 TEST_F(ScheduleFileTest, OnlyAPastOneOffEventLeavesAnEmptySchedule)

@@ -139,14 +139,18 @@ TEST_F(ScheduleRunTest, AnEventFoundLateStartsWithItsElapsedMinutesAndStopsOnTim
     EXPECT_EQ(events.Codes(), (Codes{3001, 3002, 3003}));
 }
 
-TEST_F(ScheduleRunTest, AnEventWhoseTimeHasPassedIsStoppedAtOnceWithoutTuning)
+TEST_F(ScheduleRunTest, AnEventWhoseTimeHasPassedIsReportedAsMissedWithoutTuning)
 {
     host.connected = false; // found in progress but not started
     clock.set(LocalTime(2022, 1, 7, 18, 31));
     AddJazz(3);
     TickAt(LocalTime(2022, 1, 7, 19, 0, 1)); // woke from sleep
     EXPECT_FALSE(scheduler.IsRunning());
-    EXPECT_EQ(events.Codes(), (Codes{3001, 3003}));
+    EXPECT_EQ(events.Codes(), (Codes{3006, 3003}));
+    ASSERT_EQ(scheduler.GetMissedEvents().size(), 1u);
+    EXPECT_EQ(scheduler.FindMissed(events.seen.front().second), scheduler.GetMissedEvents().front().get());
+    EXPECT_EQ(scheduler.GetMissedEvents().front()->name, "Jazz");
+    EXPECT_EQ(scheduler.GetFirstEvent(), nullptr) << "a one-off event is over";
     EXPECT_FALSE(host.Logged("SetBand 4"));
     EXPECT_FALSE(host.Logged("Open"));
     EXPECT_EQ(scheduler.GetRecordedList().GetFirstRecord(), nullptr) << "nothing was recorded";
@@ -170,6 +174,139 @@ TEST_F(ScheduleRunTest, AnEventRestartedOverAnEarlierPartKeepsThatPart)
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->location, second);
     EXPECT_EQ(scheduler.GetRecordedList().GetNextRecord(record), nullptr);
+}
+
+// A missed event is kept in Schedule.ini for a week, so that korvoctl
+// schedule list can show it.
+TEST_F(ScheduleRunTest, MissedEventsAreKeptForAWeek)
+{
+    TempDir dir;
+    CUiState store;
+    store.Load(dir / "Schedule.ini");
+    host.connected = false;
+    {
+        CScheduler saving(host, clock);
+        saving.LoadSchedule(&store);
+        auto e = std::make_unique<CSchedEvent>(LocalTime(2022, 1, 7, 18, 30));
+        e->name = "Jazz";
+        e->duration = 3;
+        saving.AddEvent(std::move(e));
+        clock.set(LocalTime(2022, 1, 7, 19, 0, 1));
+        saving.Tick();
+        ASSERT_EQ(saving.SaveSchedule(), S_OK);
+    }
+    CScheduler reloaded(host, clock);
+    reloaded.LoadSchedule(&store);
+    ASSERT_EQ(reloaded.GetMissedEvents().size(), 1u);
+    EXPECT_EQ(reloaded.GetMissedEvents().front()->name, "Jazz");
+    clock.set(LocalTime(2022, 1, 15, 19, 0));
+    CScheduler weekLater(host, clock);
+    weekLater.LoadSchedule(&store);
+    EXPECT_TRUE(weekLater.GetMissedEvents().empty());
+}
+
+// The end is the start plus the duration on the wall clock: an event that
+// began within a minute (added "now") records its full length, one that
+// began late records to its scheduled end and tells what it missed.
+TEST_F(ScheduleRunTest, AnEventEndsAtItsScheduledEndHoweverItBegan)
+{
+    const std::int64_t minute = LocalTime(2022, 1, 7, 18, 30);
+    struct Case {
+        const char* what;
+        std::int64_t start;
+        std::int64_t addedAt;
+        int duration;
+        std::int64_t missed;
+    } cases[] = {
+        {"added now at second 57", minute + 57, minute + 57, 1, 0},
+        {"found 15 minutes late", minute, minute + 15 * 60 + 30, 60, 15 * 60 + 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.set(c.addedAt);
+        AddJazz(c.duration, c.start);
+        ASSERT_TRUE(scheduler.IsRunning());
+        EXPECT_EQ(scheduler.GetMissedSeconds(), c.missed);
+        const std::int64_t end = c.start + c.duration * 60;
+        // Every tick before the end keeps it running, the first after ends it.
+        for (std::int64_t tick = (c.addedAt / 60 + 1) * 60 + 1; tick < end; tick += 60) {
+            TickAt(tick);
+            ASSERT_TRUE(scheduler.IsRunning()) << tick - c.start;
+        }
+        TickAt((end / 60 + 1) * 60 + 1);
+        EXPECT_FALSE(scheduler.IsRunning());
+        const Codes codes = events.Codes();
+        EXPECT_EQ(codes.back(), 3003);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), 3004), 0) << "not cut short";
+        events.seen.clear();
+    }
+}
+
+// Asleep past ticks: the first tick after the wake-up finds where the wall
+// clock is. A running event whose end passed is ended and filed; an event
+// whose start passed starts at once and records to its scheduled end; one
+// whose whole time passed is missed, and kept so that it can be shown.
+TEST_F(ScheduleRunTest, AfterAWakeUpTheScheduleCatchesUp)
+{
+    const std::int64_t start = LocalTime(2022, 1, 7, 18, 30);
+    AddJazz(10, start);
+    auto news = std::make_unique<CSchedEvent>(start + 20 * 60);
+    news->name = "News";
+    news->duration = 5;
+    news->frequency = 90500;
+    news->record = false;
+    scheduler.AddEvent(std::move(news));
+    auto late = std::make_unique<CSchedEvent>(start + 30 * 60);
+    late->name = "Late";
+    late->duration = 30;
+    late->frequency = 90500;
+    late->format = &host.wav;
+    scheduler.AddEvent(std::move(late));
+
+    TickAt(start + 1);
+    ASSERT_TRUE(scheduler.IsRunning());
+    TickAt(start + 40 * 60 + 1); // asleep from 18:31 to 19:10
+    ASSERT_TRUE(scheduler.IsRunning());
+    EXPECT_EQ(scheduler.GetRunningEvent()->name, "Late");
+    EXPECT_EQ(scheduler.GetMissedSeconds(), 10 * 60 + 1);
+    EXPECT_EQ(scheduler.GetRecordedList().GetFirstRecord()->name, "Jazz") << "the part before the sleep";
+    ASSERT_EQ(scheduler.GetMissedEvents().size(), 1u);
+    EXPECT_EQ(scheduler.GetMissedEvents().front()->name, "News");
+    const Codes codes = events.Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 3006), 1);
+    TickAt(start + 59 * 60 + 1);
+    EXPECT_TRUE(scheduler.IsRunning());
+    TickAt(start + 60 * 60 + 1);
+    EXPECT_FALSE(scheduler.IsRunning());
+}
+
+// A quit signal during an event files what was recorded and leaves the
+// event where it is: the next start within its time goes on with it.
+TEST_F(ScheduleRunTest, AnInterruptedEventFilesItsPartAndGoesOnLater)
+{
+    const std::int64_t start = LocalTime(2022, 1, 7, 18, 30);
+    CSchedEvent* jazz = AddJazz(10);
+    const std::int32_t id = jazz->GetId();
+    TickAt(start + 1);
+    TickAt(start + 61);
+    TickAt(start + 121);
+    scheduler.InterruptCurrent();
+    EXPECT_FALSE(scheduler.IsRunning());
+    EXPECT_EQ(events.Codes(), (Codes{3001, 3002, 3004, 3003}));
+    EXPECT_TRUE(host.Logged("RestoreRadioState"));
+    const CSchedEvent* part = scheduler.GetRecordedList().GetFirstRecord();
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->location, JazzPath());
+    EXPECT_EQ(part->duration, 2);
+    ASSERT_EQ(scheduler.GetFirstEvent(), scheduler.FindEvent(id)) << "the event stays";
+
+    TickAt(start + 181); // the next start, still within its time
+    ASSERT_TRUE(scheduler.IsRunning());
+    EXPECT_TRUE(host.Logged("StartRecording " + music / "Jazz_Fri_01_07_18_30_2.wma" +
+                            " | 96 kbps, 44 kHz, stereo CBR| 0"));
+    scheduler.StopCurrent();
+    scheduler.InterruptCurrent(); // nothing runs: nothing happens
+    EXPECT_EQ(scheduler.GetRecordedList().GetCount(), 2u);
 }
 
 TEST_F(ScheduleRunTest, BackToBackEventsChangeOverInOneTick)
@@ -364,21 +501,26 @@ TEST_F(ScheduleRunTest, RecordingPathFollowsTheLocation)
     ::chmod(readOnly.c_str(), 0555);
     const bool root = ::access(readOnly.c_str(), W_OK) == 0;
 
+    // Where no usable folder is, there is no file (never one in the current
+    // folder), and the problem is named.
     struct Case {
         const char* what;
         int index;
         std::string location;
         std::string expected;
+        std::string problem;
     } cases[] = {
-        {"music folder", 0, "", music / "Jazz_Fri_01_07_18_30.wma"},
-        {"missing desktop folder", 1, "", "./Jazz_Fri_01_07_18_30.wma"},
-        {"chosen file ending in the extension", 3, other / "show.wma", other / "show.wma"},
-        {"chosen file without it", 3, other / "show", other / "show.wma"},
-        {"chosen folder", 3, other.path(), other / "Jazz_Fri_01_07_18_30.wma"},
-        {"existing writable file", 0, existing, existing},
-        {"read-only folder", 3, readOnly,
-         root ? readOnly + "/Jazz_Fri_01_07_18_30.wma" : "./Jazz_Fri_01_07_18_30.wma"},
-        {"unknown index", 7, "", "./Jazz_Fri_01_07_18_30.wma"},
+        {"music folder", 0, "", music / "Jazz_Fri_01_07_18_30.wma", ""},
+        {"missing desktop folder", 1, "", "", "There is no folder for recording place 1."},
+        {"chosen file ending in the extension", 3, other / "show.wma", other / "show.wma", ""},
+        {"chosen file without it", 3, other / "show", other / "show.wma", ""},
+        {"chosen folder", 3, other.path(), other / "Jazz_Fri_01_07_18_30.wma", ""},
+        {"existing writable file", 0, existing, existing, ""},
+        {"read-only folder", 3, readOnly, root ? readOnly + "/Jazz_Fri_01_07_18_30.wma" : "",
+         root ? "" : "The folder " + readOnly + " is not writable."},
+        {"no file chosen", 3, "", "", "No file was chosen to record into."},
+        {"relative file", 3, "show.wma", "", "The recording place show.wma is not an absolute path."},
+        {"unknown index", 7, "", "", "There is no folder for recording place 7."},
     };
     for (const Case& c : cases) {
         CSchedEvent e(start);
@@ -388,10 +530,19 @@ TEST_F(ScheduleRunTest, RecordingPathFollowsTheLocation)
         e.location = c.location;
         EXPECT_EQ(e.GetRecordingPath(host), c.expected) << c.what;
         EXPECT_EQ(e.recordingPath, c.expected) << c.what;
+        EXPECT_EQ(e.recordingProblem, c.problem) << c.what;
     }
     CSchedEvent noFormat(start);
     noFormat.name = "Jazz";
     EXPECT_EQ(noFormat.GetRecordingPath(host), music / "Jazz_Fri_01_07_18_30");
+    // A relative music folder, or a file in its place, gives no file either.
+    for (const std::string& folder : {std::string("Radio"), existing}) {
+        host.musicFolder = folder;
+        CSchedEvent e(start);
+        e.name = "Jazz";
+        EXPECT_EQ(e.GetRecordingPath(host), "") << folder;
+        EXPECT_FALSE(e.recordingProblem.empty()) << folder;
+    }
 }
 
 class RecordedListTest : public ScheduleRunTest {

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "schedule/Scheduler.h"
 #include "tests/schedule/FakeScheduleHost.h"
+#include "tests/support/TempDir.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -38,7 +39,10 @@ protected:
         return names;
     }
 
+    void SetUp() override { host.musicFolder = music.path(); } // recordings go there
+
     ScopedTimeZone tz{"Europe/Berlin"};
+    test::TempDir music;
     FakeClock clock{LocalTime(2024, 6, 10, 9, 0)};
     FakeScheduleHost host;
     CScheduler scheduler{host, clock};

@@ -9,6 +9,13 @@
 namespace korvo {
 namespace {
 
+int Freq(const CPreferences& preferences, Band band)
+{
+    int frequency = 0, preset = -1;
+    preferences.GetLastFreq(band, frequency, preset);
+    return frequency;
+}
+
 class PreferencesTest : public test::SettingsHome {
 protected:
     HResult LoadFile(const std::string& text)
@@ -126,6 +133,68 @@ TEST_F(PreferencesTest, FrequenciesOutsideTheirBandReadAsTheBandDefault)
     EXPECT_EQ(Slot(0), "FM 90500 Zero");
     EXPECT_EQ(Slot(1), "AM 1710 Edge") << "the band's edges are in it";
     EXPECT_EQ(Slot(2), "FM 90500 High");
+}
+
+TEST_F(PreferencesTest, AFileWithoutSettingsGetsTheValuesOfANewInstallation)
+{
+    for (const char* text : {"", "\r\n\r\n", "# nothing yet\n"}) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(LoadFile(text), S_OK);
+        EXPECT_EQ(prefs.GetBroadcastPort(), 1703);
+        EXPECT_EQ(prefs.GetLastVol(), -10);
+        EXPECT_EQ(prefs.GetLastSearchThresh(), 1);
+        EXPECT_EQ(prefs.GetTimeShiftCompressionQuality(), 3);
+        EXPECT_EQ(prefs.GetFormats().size(), 4u);
+        EXPECT_NE(File().find("BroadcastPort: 1703\r\n"), std::string::npos) << File();
+        EXPECT_EQ(prefs.GetResetNotice(), "") << "nothing was there to reset";
+    }
+}
+
+// A stored value the program cannot use is reset to its default and named
+// in the notice of that load; the repaired file has nothing more to tell.
+TEST_F(PreferencesTest, UnusableValuesAreResetAndToldOnce)
+{
+    const struct {
+        const char* line;
+        const char* told;
+        std::function<int(CPreferences&)> get;
+        int expected;
+    } cases[] = {
+        {"LastFMFreq: 0", "LastFMFreq: 0", [](CPreferences& p) { return Freq(p, kBandFM); }, 90500},
+        {"LastFMFreq: (-5, 2)", "LastFMFreq: (-5, 2)", [](CPreferences& p) { return Freq(p, kBandFM); },
+         90500},
+        {"LastFMFreq: (999999999, -1)", "LastFMFreq: (999999999, -1)",
+         [](CPreferences& p) { return Freq(p, kBandFM); }, 90500},
+        {"LastAMFreq: (text, -1)", "LastAMFreq: (text, -1)", [](CPreferences& p) { return Freq(p, kBandAM); },
+         580},
+        {"LastBand: XM", "LastBand: XM", [](CPreferences& p) { return static_cast<int>(p.GetLastBand()); },
+         kBandFM},
+        {"BroadcastPort: 0", "BroadcastPort: 0", [](CPreferences& p) { return p.GetBroadcastPort(); }, 1703},
+        {"BroadcastPort: 70000", "BroadcastPort: 70000", [](CPreferences& p) { return p.GetBroadcastPort(); },
+         1703},
+        {"LastVol: loud", "LastVol: loud", [](CPreferences& p) { return p.GetLastVol(); }, -10},
+        {"LastVol: 5", "LastVol: 5", [](CPreferences& p) { return p.GetLastVol(); }, -10},
+        {"Presets: ((2, 0, FM, \"Zero\") )", "Presets: #3 at 0 kHz",
+         [](CPreferences& p) { return p.GetPreset(2) ? p.GetPreset(2)->frequency : -1; }, 90500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_EQ(LoadFile(std::string(c.line) + "\r\nLastBal: 0\r\n"), S_OK);
+        EXPECT_EQ(c.get(prefs), c.expected);
+        EXPECT_EQ(
+            prefs.GetResetNotice(),
+            std::string("Settings reset to their defaults because their stored values could not be used: ") +
+                c.told + ".");
+        CPreferences again;
+        ASSERT_EQ(again.LoadPreferences(), S_OK);
+        EXPECT_EQ(c.get(again), c.expected);
+        EXPECT_EQ(again.GetResetNotice(), "") << File();
+    }
+    // A reset frequency keeps the preset index stored beside it.
+    ASSERT_EQ(LoadFile("LastFMFreq: (-5, 2)\r\n"), S_OK);
+    int frequency = 0, preset = -1;
+    prefs.GetLastFreq(kBandFM, frequency, preset);
+    EXPECT_EQ(preset, 2);
 }
 
 TEST_F(PreferencesTest, LastFrequencyPairs)

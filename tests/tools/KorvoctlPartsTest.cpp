@@ -5,6 +5,8 @@
 #include "tests/support/TempDir.h"
 #include "tools/korvoctl/ArgReader.h"
 #include "tools/korvoctl/CommandLine.h"
+#include "tools/korvoctl/EventLength.h"
+#include "tools/korvoctl/EventLoop.h"
 #include "tools/korvoctl/FormatMatch.h"
 #include "tools/korvoctl/RecordOutput.h"
 #include "tools/korvoctl/Values.h"
@@ -41,12 +43,13 @@ TEST(KorvoctlValues, StationsByFrequencyAndBand)
         {"98.7", "", true, kBandFM, 98700},   {"101.1", "fm", true, kBandFM, 101100},
         {"87.9", "FM", true, kBandFM, 87900}, {"107.9", "", true, kBandFM, 107900},
         {"1000", "", true, kBandAM, 1000},    {"1000", "am", true, kBandAM, 1000},
-        {"1710", "AM", true, kBandAM, 1710},  {"108", "", false, kBandFM, 0},
-        {"87.8", "FM", false, kBandFM, 0},    {"98.7", "AM", false, kBandFM, 0},
-        {"1000", "FM", false, kBandFM, 0},    {"1711", "", false, kBandFM, 0},
-        {"530", "", true, kBandAM, 530},      {"520", "AM", false, kBandFM, 0},
-        {"98.7", "XM", false, kBandFM, 0},    {"abc", "", false, kBandFM, 0},
-        {"-98.7", "", false, kBandFM, 0},     {"", "", false, kBandFM, 0},
+        {"1710", "AM", true, kBandAM, 1710},  {"108", "", true, kBandFM, 108000},
+        {"108.1", "", false, kBandFM, 0},     {"87.8", "FM", false, kBandFM, 0},
+        {"98.7", "AM", false, kBandFM, 0},    {"1000", "FM", false, kBandFM, 0},
+        {"1711", "", false, kBandFM, 0},      {"530", "", true, kBandAM, 530},
+        {"520", "AM", false, kBandFM, 0},     {"98.7", "XM", false, kBandFM, 0},
+        {"abc", "", false, kBandFM, 0},       {"-98.7", "", false, kBandFM, 0},
+        {"", "", false, kBandFM, 0},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -92,6 +95,63 @@ TEST(KorvoctlValues, RepeatsAndLocations)
     EXPECT_EQ(file.index, 3);
     EXPECT_EQ(file.path, "/tmp/show.wav");
     EXPECT_EQ(ParseLocation("show.wav").path.front(), '/'); // relative paths are made absolute
+}
+
+TEST(KorvoctlValues, EventLengthsReadTheirUnitsOrSayWhatIsWrong)
+{
+    struct Case {
+        const char* text;
+        int minutes; // 0: refused
+        const char* why;
+    };
+    const Case cases[] = {
+        {"90", 90, ""},
+        {"90m", 90, ""},
+        {"90 min", 90, ""},
+        {"45 MINUTES", 45, ""},
+        {"1h30m", 90, ""},
+        {"1 hr 30 min", 90, ""},
+        {"1h30", 90, ""},
+        {"1 hour 30", 90, ""},
+        {"2 hours", 120, ""},
+        {"2h", 120, ""},
+        {"1:30", 90, ""},
+        {"0:45", 45, ""},
+        {"1.5 hr", 90, ""},
+        {"0.25 h", 15, ""},
+        {"168:00", 10080, ""},
+        {" 15\t", 15, ""},
+        {"3 days", 0, "unknown unit 'days'"},
+        {"45 sec", 0, "unknown unit 'sec'"},
+        {"1,5 hr", 0, "',' is not part of a length"},
+        {"1e9 hr", 0, "unknown unit 'e'"},
+        {"-5", 0, "'-' is not part of a length"},
+        {"soon", 0, "'soon' has no number"},
+        {"0", 0, "at least one minute"},
+        {"10081", 0, "longer than seven days"},
+        {"99999999999", 0, "too large"},
+        {"1.33 h", 0, "not a whole number of minutes"},
+        {"1.5", 0, "not a whole number of minutes"},
+        {"1:75", 0, "00 to 59"},
+        {"1:3", 0, "H:MM"},
+        {"1h 2h", 0, "hours come first"},
+        {"30m 1h", 0, "hours come first"},
+        {"90 5", 0, "without a unit"},
+        {"", 0, "no length"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto minutes = ParseEventLength(c.text, error);
+        if (c.minutes == 0) {
+            EXPECT_FALSE(minutes.has_value()) << c.text << " gave " << minutes.value_or(0);
+            EXPECT_NE(error.find(c.why), std::string::npos) << c.text << ": " << error;
+            continue;
+        }
+        EXPECT_EQ(minutes, c.minutes) << c.text << ": " << error;
+    }
+    EXPECT_EQ(EventLengthText(45), "45 min");
+    EXPECT_EQ(EventLengthText(120), "2 h");
+    EXPECT_EQ(EventLengthText(90), "1 h 30 min");
 }
 
 TEST(KorvoctlArgs, OptionsFlagsAndPositionals)
@@ -215,6 +275,65 @@ TEST_F(KorvoctlCommandLine, BadArgumentsGiveTheUsageExitCode)
     }
     // Nothing was scheduled by the refused additions.
     EXPECT_NE(Run({"schedule", "list"}).out.find("Next Event: none"), std::string::npos);
+}
+
+// The length is echoed as read and listed in minutes; a length that cannot
+// be read is refused with its fault named, and nothing is added.
+TEST_F(KorvoctlCommandLine, ScheduleAddEchoesTheLengthItRead)
+{
+    const struct {
+        const char* day;
+        const char* asked;
+        const char* echoed;
+        const char* listed;
+    } added[] = {
+        {"2099-01-05", "2 hours", "for 2 h.", "120 min"},
+        {"2099-01-06", "1:30", "for 1 h 30 min.", "90 min"},
+        {"2099-01-07", "45", "for 45 min.", "45 min"},
+    };
+    for (const auto& c : added) {
+        const Result r = Run({"schedule", "add", "--name", c.asked, "--start", std::string(c.day) + " 10:00",
+                              "--station", "98.7", "--duration", c.asked});
+        EXPECT_EQ(r.code, 0) << c.asked << r.err;
+        EXPECT_NE(r.out.find(c.echoed), std::string::npos) << r.out;
+    }
+    const std::string list = Run({"schedule", "list"}).out;
+    for (const auto& c : added)
+        EXPECT_NE(list.find(std::string(c.asked) + "  "), std::string::npos) << list;
+    for (const auto& c : added)
+        EXPECT_NE(list.find(c.listed), std::string::npos) << list;
+
+    for (const char* bad : {"45 sec", "3 days", "1,5 hr", "1e9 hr"}) {
+        const Result r = Run({"schedule", "add", "--name", "Bad", "--start", "2099-02-01 10:00", "--station",
+                              "98.7", "--duration", bad});
+        EXPECT_EQ(r.code, 2) << bad << r.out;
+        EXPECT_NE(r.err.find(std::string("--duration '") + bad + "' is not a length: "), std::string::npos)
+            << r.err;
+    }
+    EXPECT_EQ(Run({"schedule", "list"}).out.find("Bad"), std::string::npos);
+}
+
+// Timers count the time the computer was awake; the schedule timer aims at
+// a wall time, and after a sleep (the wall clock moved on, no timer ran)
+// the watch ticks at once and aims anew from the present.
+TEST_F(KorvoctlCommandLine, TheScheduleTimerCatchesUpWithTheWallClock)
+{
+    FakeClock clock(k2030Jan07_1830Utc + 30);
+    EventLoop loop(clock);
+    int ticks = 0;
+    loop.StartScheduleTimer([&ticks] { ++ticks; });
+    loop.CatchUpWithWallClock();
+    EXPECT_EQ(ticks, 0) << "nothing is due yet";
+    clock.advance(3600); // asleep for an hour
+    loop.CatchUpWithWallClock();
+    EXPECT_EQ(ticks, 1);
+    loop.CatchUpWithWallClock();
+    EXPECT_EQ(ticks, 1) << "aimed anew from the present";
+    EXPECT_TRUE(loop.ScheduleTimerActive());
+    loop.StopScheduleTimer();
+    clock.advance(3600);
+    loop.CatchUpWithWallClock();
+    EXPECT_EQ(ticks, 1) << "a stopped timer stays stopped";
 }
 
 struct CommandLineCase {

@@ -503,6 +503,37 @@ TEST_F(KorvoctlTest, RunKilledDuringAnEventKeepsBothPartsAfterARestart)
     EXPECT_FALSE(Contains(Run({"record", "--seconds", "1"}).out, "Recovered")) << list;
 }
 
+// SIGTERM (a shutdown) interrupts an event as a crash would: what was
+// recorded is filed, and the event stays to go on at the next start within
+// its time, into a file of its own.
+TEST_F(KorvoctlTest, TerminateDuringAnEventLeavesItToGoOnAtTheNextStart)
+{
+    ASSERT_EQ(Run({"schedule", "add", "--name", "Now", "--start", "now", "--duration", "5", "--station",
+                   "103.9", "--format", kWav})
+                  .code,
+              kOk);
+    auto first = Start({"run"});
+    ASSERT_TRUE(first->WaitForOutput([](const std::string& out) { return !EventRecordingPath(out).empty(); },
+                                     kTimeout))
+        << first->Out() << first->Err();
+    const std::string earlier = EventRecordingPath(first->Out());
+    ASSERT_TRUE(WaitForFileSize(earlier, 44 + kWavBytesPerSecond, kTimeout));
+    first->Signal(SIGTERM);
+    ASSERT_EQ(first->Wait(kTimeout), kOk) << first->Out() << first->Err();
+    EXPECT_TRUE(Contains(Run({"recordings", "list"}).out, earlier));
+    EXPECT_TRUE(Contains(Run({"schedule", "list"}).out, "1  Now")) << "the event stays";
+
+    auto second = Start({"run"});
+    ASSERT_TRUE(second->WaitForOutput([](const std::string& out) { return !EventRecordingPath(out).empty(); },
+                                      kTimeout))
+        << second->Out() << second->Err();
+    EXPECT_EQ(EventRecordingPath(second->Out()), earlier.substr(0, earlier.size() - 4) + "_2.wav");
+    EXPECT_FALSE(Contains(second->Out(), "Recovered")) << "the part was filed cleanly";
+    second->Signal(SIGINT);
+    ASSERT_EQ(second->Wait(kTimeout), kOk) << second->Err();
+    EXPECT_TRUE(Contains(Run({"schedule", "list"}).out, "Next Event: none")) << "Ctrl-C cancels it";
+}
+
 // The terminal closed or the process asked to stop: the recording ends with a
 // finished file, as on Ctrl-C.
 TEST_F(KorvoctlTest, HangupAndTerminateEndARecordingCleanly)
@@ -522,8 +553,8 @@ TEST_F(KorvoctlTest, HangupAndTerminateEndARecordingCleanly)
 }
 
 // Writes that fail take the recording's error path instead of killing the
-// program: the file size limit, and a reader of the output that went away.
-TEST_F(KorvoctlTest, AFileSizeLimitOrAClosedPipeStopsTheRecordingCleanly)
+// program: the file size limit.
+TEST_F(KorvoctlTest, AFileSizeLimitStopsTheRecordingCleanly)
 {
     // 400 blocks of 512 bytes: a little over a second of WAV.
     Result r = RunInShell("ulimit -f 400 && exec \"$0\" \"$@\"", {"record", "--format", "wav"});
@@ -534,13 +565,140 @@ TEST_F(KorvoctlTest, AFileSizeLimitOrAClosedPipeStopsTheRecordingCleanly)
     EXPECT_LE(SizeOf(limited), 400u * 512u);
     EXPECT_GT(WaveSeconds(limited), 0.5);
     EXPECT_TRUE(Contains(Run({"recordings", "list"}).out, limited));
+}
 
-    // "head" reads the first lines and goes; the recording stops by itself.
-    r = RunInShell("\"$0\" \"$@\" | head -2 >/dev/null", {"record", "--format", "wav"});
+// The file of "Recording <station> to PATH" in `out`.
+std::string RecordingPath(const std::string& out)
+{
+    const auto at = out.find("Recording ");
+    const auto to = out.find(" to ", at);
+    const auto end = out.find('\n', to);
+    if (at == std::string::npos || to == std::string::npos || end == std::string::npos)
+        return {};
+    return out.substr(to + 4, end - to - 4);
+}
+
+// A reader of the output that went away ("| head -1") costs the progress
+// lines only: the recording and the scheduled event go on to their end.
+TEST_F(KorvoctlTest, AClosedOutputNeverEndsARecordingOrAnEvent)
+{
+    auto recording = Start({"record", "--seconds", "6", "--format", "wav"});
+    ASSERT_TRUE(recording->WaitForOutput(
+        [](const std::string& out) { return Contains(out, "Recording: 0:0"); }, kTimeout))
+        << recording->Out() << recording->Err();
+    const std::string path = RecordingPath(recording->Out());
+    recording->CloseOutput();
+    EXPECT_EQ(recording->Wait(kTimeout), kOk) << recording->Err();
+    EXPECT_GT(WaveSeconds(path), 4.0) << path;
+    EXPECT_TRUE(Contains(Run({"recordings", "list"}).out, path));
+
+    ASSERT_EQ(Run({"schedule", "add", "--name", "Now", "--start", "now", "--duration", "5", "--station",
+                   "103.9", "--format", kWav})
+                  .code,
+              kOk);
+    auto run = Start({"run"});
+    ASSERT_TRUE(
+        run->WaitForOutput([](const std::string& out) { return !EventRecordingPath(out).empty(); }, kTimeout))
+        << run->Out() << run->Err();
+    const std::string event = EventRecordingPath(run->Out());
+    run->CloseOutput();
+    // Well past the two seconds after which a closed output used to end it.
+    EXPECT_TRUE(WaitForFileSize(event, 44 + 8 * kWavBytesPerSecond, kTimeout)) << run->Err();
+    run->Signal(SIGINT);
+    EXPECT_EQ(run->Wait(kTimeout), kOk) << run->Err();
+    EXPECT_TRUE(Contains(Run({"recordings", "list"}).out, event));
+}
+
+// A recording cut off by a crash is repaired and listed by the next command
+// that shows or changes the schedule or the recorded list, which says so
+// once.
+TEST_F(KorvoctlTest, EveryScheduleCommandRecoversACutOffRecordingFirst)
+{
+    const std::vector<std::vector<std::string>> commands = {
+        {"recordings", "list"}, {"schedule", "list"}, {"schedule", "remove", "Nobody"}};
+    for (const auto& command : commands) {
+        auto recording = Start({"record", "--format", "wav"});
+        ASSERT_TRUE(recording->WaitForOutput(
+            [](const std::string& out) { return Contains(out, "Recording: 0:0"); }, kTimeout))
+            << recording->Out() << recording->Err();
+        const std::string path = RecordingPath(recording->Out());
+        ASSERT_TRUE(WaitForFileSize(path, 44 + 3 * kWavBytesPerSecond, kTimeout));
+        recording->Signal(SIGKILL);
+        recording->Wait(kTimeout);
+
+        const Result first = Run(command);
+        EXPECT_TRUE(
+            Contains(first.out, "Recovered the recording that was cut off when Korvo last stopped: " + path))
+            << command[0] << " " << command[1] << "\n"
+            << first.out << first.err;
+        const Result again = Run(command);
+        EXPECT_FALSE(Contains(again.out, "Recovered")) << again.out;
+        EXPECT_TRUE(Contains(Run({"recordings", "list"}).out, path)) << command[1];
+        EXPECT_GT(WaveSeconds(path), 0.9) << "the header covers what is on disk";
+    }
+}
+
+// A music folder that cannot hold recordings is refused with its problem
+// named; nothing is written to the current folder, nothing is listed.
+TEST_F(KorvoctlTest, AnUnusableMusicFolderIsRefusedByName)
+{
+    WriteFile(home / "blocked", "a file, not a folder");
+    std::filesystem::create_directories(home / "config/Belmarc/Korvo");
+    std::filesystem::create_directories(home / "cwd");
+    WriteFile(DataFile("Preferences.ini"), "MyMusicDir: " + home / "blocked" + "\r\n");
+    const std::string problem = "The music folder " + home / "blocked" + " is not a folder; choose another";
+
+    Result r =
+        RunInShell("cd \"$HOME/cwd\" && exec \"$0\" \"$@\"", {"record", "--seconds", "1", "--format", "wav"});
+    EXPECT_EQ(r.code, kRecordingFailed) << r.out << r.err;
+    EXPECT_TRUE(Contains(r.err, problem)) << r.err;
+    EXPECT_FALSE(Contains(r.out, "Recorded")) << r.out;
+    EXPECT_TRUE(std::filesystem::is_empty(home / "cwd"));
+    EXPECT_FALSE(Contains(ReadFile(DataFile("Preferences.ini")), "RecordDir: ./"));
+
+    r = Run({"schedule", "add", "--name", "A", "--start", "2099-01-07 10:00", "--station", "98.7"});
+    EXPECT_EQ(r.code, kUsage) << r.out;
+    EXPECT_TRUE(Contains(r.err, problem)) << r.err;
+    EXPECT_TRUE(Contains(Run({"recordings", "list"}).out, "No recordings."));
+}
+
+// Stored values the program cannot use are reset and named once on stderr;
+// an empty file gets what a new installation gets.
+TEST_F(KorvoctlTest, ResetSettingsAreNamedOnce)
+{
+    std::filesystem::create_directories(home / "config/Belmarc/Korvo");
+    WriteFile(DataFile("Preferences.ini"), "LastFMFreq: 0\r\nBroadcastPort: 0\r\n");
+    Result r = Run({"status"});
     EXPECT_EQ(r.code, kOk) << r.err;
-    const std::string list = Run({"recordings", "list"}).out;
-    const auto second = list.find(".wav", list.find(limited) + limited.size());
-    EXPECT_NE(second, std::string::npos) << list;
+    EXPECT_TRUE(Contains(r.err,
+                         "korvoctl: warning: Settings reset to their defaults because their stored values "
+                         "could not be used: LastFMFreq: 0; BroadcastPort: 0."))
+        << r.err;
+    EXPECT_TRUE(Contains(r.out, "Frequency:  90.5 MHz")) << r.out;
+    r = Run({"status"});
+    EXPECT_FALSE(Contains(r.err, "reset")) << r.err;
+    EXPECT_TRUE(Contains(ReadFile(DataFile("Preferences.ini")), "BroadcastPort: 1703\r\n"));
+
+    WriteFile(DataFile("Preferences.ini"), "");
+    r = Run({"status"});
+    EXPECT_FALSE(Contains(r.err, "reset")) << r.err;
+    const std::string preferences = ReadFile(DataFile("Preferences.ini"));
+    EXPECT_TRUE(Contains(preferences, "BroadcastPort: 1703\r\n")) << preferences;
+    EXPECT_TRUE(Contains(preferences, "LastVol: -10\r\n")) << preferences;
+}
+
+// 108.0 MHz, the top of the "Even" FM channels, is kept over a band switch
+// and the next start.
+TEST_F(KorvoctlTest, TheTopOfTheFmBandIsKept)
+{
+    Result r = Run({"tune", "108.0"});
+    ASSERT_EQ(r.code, kOk) << r.err;
+    ASSERT_EQ(Run({"tune", "1000", "AM"}).code, kOk);
+    EXPECT_TRUE(Contains(ReadFile(DataFile("Preferences.ini")), "LastFMFreq: (108000,"));
+    r = Run({"schedule", "add", "--name", "Top", "--start", "2099-01-07 10:00", "--station", "108.0"});
+    EXPECT_EQ(r.code, kOk) << r.err;
+    EXPECT_TRUE(Contains(Run({"schedule", "list"}).out, "108.0 FM"));
+    EXPECT_TRUE(Contains(ReadFile(DataFile("Schedule.ini")), "FM, 108000,"));
 }
 
 TEST_F(KorvoctlTest, AWavBroadcastIsRefusedWithTheReason)

@@ -107,6 +107,13 @@ bool Subprocess::WaitForOutput(const std::function<bool(const std::string&)>& re
     return true;
 }
 
+void Subprocess::CloseOutput()
+{
+    if (outFd_ >= 0)
+        ::close(outFd_);
+    outFd_ = -1;
+}
+
 void Subprocess::Signal(int signal)
 {
     if (pid_ > 0 && !reaped_)

@@ -26,6 +26,9 @@ public:
     bool WaitForOutput(const std::function<bool(const std::string&)>& ready,
                        std::chrono::milliseconds timeout);
     void Signal(int signal);
+    // Closes this end of the child's stdout, as a reader that has read
+    // enough does ("| head -1"): the child's later writes there fail.
+    void CloseOutput();
     // Reads the rest of the output and reaps the child: its exit status, or
     // 128 + the signal that ended it; -1 when it had to be killed.
     int Wait(std::chrono::milliseconds timeout);

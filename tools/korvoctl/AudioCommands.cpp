@@ -149,6 +149,10 @@ public:
         asked.file = request.output.value_or(std::string());
         asked.broadcast = request.broadcast;
         const InstantStartResult started = recording_.Start(asked);
+        if (!started.problem.empty()) {
+            PrintError(started.problem);
+            return kExitRecordingFailed;
+        }
         if (started.outcome != InstantStart::Started)
             return StartFailure(controller_, request.broadcast, started.result,
                                 "Unknown Error.\nUnable to start recording (into " + started.path + ").");

@@ -17,8 +17,14 @@ Context::~Context() = default;
 
 RadioSession& Context::Radio()
 {
-    if (!radio_)
+    if (!radio_) {
         radio_ = std::make_unique<RadioSession>(options_);
+        // The settings were read for the controller; what had to be reset
+        // is told once (the repaired file has nothing more to tell).
+        if (const std::string notice = radio_->Controller().GetPreferences()->GetResetNotice();
+            !notice.empty())
+            PrintError("warning: " + notice);
+    }
     return *radio_;
 }
 

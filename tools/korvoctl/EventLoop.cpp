@@ -4,6 +4,11 @@
 #include <algorithm>
 
 namespace korvo::ctl {
+namespace {
+
+constexpr int kWallClockWatchMs = 2000;
+
+} // namespace
 
 EventLoop::EventLoop(const Clock& clock) : clock_(clock)
 {
@@ -17,6 +22,17 @@ EventLoop::EventLoop(const Clock& clock) : clock_(clock)
         if (onScheduleTick_)
             onScheduleTick_();
     });
+    wallClockWatch_.setInterval(kWallClockWatchMs);
+    QObject::connect(&wallClockWatch_, &QTimer::timeout, [this] { CatchUpWithWallClock(); });
+}
+
+void EventLoop::CatchUpWithWallClock()
+{
+    if (!scheduleTimer_.isActive() || clock_.nowMs() < scheduleDueMs_)
+        return;
+    ArmScheduleTimer(false); // from the wall clock's present
+    if (onScheduleTick_)
+        onScheduleTick_();
 }
 
 EventLoop::~EventLoop() = default;
@@ -42,11 +58,17 @@ void EventLoop::StartScheduleTimer(Task onTick)
 void EventLoop::StopScheduleTimer()
 {
     scheduleTimer_.stop();
+    wallClockWatch_.stop();
 }
 
 void EventLoop::ArmScheduleTimer(bool afterTick)
 {
-    scheduleTimer_.start(static_cast<int>(MsUntilScheduleTick(clock_, afterTick)));
+    const std::int64_t wait = MsUntilScheduleTick(clock_, afterTick);
+    // A little slack: the timer itself fires on time while awake.
+    scheduleDueMs_ = clock_.nowMs() + wait + kWallClockWatchMs;
+    scheduleTimer_.start(static_cast<int>(wait));
+    if (!wallClockWatch_.isActive())
+        wallClockWatch_.start();
 }
 
 void EventLoop::StopAfter(std::int64_t ms, Task task)
@@ -88,6 +110,7 @@ void EventLoop::Quit(int code)
 {
     statusTimer_.stop();
     scheduleTimer_.stop();
+    wallClockWatch_.stop();
     stopTimer_.stop();
     QCoreApplication::exit(code);
 }

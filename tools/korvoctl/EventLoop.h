@@ -28,6 +28,11 @@ public:
     void StartScheduleTimer(Task onTick);
     void StopScheduleTimer();
     bool ScheduleTimerActive() const { return scheduleTimer_.isActive(); }
+    // Ticks at once when the wall clock has passed the time the schedule
+    // timer aims at: timers count time the computer was awake, so after a
+    // sleep the timer would fire as late as the sleep was long. A watch
+    // calls it every two seconds while the schedule timer runs.
+    void CatchUpWithWallClock();
     // Runs `task` once, `ms` from now (a recording's length, a seek's limit).
     void StopAfter(std::int64_t ms, Task task);
     // Called with the signal number on SIGINT or SIGTERM.
@@ -50,6 +55,8 @@ private:
     const Clock& clock_;
     QTimer statusTimer_;
     QTimer scheduleTimer_;
+    QTimer wallClockWatch_;
+    std::int64_t scheduleDueMs_ = 0; // wall time the schedule timer aims at
     QTimer stopTimer_;
     Task onScheduleTick_;
     std::function<void(int)> onInterrupt_;

@@ -68,12 +68,8 @@ void LiveRun::ShowProgress()
         context_.Loop().Quit(kExitFailure);
         return;
     }
-    if (hooks_.progress)
+    if (hooks_.progress && !OutputClosed())
         line_.Show(hooks_.progress(Elapsed()), Elapsed());
-    if (OutputClosed()) { // nobody reads on: stop as Ctrl-C would
-        progressTimer_.stop();
-        context_.Loop().Quit(kExitOk);
-    }
 }
 
 void LiveRun::Update(CNotification* notification)

@@ -101,6 +101,8 @@ bool OutputClosed()
 
 void PrintLine(const std::string& text)
 {
+    if (g_outputClosed)
+        return; // nobody reads on; what runs goes on without a word
     std::fputs(text.c_str(), stdout);
     std::fputc('\n', stdout);
     Flush();
@@ -145,6 +147,8 @@ ProgressLine::~ProgressLine()
 
 void ProgressLine::Show(const std::string& text, std::int64_t elapsedSeconds)
 {
+    if (g_outputClosed)
+        return;
     if (terminal_) {
         std::fprintf(stdout, "\r%s\033[K", text.c_str());
         Flush();
@@ -162,7 +166,7 @@ void ProgressLine::Show(const std::string& text, std::int64_t elapsedSeconds)
 
 void ProgressLine::Finish()
 {
-    if (!open_)
+    if (!open_ || g_outputClosed)
         return;
     std::fputc('\n', stdout);
     std::fflush(stdout);

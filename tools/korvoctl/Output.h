@@ -31,10 +31,12 @@ std::uint64_t FileSize(const std::string& path);
 // "%a, %m/%d @ %I:%M %p" in local time, as the program shows times.
 std::string StartText(std::int64_t t);
 
-// Prints a line to stdout and flushes it.
+// Prints a line to stdout and flushes it; nothing once stdout is closed.
 void PrintLine(const std::string& text);
 // True once a write to stdout failed because its reader went away (a pipe
-// into "head" that has read enough): a running command then stops cleanly.
+// into "head" that has read enough). From then on nothing more is printed
+// there, and what runs goes on: a recording never ends for want of a reader
+// of its progress.
 bool OutputClosed();
 // "korvoctl: <text>" on stderr.
 void PrintError(const std::string& text);

@@ -9,10 +9,16 @@
 #include "tools/korvoctl/Recovery.h"
 #include "tools/korvoctl/ScheduleSession.h"
 
+#include <csignal>
 #include <cstdio>
+#include <utility>
 
 namespace korvo::ctl {
 namespace {
+
+// A start this many seconds after the event's start counts as on time (the
+// minute timer ticks one second after the minute).
+constexpr std::int64_t kOnTimeSeconds = 5;
 
 // Runs the schedule as the main window does, with its two timers, and
 // prints what happens: each event's start, its progress and its end, the
@@ -73,7 +79,10 @@ public:
     int Run()
     {
         EventLoop& loop = context_.Loop();
-        loop.OnInterrupt([&loop](int) { loop.Quit(kExitOk); });
+        loop.OnInterrupt([this, &loop](int signal) {
+            quitSignal_ = signal;
+            loop.Quit(kExitOk);
+        });
         const int code = loop.Run();
         Stop();
         return code;
@@ -91,7 +100,11 @@ public:
             OnArrival();
             break;
         case NotifyCode::EventStarting:
+            eventBegun_ = true;
             Report("Starting event", value);
+            break;
+        case NotifyCode::EventMissed:
+            OnMissed(value);
             break;
         case NotifyCode::EventStarted:
             OnStarted(value);
@@ -139,10 +152,6 @@ private:
 
     void OnStatusTick()
     {
-        if (OutputClosed()) { // nobody reads on: stop as Ctrl-C would
-            context_.Loop().Quit(kExitOk);
-            return;
-        }
         if (controller_.IsConnected())
             controller_.RequestStatus();
         ShowProgress();
@@ -190,12 +199,30 @@ private:
         if (event->broadcast)
             what += ", broadcasting on port " + std::to_string(controller_.GetBroadcastPort());
         PrintLine(what + ".");
+        // Started late (found running at the start, or after a wake-up): it
+        // still ends at its scheduled end.
+        if (const std::int64_t missed = schedule_.Scheduler().GetMissedSeconds(); missed > kOnTimeSeconds)
+            PrintLine("Started " + ElapsedText(missed) +
+                      " late: that much of the event is missed; it records "
+                      "until its scheduled end.");
         ShowProgress();
+    }
+
+    void OnMissed(std::int32_t id)
+    {
+        progress_.Finish();
+        if (const CSchedEvent* missed = schedule_.Scheduler().FindMissed(id))
+            PrintError("Event missed: " + Tidy(missed->Describe(schedule_.Host())) +
+                       " (its whole time passed while the computer slept).");
     }
 
     void OnEnded()
     {
         progress_.Finish();
+        if (!std::exchange(eventBegun_, false)) { // a missed event left the schedule
+            schedule_.Save();
+            return;
+        }
         PrintLine("Event ended.");
         schedule_.Save(); // the event moved to its next repeat or is gone
         PrintNextEvent();
@@ -245,6 +272,13 @@ private:
     {
         progress_.Finish();
         CScheduler& scheduler = schedule_.Scheduler();
+        // Ctrl-C cancels the event; SIGTERM or SIGHUP (a shutdown, a logout)
+        // interrupts it, as a crash would: the part recorded is filed and the
+        // event goes on at the next start within its time.
+        if (scheduler.IsRunning() && (quitSignal_ == SIGTERM || quitSignal_ == SIGHUP)) {
+            scheduler.InterruptCurrent();
+            PrintLine("The event goes on at the next 'korvoctl run' or Korvo start within its time.");
+        }
         for (int guard = 0; guard < 8 && scheduler.IsRunning(); ++guard)
             scheduler.StopCurrent(); // may start the next due event; stop that too
         if (!schedule_.Save())
@@ -256,6 +290,8 @@ private:
     CRadioController& controller_;
     ScheduleSession& schedule_;
     ProgressLine progress_;
+    int quitSignal_ = 0;
+    bool eventBegun_ = false;
 };
 
 } // namespace

@@ -4,8 +4,10 @@
 #include "schedule/EventCheck.h"
 #include "schedule/SchedEvent.h"
 #include "tools/korvoctl/Commands.h"
+#include "tools/korvoctl/EventLength.h"
 #include "tools/korvoctl/EventText.h"
 #include "tools/korvoctl/Output.h"
+#include "tools/korvoctl/Recovery.h"
 #include "tools/korvoctl/ScheduleSession.h"
 #include "tools/korvoctl/Values.h"
 
@@ -19,13 +21,23 @@ namespace {
 using Access = ScheduleSession::Access;
 
 // Loads the schedule; prints the error and gives its exit code on failure.
-int LoadSchedule(ScheduleSession& schedule)
+// A recording that Korvo or korvoctl left unfinished when it died is then
+// repaired and filed before the schedule or the recorded list is shown or
+// changed, and the user is told once (it is listed from then on). That
+// happens only while this program holds the schedule: otherwise the
+// recording may still be going on.
+int LoadSchedule(ScheduleSession& schedule, CRadioController& controller)
 {
     std::string error;
     const ExitCode code = schedule.Load(error);
-    if (code != kExitOk)
+    if (code != kExitOk) {
         PrintError(error);
-    return code;
+        return code;
+    }
+    if (schedule.HoldsSchedule() && RecoverInterruptedRecording(schedule, controller, false) &&
+        (!schedule.AllowWrites() || !schedule.Save()))
+        PrintError("could not write " + schedule.Path() + "; the recording is not in the recorded list.");
+    return kExitOk;
 }
 
 int SaveSchedule(ScheduleSession& schedule)
@@ -164,13 +176,19 @@ std::unique_ptr<CSchedEvent> MakeEvent(CRadioController& controller, std::int64_
         UsageError("names and locations must not be empty or hold double quotes or control characters");
         return nullptr;
     }
-    if (r.duration)
-        event->SetDurationFromText(*r.duration);
+    if (r.duration) {
+        std::string why;
+        const auto minutes = ParseEventLength(*r.duration, why);
+        if (!minutes) {
+            UsageError("--duration '" + *r.duration + "' is not a length: " + why +
+                       ". Give minutes (90, 90m), hours and minutes (1h30m, 1:30) or hours (2 hours).");
+            return nullptr;
+        }
+        event->duration = *minutes;
+    }
     const auto repeat = ParseRepeat(r.repeat.value_or("none"));
     std::string error;
-    if (event->duration <= 0)
-        error = "--duration needs a length such as '30 min', '1.5 hr' or '45'";
-    else if (!repeat)
+    if (!repeat)
         error = "--repeat is none, daily, weekly or monthly";
     else if (!ChooseStation(controller, *r.station, r.band.value_or(""), *event, error))
         ;
@@ -192,13 +210,17 @@ int ScheduleList(Context& context, ArgReader& args)
     if (const int bad = FinishArguments(args))
         return bad;
     ScheduleSession schedule(context.Controller(), context.TheClock(), Access::ReadOnly);
-    if (const int failed = LoadSchedule(schedule))
+    if (const int failed = LoadSchedule(schedule, context.Controller()))
         return failed;
     const auto events = Events(schedule.Scheduler());
     if (events.empty())
         PrintLine("Next Event: none");
     else
         std::fputs(ScheduleTable(context.Controller(), Constant(events)).c_str(), stdout);
+    // Events of the last week whose whole time passed while the computer slept.
+    for (const auto& missed : schedule.Scheduler().GetMissedEvents())
+        PrintLine("Missed: " + missed->name + ", " + StartText(missed->start) + ", " +
+                  EventLengthText(missed->duration) + " (the computer was asleep for its whole time)");
     return kExitOk;
 }
 
@@ -212,7 +234,7 @@ int ScheduleAdd(Context& context, ArgReader& args)
     if (!event)
         return kExitUsage;
     ScheduleSession schedule(controller, context.TheClock(), Access::Writable);
-    if (const int failed = LoadSchedule(schedule))
+    if (const int failed = LoadSchedule(schedule, context.Controller()))
         return failed;
     if (const std::string problem = CheckEvent(*event, schedule.Host()); !problem.empty())
         return UsageError(problem);
@@ -225,13 +247,14 @@ int ScheduleAdd(Context& context, ArgReader& args)
         PrintError("warning: " + text);
     }
     const std::string description = event->Describe(schedule.Host());
+    const std::int32_t minutes = event->duration;
     if (!schedule.Scheduler().AddEvent(std::move(event))) {
         PrintError("the event is already over and does not repeat; it was not added.");
         return kExitUsage;
     }
     if (const int failed = SaveSchedule(schedule))
         return failed;
-    PrintLine("Added. " + Tidy(description));
+    PrintLine("Added. " + Tidy(description) + ", for " + EventLengthText(minutes) + ".");
     return kExitOk;
 }
 
@@ -243,7 +266,7 @@ int ScheduleRemove(Context& context, ArgReader& args)
     if (const int bad = FinishArguments(args))
         return bad;
     ScheduleSession schedule(context.Controller(), context.TheClock(), Access::Writable);
-    if (const int failed = LoadSchedule(schedule))
+    if (const int failed = LoadSchedule(schedule, context.Controller()))
         return failed;
     int code = kExitOk;
     CSchedEvent* event = Select(Events(schedule.Scheduler()), *key, "event", code);
@@ -262,7 +285,7 @@ int RecordingsList(Context& context, ArgReader& args)
     if (const int bad = FinishArguments(args))
         return bad;
     ScheduleSession schedule(context.Controller(), context.TheClock(), Access::ReadOnly);
-    if (const int failed = LoadSchedule(schedule))
+    if (const int failed = LoadSchedule(schedule, context.Controller()))
         return failed;
     const auto records = Records(schedule.Recordings());
     if (records.empty())
@@ -281,7 +304,7 @@ int RecordingsRemove(Context& context, ArgReader& args)
     if (const int bad = FinishArguments(args))
         return bad;
     ScheduleSession schedule(context.Controller(), context.TheClock(), Access::Writable);
-    if (const int failed = LoadSchedule(schedule))
+    if (const int failed = LoadSchedule(schedule, context.Controller()))
         return failed;
     int code = kExitOk;
     CSchedEvent* record = Select(Records(schedule.Recordings()), *key, "recording", code);

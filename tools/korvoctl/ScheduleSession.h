@@ -22,7 +22,10 @@ namespace korvo::ctl {
 // ("KorvoApp"): a running Korvo, or a korvoctl that runs the schedule or
 // records, keeps its own copy of the schedule and the recorded list in
 // memory and would overwrite changes made behind its back with its next
-// save. A read-only session takes no lock and never writes the file.
+// save. A read-only session takes the lock when it is free (so that a
+// recording cut off by a crash can be repaired and filed, see AllowWrites)
+// and otherwise reads without it; it writes the file only after
+// AllowWrites.
 class ScheduleSession {
 public:
     enum class Access { ReadOnly, Writable };
@@ -40,6 +43,13 @@ public:
     ExitCode Load(std::string& error);
     // Writes the schedule and the recorded list; false when that failed.
     bool Save();
+    // Whether this program holds the schedule: no other copy of Korvo or
+    // korvoctl runs, so no recording of theirs is still being written.
+    bool HoldsSchedule() const { return appLock_.IsHeld(); }
+    // Lets a read-only session that holds the schedule write it from now
+    // on (a repaired recording joins the recorded list); false when it does
+    // not hold it.
+    bool AllowWrites();
 
     CScheduler& Scheduler() { return *scheduler_; }
     CRecordedList& Recordings() { return scheduler_->GetRecordedList(); }
@@ -51,6 +61,7 @@ private:
     Access access_;
     CControllerScheduleHost host_;
     std::unique_ptr<CUiState> store_;
+    bool* storeWritable_ = nullptr; // the read-only store's switch
     std::unique_ptr<CScheduler> scheduler_;
 };
 

@@ -50,7 +50,9 @@ Schedule:
                [--no-record] [--broadcast] [--mute] [--format NAME]
                [--location music|desktop|documents|FILE] [--force]
                          WHEN is "YYYY-MM-DD HH:MM", "HH:MM" or "now";
-                         LENGTH is "30 min" (the default), "1.5 hr" or "45".
+                         LENGTH is minutes ("90", "90m", "90 min"),
+                         hours and minutes ("1h30m", "1:30") or hours
+                         ("2 hours", "1.5 hr"); 30 minutes when not given.
                          An event that overlaps another is refused unless
                          --force is given.
   schedule remove NUMBER|NAME

@@ -151,8 +151,9 @@ private:
     void NewPreset();
     void RemovePreset();
     void StepPreset(bool forward);
-    void OnTuningScrolled(CSkinSlider::ScrollCode code, int position);
-    void OnVolumeScrolled(CSkinSlider::ScrollCode code, int position);
+    void OnTuningMoved(int position);
+    void OnTuningCommitted(int position);
+    void OnVolumeMoved(int position, bool committed);
     void ShowDialFrequency(int kHz, Band band);
     void ShowBand(int band);
     void StartInstantRecording();

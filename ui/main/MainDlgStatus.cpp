@@ -17,8 +17,6 @@
 namespace korvo {
 namespace {
 
-constexpr int kFmScale = 220, kFmScaleLarge = 206;
-constexpr int kAmScale = 174, kAmScaleLarge = 204;
 constexpr unsigned char kLightFull = 127;
 constexpr unsigned char kLightOff = 0;
 
@@ -131,10 +129,10 @@ void CMainDlg::ShowBand(int band)
     const bool large = IsLargeGui();
     if (band == kBandFM) {
         bandButton_.SetLatched(1);
-        scale_.SetBitmap(large ? kFmScaleLarge : kFmScale);
+        scale_.SetBitmap(ForLook(large, Art::FmScale, Art::FmScaleLarge));
     } else if (band == kBandAM) {
         bandButton_.SetLatched(0);
-        scale_.SetBitmap(large ? kAmScaleLarge : kAmScale);
+        scale_.SetBitmap(ForLook(large, Art::AmScale, Art::AmScaleLarge));
     }
 }
 

@@ -13,13 +13,17 @@ public:
     // `fmFreqPref`: 0 odd, 1 even, 2 both (the "FMFreqPref" preference).
     explicit CTuningScale(int fmFreqPref) : fmFreqPref_(fmFreqPref) {}
 
-    static constexpr int kAmMaximum = 118;
-    static constexpr int kAmLowKHz = 530;
-    static constexpr int kAmStepKHz = 10;
+    static constexpr int kAmMaximum = kAmRange.StepCount();
+    static constexpr int kAmLowKHz = kAmRange.minKHz;
+    static constexpr int kAmStepKHz = kAmRange.stepKHz;
 
     int FmMaximum() const { return fmFreqPref_ == 2 ? 200 : 100; }
     int MaximumFor(Band band) const { return IsFmBand(band) ? FmMaximum() : kAmMaximum; }
-    double FmBaseMHz() const { return fmFreqPref_ == 1 ? 88.0 : 87.9; }
+    // Even channels start one step above the band's bottom.
+    double FmBaseMHz() const
+    {
+        return (kFmRange.minKHz + (fmFreqPref_ == 1 ? kFmRange.stepKHz : 0)) / 1000.0;
+    }
 
     // The frequency a slider at `position` of 0-`maximum` stands for.
     int FrequencyAt(Band band, int position, int maximum) const;
@@ -30,5 +34,11 @@ public:
 private:
     int fmFreqPref_;
 };
+
+// Every scale's ends are frequencies the band table keeps, so a station the
+// slider reaches survives the settings: 87.9-107.9 MHz (odd, both) and
+// 88.0-108.0 MHz (even).
+static_assert(kFmRange.minKHz + 100 * 2 * kFmRange.stepKHz <= kFmRange.maxKHz);
+static_assert(kFmRange.minKHz + kFmRange.stepKHz + 100 * 2 * kFmRange.stepKHz <= kFmRange.maxKHz);
 
 } // namespace korvo

@@ -29,8 +29,9 @@ public:
         int recorded;
     };
 
-    CDrawerWindow(const Backgrounds& backgrounds, SkinWindow layout, int listControl, Tabs tabs,
-                  CUiState& uiState, QWidget* parent = nullptr);
+    // `layout` names the window: its backgrounds and control places.
+    CDrawerWindow(SkinWindow layout, int listControl, Tabs tabs, CUiState& uiState,
+                  QWidget* parent = nullptr);
 
     // The scheme's background and the ink of the captions engraved on it.
     void ApplyScheme(int scheme);

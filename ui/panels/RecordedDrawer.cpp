@@ -16,32 +16,33 @@
 namespace korvo {
 namespace {
 
-constexpr CSkinnedWindow::Backgrounds kBackgrounds = {145, 302, 303, 301, 317, 318};
 constexpr char kAppTitle[] = "Korvo";
 
-// Normal, pressed, mask of a transport button in each look.
+// Normal and pressed pictures of a transport button in each look; the
+// normal one serves as the disabled picture too.
 struct TransportArt {
-    int normal;
-    int pressed;
-    int largeNormal;
-    int largePressed;
+    Art normal;
+    Art pressed;
+    Art largeNormal;
+    Art largePressed;
 };
-constexpr TransportArt kPauseArt{261, 260, 224, 223};
-constexpr TransportArt kStopArt{270, 269, 233, 232};
-constexpr TransportArt kPlayArt{263, 262, 226, 225};
+constexpr TransportArt kPauseArt{Art::Pause, Art::PausePressed, Art::PauseLarge, Art::PausePressedLarge};
+constexpr TransportArt kStopArt{Art::Stop, Art::StopPressed, Art::StopLarge, Art::StopPressedLarge};
+constexpr TransportArt kPlayArt{Art::Play, Art::PlayPressed, Art::PlayLarge, Art::PlayPressedLarge};
 
 void SkinTransport(CBmpButton& button, const TransportArt& art, bool large)
 {
     if (large)
-        button.SetSkin(art.largeNormal, art.largePressed, 0, art.largeNormal, 205);
+        button.SetSkin(art.largeNormal, art.largePressed, Art::None, art.largeNormal,
+                       Art::TransportMaskLarge);
     else
-        button.SetSkin(art.normal, art.pressed, 0, art.normal, 166);
+        button.SetSkin(art.normal, art.pressed, Art::None, art.normal, Art::TransportMask);
 }
 
 } // namespace
 
 CRecordedDrawer::CRecordedDrawer(Services services, QWidget* parent)
-    : CDrawerWindow(kBackgrounds, SkinWindow::RecordedDrawer, 1066, {1070, 1071}, services.uiState, parent),
+    : CDrawerWindow(SkinWindow::RecordedDrawer, 1066, {1070, 1071}, services.uiState, parent),
       records_(services.scheduler.GetRecordedList()), host_(services.host),
       mainWindowRecording_(std::move(services.mainWindowRecording)),
       actions_(services.controller, records_, services.host, services.prompter, kAppTitle),

@@ -3,6 +3,7 @@
 #include "schedule/LocalTime.h"
 #include "schedule/SchedEvent.h"
 #include "schedule/ScheduleHost.h"
+#include "ui/skin/WindowDock.h"
 
 #include <algorithm>
 #include <numeric>
@@ -10,9 +11,6 @@
 
 namespace korvo {
 namespace {
-
-constexpr int kPlacementMargin = 50;
-constexpr ScreenPoint kFallbackCorner{20, 20};
 
 const char* YesNo(bool on)
 {
@@ -28,16 +26,6 @@ int CompareBytes(const std::string& a, const std::string& b)
 {
     const int order = a.compare(b);
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
-}
-
-// An empty rectangle meets nothing.
-bool Intersect(const WindowRect& a, const WindowRect& b)
-{
-    const int left = std::max(a.left, b.left);
-    const int right = std::min(a.right, b.right);
-    const int top = std::max(a.top, b.top);
-    const int bottom = std::min(a.bottom, b.bottom);
-    return left < right && top < bottom;
 }
 
 } // namespace
@@ -127,11 +115,8 @@ std::vector<std::size_t> SortOrder(int column, const std::vector<SortFields>& ro
 
 ScreenPoint DrawerTopLeft(const WindowRect& stored, const WindowRect& workArea)
 {
-    const WindowRect inner{workArea.left + kPlacementMargin, workArea.top + kPlacementMargin,
-                           workArea.right - kPlacementMargin, workArea.bottom - kPlacementMargin};
-    if (!Intersect(stored, inner))
-        return kFallbackCorner;
-    return {stored.left, stored.top};
+    const QPoint corner = WindowDock::RestoredTopLeft(stored, workArea);
+    return {corner.x(), corner.y()};
 }
 
 } // namespace korvo

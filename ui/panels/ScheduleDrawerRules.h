@@ -50,8 +50,8 @@ int CompareForSort(int column, const SortFields& a, const SortFields& b);
 // order for a column that does not sort.
 std::vector<std::size_t> SortOrder(int column, const std::vector<SortFields>& rows);
 
-// Where a drawer goes: the stored rectangle's corner, unless the rectangle
-// misses the work area shrunk by 50 pixels on every side; then (20, 20).
+// Where a drawer goes: the stored rectangle's corner, by the rule of a window
+// the user places (WindowDock).
 struct ScreenPoint {
     int x = 0;
     int y = 0;

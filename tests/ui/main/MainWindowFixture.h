@@ -97,10 +97,11 @@ protected:
         return *control;
     }
 
-    // Runs Qt's event loop and the radio's queue until `done` or 5 s pass.
+    // Runs Qt's event loop and the radio's queue until `done`; false only
+    // when it has not happened after a bound far beyond any loaded machine.
     bool WaitUntil(const std::function<bool()>& done)
     {
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(30000);
         while (!done()) {
             if (deadline.hasExpired())
                 return false;

@@ -2,6 +2,8 @@
 // scales, the status texts, the shortcut table and where the window opens.
 #include "audio/EngineErrors.h"
 #include "platform/Clock.h"
+#include "settings/Preferences.h"
+#include "tests/support/TempDir.h"
 #include "ui/main/EventFailureText.h"
 #include "ui/main/ShortcutKeys.h"
 #include "ui/main/StatusText.h"
@@ -46,6 +48,36 @@ TEST_P(FmScaleTest, EveryPositionComesBackFromItsFrequency)
         EXPECT_EQ(kHz % 100, 0) << position;
         EXPECT_EQ(scale.PositionOf(kBandFM, kHz), position) << kHz;
     }
+}
+
+// A station the slider reaches is one the settings keep: across a band
+// switch (the FM frequency waits while AM plays) and a restart (the file is
+// read again), and the slider comes back to where it was.
+TEST_P(FmScaleTest, EveryPositionSurvivesTheSettingsAndComesBack)
+{
+    const FmCase c = GetParam();
+    const CTuningScale scale(c.pref);
+    test::TempDir dir;
+    const std::string path = dir / "Preferences.ini";
+    CPreferences preferences;
+    preferences.Load(path);
+    for (int position = 0; position <= c.maximum; ++position) {
+        const int kHz = scale.FrequencyAt(kBandFM, position, c.maximum);
+        preferences.SetLastFreq(kBandFM, kHz, -1);
+        preferences.SetLastBand(kBandAM);
+        int stored = 0, preset = -1;
+        preferences.GetLastFreq(kBandFM, stored, preset);
+        EXPECT_EQ(stored, kHz) << position;
+        EXPECT_EQ(scale.PositionOf(kBandFM, stored), position) << stored;
+    }
+    // The top of the scale (108.0 MHz with even channels) after a restart.
+    ASSERT_EQ(preferences.Save(), S_OK);
+    CPreferences restarted;
+    ASSERT_EQ(restarted.Load(path), S_OK);
+    int stored = 0, preset = -1;
+    restarted.GetLastFreq(kBandFM, stored, preset);
+    EXPECT_EQ(stored, c.lastKHz);
+    EXPECT_EQ(scale.PositionOf(kBandFM, stored), c.maximum);
 }
 
 INSTANTIATE_TEST_SUITE_P(ChannelChoices, FmScaleTest,

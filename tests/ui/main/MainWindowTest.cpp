@@ -59,7 +59,7 @@ TEST_P(TuningSliderTest, CommittedPositionTunesTheReceiver)
     auto& slider = Control<CSkinSlider>(1045);
     ASSERT_EQ(slider.maximum(), c.maximum);
     slider.setValue(c.position);
-    emit slider.Scrolled(CSkinSlider::ThumbPosition, c.position);
+    emit slider.Committed(c.position);
     EXPECT_EQ(controller->GetFrequency(), c.kHz);
     EXPECT_EQ(receiver->frequencyKHz(), c.kHz);
     EXPECT_EQ(slider.value(), c.position);
@@ -79,7 +79,7 @@ TEST_F(MainWindowTest, AmSliderPosition47Tunes1000KHz)
     EXPECT_EQ(Control<CBmpButton>(1009).IsLatched(), 0);
     auto& slider = Control<CSkinSlider>(1045);
     EXPECT_EQ(slider.maximum(), 118);
-    emit slider.Scrolled(CSkinSlider::EndTrack, 47);
+    emit slider.Committed(47);
     EXPECT_EQ(controller->GetFrequency(), 1000);
     EXPECT_EQ(Control<CSkinLabel>(1040).text(), "1000");
     EXPECT_EQ(Control<CSkinLabel>(1078).text(), "AM");
@@ -93,13 +93,13 @@ TEST_F(MainWindowTest, DraggedTuningSliderIsLeftAloneByFrequencyChanges)
     auto& slider = Control<CSkinSlider>(1045);
     const int before = controller->GetFrequency();
     slider.setValue(10);
-    emit slider.Scrolled(CSkinSlider::ThumbTrack, 10);
+    emit slider.Moved(10);
     EXPECT_EQ(controller->GetFrequency(), before);       // only shown while dragged
     EXPECT_EQ(Control<CSkinLabel>(1040).text(), "88.9"); // 0.1 MHz steps by default
     controller->SetFrequency(101100);
     controller->Tune();
     EXPECT_EQ(slider.value(), 10);
-    emit slider.Scrolled(CSkinSlider::ThumbPosition, 10);
+    emit slider.Committed(10);
     EXPECT_EQ(controller->GetFrequency(), 88900);
     controller->SetFrequency(101100);
     EXPECT_EQ(slider.value(), 132); // committed: it follows again
@@ -110,7 +110,7 @@ TEST_F(MainWindowTest, VolumeSliderAndUpStep)
     ASSERT_TRUE(MakeWindow());
     auto& volume = Control<CSkinSlider>(1043);
     volume.setValue(50);
-    emit volume.Scrolled(CSkinSlider::EndTrack, 50);
+    emit volume.Committed(50);
     std::int32_t value = 0;
     controller->GetVolume(value);
     EXPECT_EQ(value, -100);
@@ -120,10 +120,10 @@ TEST_F(MainWindowTest, VolumeSliderAndUpStep)
     EXPECT_EQ(volume.value(), 50); // the slider ends at 50
 
     volume.setValue(20);
-    emit volume.Scrolled(CSkinSlider::ThumbTrack, 20);
+    emit volume.Moved(20);
     controller->SetVolume(-100);
     EXPECT_EQ(volume.value(), 20); // left alone while dragged
-    emit volume.Scrolled(CSkinSlider::EndTrack, 20);
+    emit volume.Committed(20);
     EXPECT_TRUE(window->HandleShortcutKey(Qt::Key_Down, 1, 0));
     EXPECT_EQ(volume.value(), 19);
 }

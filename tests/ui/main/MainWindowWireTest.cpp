@@ -214,6 +214,14 @@ TEST_P(QuitSignalTest, EndsLikeExitWithTheRecordingsFiled)
     window->OnScheduleTimer();
     ASSERT_TRUE(scheduler->IsRunning());
     ASSERT_TRUE(Hear(0.3));
+    // The recording's branch runs beside the listener's and may start later
+    // on a busy machine: the signal comes once audio has reached the file.
+    const std::string recording = controller->GetRecordingFileName();
+    ASSERT_TRUE(WaitUntil([&] {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(recording, error);
+        return !error && size > 44u;
+    }));
 
     ASSERT_EQ(::raise(GetParam()), 0);
     ASSERT_TRUE(WaitUntil([&] { return exited; }));

@@ -3,10 +3,10 @@
 // colours, and pausing and moving through what the listener hears.
 #include "tests/ui/main/MainWindowFixture.h"
 #include "tests/ui/panels/ModalAnswer.h"
-#include "ui/main/CaptionColors.h"
 #include "ui/main/WindowPanels.h"
 #include "ui/panels/PreferencesDlg.h"
 #include "ui/panels/TimeShiftPanel.h"
+#include "ui/skin/CaptionColors.h"
 
 #include <QComboBox>
 #include <QLineEdit>

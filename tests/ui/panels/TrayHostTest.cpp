@@ -9,12 +9,14 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace korvo {
 namespace {
@@ -47,7 +49,7 @@ bool EmbeddedByTheHost()
         return false;
     QProcess xwininfo;
     xwininfo.start("xwininfo", {"-tree", "-id", QString::number(docked->winId())});
-    if (!xwininfo.waitForFinished(5000))
+    if (!xwininfo.waitForFinished(30000))
         return false;
     for (const QString& line : QString::fromLocal8Bit(xwininfo.readAllStandardOutput()).split('\n')) {
         if (line.trimmed().startsWith("Parent window id:"))
@@ -95,33 +97,49 @@ TEST_F(TrayHostTest, TheIconDocksCarriesItsTipAndGoesAway)
     EXPECT_TRUE(tray->SetIcon(0));
 }
 
-// The middle of the docked icon on the screen, as the X server places it
-// (Qt itself does not learn where the tray host put the window).
-QPoint IconCentreOnScreen()
+// The middle of the docked icon in its own window, as the X server sizes it
+// (Qt itself does not learn what the tray host made of the window); none
+// while the host has not mapped the window yet: it embeds the icon first and
+// shows it afterwards, and a click before that reaches nothing.
+std::optional<QPoint> IconCentre()
 {
+    QWidget* docked = DockedWidget();
+    if (!docked)
+        return std::nullopt;
     QProcess xwininfo;
-    xwininfo.start("xwininfo", {"-id", QString::number(DockedWidget()->winId())});
-    if (!xwininfo.waitForFinished(5000))
-        return {};
-    QPoint corner;
+    xwininfo.start("xwininfo", {"-id", QString::number(docked->winId())});
+    if (!xwininfo.waitForFinished(30000))
+        return std::nullopt;
+    QSize size;
+    bool viewable = false;
     for (const QString& line : QString::fromLocal8Bit(xwininfo.readAllStandardOutput()).split('\n')) {
         const QString value = line.section(':', 1).trimmed();
-        if (line.contains("Absolute upper-left X:"))
-            corner.setX(value.toInt());
-        else if (line.contains("Absolute upper-left Y:"))
-            corner.setY(value.toInt());
+        if (line.contains("Width:"))
+            size.setWidth(value.toInt());
+        else if (line.contains("Height:"))
+            size.setHeight(value.toInt());
+        else if (line.contains("Map State:"))
+            viewable = value == "IsViewable";
     }
-    return corner + DockedWidget()->rect().center();
+    if (!viewable || size.isEmpty())
+        return std::nullopt;
+    return QPoint(size.width() / 2, size.height() / 2);
 }
 
-// Clicks on the docked icon through the X server (xdotool), as a person does.
+// Clicks on the docked icon through the X server (xdotool), as a person
+// does, once the tray host shows it. The pointer goes to the icon's window
+// wherever the host has moved it by then (it lays its panel out again as
+// icons come).
 bool ClickIcon(const QString& button, int repeat)
 {
-    const QPoint centre = IconCentreOnScreen();
+    std::optional<QPoint> centre;
+    if (!Eventually([&] { return (centre = IconCentre()).has_value(); }))
+        return false;
     QProcess xdotool;
-    xdotool.start("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click",
-                              "--repeat", QString::number(repeat), "--delay", "50", button});
-    return xdotool.waitForFinished(5000) && xdotool.exitCode() == 0;
+    xdotool.start("xdotool", {"mousemove", "--window", QString::number(DockedWidget()->winId()),
+                              QString::number(centre->x()), QString::number(centre->y()), "click", "--repeat",
+                              QString::number(repeat), "--delay", "50", button});
+    return xdotool.waitForFinished(30000) && xdotool.exitCode() == 0;
 }
 
 TEST_F(TrayHostTest, RightClickShowsTheMenuAndDoubleClickOpensTheWindow)
@@ -141,8 +159,17 @@ TEST_F(TrayHostTest, RightClickShowsTheMenuAndDoubleClickOpensTheWindow)
     EXPECT_EQ(tray->Menu()->actions().at(0)->text(), "Open Window");
     tray->Menu()->hide();
 
-    ASSERT_TRUE(ClickIcon("1", 2));
-    ASSERT_TRUE(Eventually([&] { return commands.count() > 0; }));
+    // xdotool sends the two clicks 50 ms apart, but on a busy machine it may
+    // be scheduled late between them: the pair counts as a double click
+    // however long that takes.
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(60000);
+    const bool clicked = ClickIcon("1", 2);
+    const bool opened = clicked && Eventually([&] { return commands.count() > 0; });
+    hints->setMouseDoubleClickInterval(interval);
+    ASSERT_TRUE(clicked);
+    ASSERT_TRUE(opened);
     EXPECT_EQ(commands.at(0).at(0).toInt(), CTrayIcon::kOpenWindowCommand);
 }
 

@@ -1,4 +1,4 @@
-#include "ui/main/KorvoApp.h"
+#include "ui/desktop/KorvoApp.h"
 
 #include "app/RadioController.h"
 #include "platform/Clock.h"
