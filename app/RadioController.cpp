@@ -89,6 +89,12 @@ HResult CRadioController::OpenEx(bool applyPreferences)
     if (applyPreferences) {
         SetRecordFromTimeShift(preferences_.GetInstRecSrc() == 1);
         SetVolume(preferences_.GetLastVol());
+        // Open tunes the stored station, so the first audio captured is that
+        // station and never the noise of another frequency.
+        int presetIndex = presetIndex_;
+        band_ = preferences_.GetLastBand();
+        preferences_.GetLastFreq(band_, frequency_, presetIndex);
+        fineTune_ = preferences_.GetFineTune();
     }
     const HResult opened = CUsbRadio::Open();
     if (Failed(opened) || opened == ERROR_ALREADY_EXISTS)

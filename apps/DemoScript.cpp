@@ -30,7 +30,7 @@ std::function<void(CMainDlg&)> MakeDemoScript(const QString& screenshot)
                 return;
             const int position = slider->maximum() / 2;
             slider->setValue(position);
-            emit slider->Scrolled(CSkinSlider::ThumbPosition, position);
+            emit slider->Committed(position);
             Say(QStringLiteral("Tuned: ") + window.windowTitle());
         });
         QTimer::singleShot(kSeekAtMs, &window, [&window] {

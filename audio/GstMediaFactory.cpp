@@ -2,6 +2,7 @@
 
 #include "audio/GstInit.h"
 #include "audio/GstPtr.h"
+#include "audio/OutputBuffer.h"
 
 #include <gst/gst.h>
 
@@ -85,7 +86,9 @@ GstElement* GstMediaFactory::CreateCaptureElement(const std::string& friendlyNam
 GstElement* GstMediaFactory::CreateRenderer()
 {
     EnsureGstInitialized();
-    return gst_element_factory_make("autoaudiosink", nullptr);
+    GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr);
+    SetOutputBuffer(sink, OutputBufferMs());
+    return sink;
 }
 
 // The sound server's capture elements do not expose the card's inputs by

@@ -9,6 +9,7 @@ namespace korvo {
 namespace {
 
 constexpr int kMaxTeeBranches = 4;
+constexpr guint64 kRendererProcessingDeadline = 5 * GST_MSECOND;
 
 GstPtr<GstPad> FirstPad(GstElement* element, GstPadDirection direction)
 {
@@ -117,6 +118,10 @@ HResult CAudioEngine::AddRenderer(GstPad* pin)
     if (!renderer)
         return E_FAIL;
     gst_element_set_name(renderer.get(), kRendererName);
+    // A sink adds its processing deadline (20 ms by default) to the live
+    // graph's latency; volume and balance need far less.
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(renderer.get()), "processing-deadline"))
+        g_object_set(renderer.get(), "processing-deadline", kRendererProcessingDeadline, nullptr);
 
     const GstPtr<GstElement> bin = Sink(gst_bin_new(kListeningName));
     const GstPtr<GstElement> queue = Sink(gst_element_factory_make("queue", nullptr));

@@ -2,6 +2,7 @@
 
 #include "audio/GstInit.h"
 #include "audio/GstPtr.h"
+#include "audio/OutputBuffer.h"
 
 #include <fcntl.h>
 #include <gst/gst.h>
@@ -102,6 +103,7 @@ GstElement* SoundOutputFactory::CreateSoundOutput()
     GstPtr<GstElement> sink = Sink(gst_element_factory_make("autoaudiosink", nullptr));
     if (!sink)
         return nullptr;
+    SetOutputBuffer(sink.get(), OutputBufferMs());
     // READY opens the device the sink chose; a machine without sound output
     // fails here rather than in the middle of building the graph.
     QuietStderr quiet;

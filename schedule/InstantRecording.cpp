@@ -2,6 +2,7 @@
 
 #include "audio/CodecFormat.h"
 #include "platform/Clock.h"
+#include "platform/FreeSpace.h"
 #include "schedule/RecordedList.h"
 #include "schedule/SchedEvent.h"
 #include "schedule/ScheduleHost.h"
@@ -85,6 +86,8 @@ InstantStartResult CInstantRecording::Start(const InstantRecordingRequest& reque
         }
     }
 
+    if (std::string why = WhyNoRoomToRecord(path); !why.empty())
+        return {InstantStart::Failed, E_FAIL, path, std::move(why)};
     if (host_.IsPlaybackOpen())
         host_.EndPlayback();
     const HResult started = host_.StartRecording(path, event->format, request.broadcast);
@@ -104,13 +107,27 @@ CSchedEvent* CInstantRecording::Stop()
     host_.EndRecording(true);
     event_->duration = RoundedMinutes(ElapsedSeconds());
     const std::string path = std::exchange(path_, std::string());
-    // A writer that failed before it made the file leaves nothing to list.
+    // A writer that failed before it made the file, or before it wrote a
+    // byte of it (a full disk), leaves nothing to list; the empty file goes.
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
+    const bool exists = std::filesystem::exists(path, ec);
+    if (!exists || std::filesystem::file_size(path, ec) == 0) {
+        if (exists && !ec)
+            std::filesystem::remove(path, ec);
         event_.reset();
         return nullptr;
     }
     return recordings_.Add(std::move(event_));
+}
+
+std::string WhyNoRoomToRecord(const std::string& path)
+{
+    const std::optional<std::uint64_t> free = FreeBytesFor(path);
+    if (!free || *free >= kMinimumRecordingRoom)
+        return {};
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return "There is no room left to record in " + folder +
+           ".\nFree some space there or choose another folder.";
 }
 
 std::int64_t CInstantRecording::ElapsedSeconds() const

@@ -42,6 +42,10 @@ struct InstantStartResult {
     std::string problem;     // why there is no file to record into, in words for the user
 };
 
+// Why a recording into `path` is refused before it starts: its folder has
+// no room left. Empty when there is room (or its room cannot be learned).
+std::string WhyNoRoomToRecord(const std::string& path);
+
 // The message box text of a recording that could not start.
 inline constexpr const char* kInstantRecordingFailedText = "Unknown Error.\nUnable to start recording.";
 

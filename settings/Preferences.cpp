@@ -5,6 +5,7 @@
 #include "settings/IniTuple.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace korvo {
 
@@ -59,6 +60,17 @@ bool IsIniNumber(const std::string& text)
     while (i < text.size() && IsIniSpace(text[i]))
         ++i;
     return i == text.size();
+}
+
+// Whether "key: value" is a line the reader takes whole.
+bool LineFits(const char* key, std::size_t valueLength)
+{
+    return std::string_view(key).size() + 2 + valueLength < CIniFile::kMaxLineLength;
+}
+
+std::string FormatEntry(const RecordFormat& format)
+{
+    return "(\"" + format.mnemonic + "\", \"" + format.description + "\") ";
 }
 
 std::string RecordDirDefault()
@@ -213,7 +225,18 @@ const Preset* CPreferences::GetPreset(int index) const
 void CPreferences::SetPreset(int index, Band band, int frequency, const std::string& mnemonic)
 {
     if (IsSlot(index))
-        presets_[index] = Preset{frequency, band, mnemonic};
+        presets_[index] = Preset{frequency, band, PresetNameThatFits(mnemonic)};
+}
+
+std::string CPreferences::PresetNameThatFits(const std::string& mnemonic)
+{
+    if (mnemonic.size() <= kMaxPresetNameLength)
+        return mnemonic;
+    std::size_t end = kMaxPresetNameLength;
+    // Back to the start of the sequence the cut falls into.
+    while (end > 0 && (static_cast<unsigned char>(mnemonic[end]) & 0xC0) == 0x80)
+        --end;
+    return mnemonic.substr(0, end);
 }
 
 std::string CPreferences::FormatPresets() const
@@ -269,9 +292,16 @@ void CPreferences::ReadOlderPresets(const char* key, Band band)
 
 // Formats -------------------------------------------------------------------
 
-void CPreferences::AddFormat(const std::string& mnemonic, const std::string& description)
+bool CPreferences::AddFormat(const std::string& mnemonic, const std::string& description)
 {
-    formats_.push_back({mnemonic, description});
+    const RecordFormat format{mnemonic, description};
+    const std::string entry = FormatEntry(format);
+    // The entry is one item of the list, read up to its item length.
+    if (entry.size() - 1 > CIniTuple::kMaxItemLength ||
+        !LineFits(kCustomFormats, FormatFormats().size() + entry.size()))
+        return false;
+    formats_.push_back(format);
+    return true;
 }
 
 void CPreferences::RemoveFormat(const std::string& mnemonic)
@@ -291,8 +321,13 @@ std::string CPreferences::GetFormatDescription(const std::string& mnemonic) cons
 std::string CPreferences::FormatFormats() const
 {
     std::string text = "(";
-    for (const RecordFormat& f : formats_)
-        text += "(\"" + f.mnemonic + "\", \"" + f.description + "\") ";
+    for (const RecordFormat& f : formats_) {
+        const std::string entry = FormatEntry(f);
+        if (entry.size() - 1 > CIniTuple::kMaxItemLength ||
+            !LineFits(kCustomFormats, text.size() + entry.size() + 1))
+            continue;
+        text += entry;
+    }
     return text + ")";
 }
 
@@ -305,7 +340,7 @@ void CPreferences::ReadCustomFormats()
     for (const CIniTuple& group : list.GetItems()) {
         std::string mnemonic, description;
         if (group.GetStringAt(0, mnemonic) && group.GetStringAt(1, description))
-            AddFormat(mnemonic, description);
+            formats_.push_back({mnemonic, description});
     }
     if (formats_.empty()) {
         for (const RecordFormat& f : BuiltInFormats())

@@ -32,6 +32,9 @@ struct RecordFormat {
 class CPreferences : public CIniFile {
 public:
     static constexpr int kPresetCount = 16;
+    // The longest preset name kept: sixteen of them always fit on the
+    // Presets line the reader takes.
+    static constexpr std::size_t kMaxPresetNameLength = 64;
 
     CPreferences() = default;
     ~CPreferences() override = default; // drops presets and formats; never saves
@@ -56,10 +59,15 @@ public:
 
     // Presets.
     const Preset* GetPreset(int index) const; // none when empty or not 0-15
+    // A name longer than kMaxPresetNameLength is shortened (PresetNameThatFits).
     void SetPreset(int index, Band band, int frequency, const std::string& mnemonic);
+    // The name as a preset keeps it: at most kMaxPresetNameLength bytes, cut
+    // before a UTF-8 sequence that would not fit whole.
+    static std::string PresetNameThatFits(const std::string& mnemonic);
 
-    // Formats.
-    void AddFormat(const std::string& mnemonic, const std::string& description);
+    // Formats. A format is added only while the CustomFormats line still
+    // fits what the reader takes; false when it was refused.
+    bool AddFormat(const std::string& mnemonic, const std::string& description);
     void RemoveFormat(const std::string& mnemonic); // every one of that name
     std::string GetFormatDescription(const std::string& mnemonic) const;
     const std::vector<RecordFormat>& GetFormats() const { return formats_; }
@@ -109,7 +117,9 @@ public:
     int GetBkColor();
     void SetBkColor(int scheme);
 
-    // The texts Save writes under Presets and CustomFormats.
+    // The texts Save writes under Presets and CustomFormats. The format list
+    // holds the entries that fit on one readable line (a list read from a
+    // hand-edited file may hold more).
     std::string FormatPresets() const;
     std::string FormatFormats() const;
 

@@ -19,6 +19,7 @@ struct ListenerSink::Shared {
     mutable std::condition_variable heard;
     std::deque<std::int16_t> left, right;
     std::uint64_t frames = 0;
+    std::shared_ptr<const RenderHook> hook; // guarded by mutex; called outside it
 
     void Append(const std::int16_t* samples, std::size_t count)
     {
@@ -63,7 +64,15 @@ GstElement* ListenerSink::CreateElement()
         GstBuffer* buffer = gst_sample_get_buffer(sample.get());
         if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
             auto& shared = **static_cast<std::shared_ptr<Shared>*>(data);
-            shared.Append(reinterpret_cast<const std::int16_t*>(map.data), map.size / 4);
+            const auto* samples = reinterpret_cast<const std::int16_t*>(map.data);
+            shared.Append(samples, map.size / 4);
+            std::shared_ptr<const RenderHook> hook;
+            {
+                std::lock_guard lock(shared.mutex);
+                hook = shared.hook;
+            }
+            if (hook)
+                (*hook)(samples, map.size / 4, GST_BUFFER_PTS(buffer));
             gst_buffer_unmap(buffer, &map);
         }
         return GST_FLOW_OK;
@@ -71,6 +80,12 @@ GstElement* ListenerSink::CreateElement()
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new std::shared_ptr<Shared>(shared_),
                                [](gpointer data) { delete static_cast<std::shared_ptr<Shared>*>(data); });
     return sink;
+}
+
+void ListenerSink::SetRenderHook(RenderHook hook)
+{
+    std::lock_guard lock(shared_->mutex);
+    shared_->hook = hook ? std::make_shared<const RenderHook>(std::move(hook)) : nullptr;
 }
 
 std::uint64_t ListenerSink::FramesHeard() const

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,15 @@ public:
     double DominantFrequency(int channel, std::size_t frames) const;
     // The last `frames` frames of one channel, oldest first.
     std::vector<std::int16_t> LastSamples(int channel, std::size_t frames) const;
+
+    // Called on the streaming thread with each buffer as it is rendered (for
+    // a synchronised sink, once the clock reached it): its interleaved
+    // stereo samples, its frame count and its time stamp (GstClockTime, or
+    // all ones when it has none). A benchmark tells from it when a sound
+    // was heard. Replaces the previous hook; an empty one removes it.
+    using RenderHook =
+        std::function<void(const std::int16_t* samples, std::size_t frames, std::uint64_t pts)>;
+    void SetRenderHook(RenderHook hook);
 
 private:
     struct Shared;

@@ -1,5 +1,6 @@
 #include "audio/CodecFormat.h"
 #include "audio/EngineErrors.h"
+#include "device/CommandReports.h"
 #include "tests/app/ControllerFixture.h"
 #include "tests/support/LockHolder.h"
 
@@ -177,6 +178,35 @@ TEST_F(RadioControllerTest, OpenExTwiceDoesNotApplyThePreferencesAgain)
     EXPECT_TRUE(recorder.heard.empty());
     EXPECT_EQ(controller->GetFrequency(), 101100);
     controller->Detach(&recorder);
+}
+
+// The receiver never tunes anything but the stored station while opening,
+// so no noise of another frequency is captured before it.
+TEST_F(RadioControllerTest, OpenExTunesOnlyTheStoredStation)
+{
+    ASSERT_EQ(controller->OpenEx(true), S_OK);
+    controller->SetFrequency(101100);
+    controller->Tune();
+    controller->Close();
+    ui->drain();
+
+    const std::size_t before = receiver->writtenReports().size();
+    controller = MakeController();
+    ASSERT_EQ(controller->OpenEx(true), S_OK);
+    const auto reports = receiver->writtenReports();
+    int tunes = 0;
+    for (std::size_t i = before; i < reports.size(); ++i) {
+        const auto& report = reports[i];
+        if (report.size() < 5 || (report[1] & ~kTuneSeekBit) != kCmdTune)
+            continue;
+        ++tunes;
+        const int word = report[3] << 8 | report[4];
+        EXPECT_EQ(DecodeTuningWord(kBandFM, static_cast<std::uint16_t>(word), controller->GetFineTune()),
+                  101100)
+            << "tune command " << tunes;
+    }
+    EXPECT_GT(tunes, 0);
+    EXPECT_EQ(receiver->frequencyKHz(), 101100);
 }
 
 TEST_F(RadioControllerTest, RadioHeldByAnotherProgramLeavesTheAudioClosed)

@@ -333,6 +333,34 @@ TEST_F(RecordingEngineTest, PlaysWavAndWmaFilesToTheEndAndListeningResumes)
     }
 }
 
+// With time shift on, a file that plays is what Pause stops; the live
+// buffer behind it is left running.
+TEST_F(RecordingEngineTest, WithTimeShiftOnPauseGoesToThePlayedFile)
+{
+    ASSERT_EQ(S_OK, engine_->SetTimeShift(true));
+    const std::string file = dir_ / "paused.wav";
+    Record(file, Format("WAV Format"), 3.0);
+    ASSERT_EQ(S_OK, engine_->PlayFile(file));
+    ASSERT_TRUE(Hear(0.3));
+    ASSERT_EQ(S_OK, engine_->Pause(true));
+    if (GstElement* buffer = Find(CAudioEngine::kTimeShiftName)) {
+        gboolean paused = TRUE;
+        g_object_get(buffer, "paused", &paused, nullptr);
+        EXPECT_FALSE(paused);
+        gst_object_unref(buffer);
+    }
+    std::int64_t length = 0, atPause = 0, later = 0;
+    ASSERT_TRUE(Produce(0.2)); // what was on its way has arrived
+    ASSERT_EQ(S_OK, engine_->GetPositions(length, atPause));
+    ASSERT_TRUE(Produce(0.6));
+    ASSERT_EQ(S_OK, engine_->GetPositions(length, later));
+    EXPECT_LT(later - atPause, 1000000) << "the played file went on"; // under 0.1 s
+    ASSERT_EQ(S_OK, engine_->Pause(false));
+    ASSERT_TRUE(Hear(0.2));
+    ASSERT_EQ(S_OK, engine_->GetPositions(length, later));
+    EXPECT_GT(later, atPause);
+}
+
 TEST_F(RecordingEngineTest, PositionsLengthAndPercentFollowThePlayedFile)
 {
     const std::string file = dir_ / "three.wav";

@@ -1,7 +1,12 @@
 // Time shift in the main graph: placement of the CircBuf element, rebuilds
 // on a setting change, pause and position.
 #include "audio/TimeShiftQuality.h"
+#include "audio/TimeShiftRoom.h"
 #include "tests/audio/EngineFixture.h"
+#include "tests/support/TempDir.h"
+
+#include <filesystem>
+#include <sys/mount.h>
 
 namespace korvo::test {
 namespace {
@@ -183,6 +188,53 @@ TEST(TimeShiftQualityTable, ValuesAndSizing)
     EXPECT_EQ(TimeShiftBufferUnits(30, 7), 15000u);               // unknown index: as 1
     EXPECT_EQ(TimeShiftBufferUnits(600, 3), 0xFFFFFFFFu / 1024u); // limited to 32-bit bytes
     EXPECT_EQ(TimeShiftBufferUnits(0, 2), 0u);
+}
+
+// The rule, from the numbers a disk reports.
+TEST(TimeShiftRoom, LeavesTenPercentOrTwoGigabytesFreeAndNeverPassesThirtyTwoBits)
+{
+    constexpr std::uint64_t GB = 1000000000;
+    struct Case {
+        std::uint64_t free, total, buffer, room;
+    } const cases[] = {
+        {50 * GB, 100 * GB, 0, 40 * GB},   // 10 % of 100 GB kept free
+        {5 * GB, 10 * GB, 0, 3 * GB},      // 2 GB kept free: more than 10 %
+        {1 * GB, 10 * GB, 0, 0},           // less free than must stay free
+        {1 * GB, 10 * GB, 2 * GB, 1 * GB}, // the buffer's own file counts as room
+        {0, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TimeShiftRoomBytes(c.free, c.total, c.buffer), c.room) << c.free << " of " << c.total;
+
+    EXPECT_EQ(CappedTimeShiftBytes(100 * GB, 40 * GB), kTimeShiftLargestBytes); // 32 bits
+    EXPECT_EQ(CappedTimeShiftBytes(3 * GB, 1 * GB), 1 * GB / 1024 * 1024);
+    EXPECT_EQ(CappedTimeShiftBytes(500 * 1024, 40 * GB), 500u * 1024);
+    EXPECT_EQ(CappedTimeShiftBytes(3 * GB, 0), kTimeShiftSmallestBytes); // no room: the smallest buffer
+    EXPECT_EQ(CappedTimeShiftBytes(1000, 0), 0u);                        // whole units of 1024 bytes
+}
+
+// The cache folder on a small file system of its own (the tests run as
+// root; elsewhere the test is skipped): the buffer the engine sets up is
+// capped by the room there, and listening goes on.
+TEST_F(TimeShiftTest, TheBufferIsCappedByTheRoomOnTheCacheDisk)
+{
+    TempDir cache;
+    if (::mount("tmpfs", cache.path().c_str(), "tmpfs", 0, "size=64m") != 0)
+        GTEST_SKIP() << "no right to mount a small file system";
+    ScopedEnv cacheEnv("XDG_CACHE_HOME", cache.path());
+    MakeEngine();
+    engine_->SetTimeShiftBufferSize(TimeShiftBufferUnits(60, 3)); // an hour of PCM: 660 MB
+    ASSERT_EQ(engine_->SetTimeShift(true), S_OK);
+    ASSERT_EQ(engine_->Initialize(), S_OK);
+    EXPECT_TRUE(Hear(0.3));
+    GstElement* circbuf = Find(CAudioEngine::kTimeShiftName);
+    ASSERT_NE(circbuf, nullptr);
+    guint size = 0;
+    g_object_get(circbuf, "buffer-size", &size, nullptr);
+    gst_object_unref(circbuf);
+    EXPECT_EQ(size, kTimeShiftSmallestBytes) << "64 MB is less than the 2 GB that stay free";
+    engine_.reset();
+    ::umount2(cache.path().c_str(), MNT_DETACH);
 }
 
 } // namespace

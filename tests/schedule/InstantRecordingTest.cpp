@@ -11,6 +11,7 @@
 #include "tests/schedule/FakeScheduleHost.h"
 #include "tests/support/TempDir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace korvo {
@@ -169,6 +170,16 @@ TEST_F(InstantRecordingTest, AFailedStartIsReportedAndLeavesNothingRunning)
     EXPECT_EQ(recording.Stop(), nullptr);
     EXPECT_TRUE(log.seen.empty());
     EXPECT_STREQ(kInstantRecordingFailedText, "Unknown Error.\nUnable to start recording.");
+}
+
+TEST_F(InstantRecordingTest, AnEmptyFileIsNeitherFiledNorKept)
+{
+    ASSERT_EQ(recording.Start().outcome, InstantStart::Started);
+    const std::string path = recording.Path();
+    test::WriteFile(path, ""); // the disk filled before the writer's first byte
+    EXPECT_EQ(recording.Stop(), nullptr);
+    EXPECT_EQ(recordings.GetCount(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(InstantRecordingTest, ARecordingWhoseFileWasNeverMadeIsNotFiled)

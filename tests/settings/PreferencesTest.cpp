@@ -266,6 +266,71 @@ TEST_F(PreferencesTest, PresetsSaveAndLoadBack)
     EXPECT_EQ(again.GetPreset(1), nullptr);
 }
 
+// Every list Save writes is read back whole by the next load.
+TEST_F(PreferencesTest, LongPresetNamesAreShortenedSoTheWholeListReadsBack)
+{
+    ASSERT_EQ(prefs.LoadPreferences(), S_OK);
+    const std::string longName(500, 'x');
+    // "é" is two bytes: the cut never splits it.
+    const std::string accented = std::string(63, 'a') + "\xC3\xA9" + "tail";
+    for (int slot = 0; slot < CPreferences::kPresetCount; ++slot)
+        prefs.SetPreset(slot, kBandFM, 90500, slot == 1 ? accented : longName);
+    EXPECT_EQ(prefs.GetPreset(0)->mnemonic, std::string(CPreferences::kMaxPresetNameLength, 'x'));
+    EXPECT_EQ(prefs.GetPreset(1)->mnemonic, std::string(63, 'a'));
+    ASSERT_EQ(prefs.Save(), S_OK);
+
+    CPreferences again;
+    ASSERT_EQ(again.LoadPreferences(), S_OK) << "no line was dropped";
+    for (int slot = 0; slot < CPreferences::kPresetCount; ++slot) {
+        ASSERT_NE(again.GetPreset(slot), nullptr) << slot;
+        EXPECT_EQ(again.GetPreset(slot)->mnemonic, prefs.GetPreset(slot)->mnemonic) << slot;
+    }
+    struct Case {
+        std::string name;
+        std::string kept;
+    } const cases[] = {{"Jazz", "Jazz"},
+                       {std::string(64, 'y'), std::string(64, 'y')},
+                       {std::string(65, 'y'), std::string(64, 'y')},
+                       {"", ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CPreferences::PresetNameThatFits(c.name), c.kept) << c.name.size();
+}
+
+TEST_F(PreferencesTest, FormatsThatWouldOverflowTheListAreRefusedAndTheRestReadsBack)
+{
+    ASSERT_EQ(prefs.LoadPreferences(), S_OK);
+    EXPECT_FALSE(prefs.AddFormat(std::string(1100, 'n'), "WAV Format")) << "longer than one list item";
+    std::size_t added = prefs.GetFormats().size();
+    bool refused = false;
+    for (int i = 0; i < 200 && !refused; ++i) {
+        if (prefs.AddFormat("Format number " + std::to_string(i) + std::string(40, '.'), "WAV Format"))
+            ++added;
+        else
+            refused = true;
+    }
+    ASSERT_TRUE(refused) << "the list never filled up";
+    EXPECT_EQ(prefs.GetFormats().size(), added);
+    ASSERT_EQ(prefs.Save(), S_OK);
+
+    CPreferences again;
+    ASSERT_EQ(again.LoadPreferences(), S_OK) << "no line was dropped";
+    ASSERT_EQ(again.GetFormats().size(), added);
+    EXPECT_EQ(again.FormatFormats(), prefs.FormatFormats());
+
+    // A hand-made list too long for our own spacing is saved as far as it
+    // fits, never as a line the next load drops.
+    std::string compact = "CustomFormats: (";
+    while (compact.size() < 2000)
+        compact += "(\"F" + std::to_string(compact.size()) + "\",\"WAV Format\")";
+    ASSERT_EQ(LoadFile(compact + ")\n"), S_OK);
+    const std::size_t read = prefs.GetFormats().size();
+    ASSERT_EQ(prefs.Save(), S_OK);
+    CPreferences third;
+    ASSERT_EQ(third.LoadPreferences(), S_OK);
+    EXPECT_GT(third.GetFormats().size(), 0u);
+    EXPECT_LE(third.GetFormats().size(), read);
+}
+
 TEST_F(PreferencesTest, OlderPresetListsMoveIntoTheSlots)
 {
     ASSERT_EQ(

@@ -121,12 +121,14 @@ void PlaceSmallArt(SheetLayout& sheet, const SkinPalette& palette, ArtLook look)
 void PlaceScalesAndAbout(SheetLayout& sheet, const SkinPalette& palette)
 {
     sheet.Heading(QStringLiteral("Dial scales (x2; normal 234 px, large 351 px) and the about picture (x2)"));
-    for (int number : {220, 174, 206, 204}) {
+    for (Art scale : {Art::FmScale, Art::AmScale, Art::FmScaleLarge, Art::AmScaleLarge}) {
+        const int number = ArtNumber(scale);
         const ArtEntry& entry = *FindArt(number);
         sheet.Place({Enlarged(RenderArt(entry, palette), 2),
                      QStringLiteral("%1 (%2 x %3)").arg(number).arg(entry.width).arg(entry.height)});
     }
-    sheet.Place({Enlarged(RenderArt(*FindArt(310), palette), 2), QStringLiteral("310")});
+    const int about = ArtNumber(Art::AboutPicture);
+    sheet.Place({Enlarged(RenderArt(*FindArt(about), palette), 2), QString::number(about)});
 }
 
 void PlaceComposedWindows(SheetLayout& sheet, const SkinPalette& palette)

@@ -9,14 +9,16 @@
 namespace korvo::skinart {
 namespace {
 
+using A = korvo::Art;
+
 constexpr double kLargeScaleX = 1.5;
 constexpr double kLargeScaleY = 1.375;
 
 struct Pictures {
-    int normal;
-    int normalMask;
-    int large;
-    int largeMask;
+    korvo::Art normal;
+    korvo::Art normalMask;
+    korvo::Art large;
+    korvo::Art largeMask;
 };
 
 struct Canvas {
@@ -27,7 +29,7 @@ struct Canvas {
     bool large;
 };
 
-QImage Art(int number, const SkinPalette& palette)
+QImage Picture(int number, const SkinPalette& palette)
 {
     return RenderArt(*FindArt(number), palette);
 }
@@ -35,8 +37,10 @@ QImage Art(int number, const SkinPalette& palette)
 // Paints `picture` through `mask` with its top left at `at`, stretched to `size`.
 void DrawMasked(const Canvas& canvas, QPoint at, const Pictures& pictures, QSize size = {})
 {
-    const QImage picture = Art(canvas.large ? pictures.large : pictures.normal, canvas.palette);
-    const QImage mask = Art(canvas.large ? pictures.largeMask : pictures.normalMask, canvas.palette);
+    const QImage picture =
+        Picture(ArtNumber(canvas.large ? pictures.large : pictures.normal), canvas.palette);
+    const QImage mask =
+        Picture(ArtNumber(canvas.large ? pictures.largeMask : pictures.normalMask), canvas.palette);
     QImage cut = picture.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < cut.height(); ++y) {
         for (int x = 0; x < cut.width(); ++x) {
@@ -55,19 +59,19 @@ Pictures TransportPictures(int control)
 {
     switch (control) {
     case 1067:
-        return {263, 166, 226, 205};
+        return {A::Play, A::TransportMask, A::PlayLarge, A::TransportMaskLarge};
     case 1074:
-        return {270, 166, 233, 205};
+        return {A::Stop, A::TransportMask, A::StopLarge, A::TransportMaskLarge};
     case 1114:
-        return {272, 253, 235, 215};
+        return {A::Start, A::SmallTransportMask, A::StartLarge, A::SmallTransportMaskLarge};
     case 1115:
-        return {278, 253, 241, 215};
+        return {A::Rewind, A::SmallTransportMask, A::RewindLarge, A::SmallTransportMaskLarge};
     case 1116:
-        return {276, 253, 239, 215};
+        return {A::FastForward, A::SmallTransportMask, A::FastForwardLarge, A::SmallTransportMaskLarge};
     case 1117:
-        return {274, 253, 237, 215};
+        return {A::End, A::SmallTransportMask, A::EndLarge, A::SmallTransportMaskLarge};
     default:
-        return {261, 166, 224, 205}; // pause
+        return {A::Pause, A::TransportMask, A::PauseLarge, A::TransportMaskLarge}; // pause
     }
 }
 
@@ -207,7 +211,8 @@ void DrawPlace(const Canvas& canvas, const ArtPlace& place, const QRect& rect)
     const QSize windowScaled = canvas.large ? QSize(21, 19) : QSize(14, 14);
     switch (place.kind) {
     case ArtPlaceKind::RoundButton:
-        DrawMasked(canvas, rect.topLeft(), {250, 248, 212, 210});
+        DrawMasked(canvas, rect.topLeft(),
+                   {A::RoundButton, A::RoundButtonMask, A::RoundButtonLarge, A::RoundButtonMaskLarge});
         break;
     case ArtPlaceKind::Transport:
     case ArtPlaceKind::SmallTransport:
@@ -215,33 +220,39 @@ void DrawPlace(const Canvas& canvas, const ArtPlace& place, const QRect& rect)
         break;
     case ArtPlaceKind::WindowButton:
         DrawMasked(canvas, rect.topLeft(),
-                   mainWindow && place.control == 1047 ? Pictures{287, 289, 287, 289}
-                                                       : Pictures{198, 199, 198, 199},
+                   mainWindow && place.control == 1047
+                       ? Pictures{A::Minimise, A::MinimiseMask, A::Minimise, A::MinimiseMask}
+                       : Pictures{A::Close, A::CloseMask, A::Close, A::CloseMask},
                    windowScaled);
         break;
     case ArtPlaceKind::Speaker:
-        DrawMasked(canvas, rect.topLeft(), {279, 280, 242, 305});
+        DrawMasked(canvas, rect.topLeft(),
+                   {A::Speaker, A::SpeakerMask, A::SpeakerLarge, A::SpeakerMaskLarge});
         break;
     case ArtPlaceKind::Mute:
-        DrawMasked(canvas, rect.topLeft(), {282, 281, 243, 306});
+        DrawMasked(canvas, rect.topLeft(), {A::Mute, A::MuteMask, A::MuteLarge, A::MuteMaskLarge});
         break;
     case ArtPlaceKind::DialScale:
         canvas.painter.fillRect(
             QRect(rect.topLeft(), QSize(canvas.large ? 351 : 234, canvas.large ? 27 : 18)),
             canvas.palette.dial);
         canvas.painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-        canvas.painter.drawImage(rect.topLeft(), Art(canvas.large ? 206 : 220, canvas.palette));
+        canvas.painter.drawImage(
+            rect.topLeft(),
+            Picture(ArtNumber(ForLook(canvas.large, A::FmScale, A::FmScaleLarge)), canvas.palette));
         canvas.painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         break;
     case ArtPlaceKind::TuningSlider: {
         constexpr int kPosition = 84; // 96.3 MHz of 87.9-107.9 MHz in 200 steps
         const int centre = rect.x() + 3 + (2 * kPosition * (rect.width() - 7) + 200) / 400;
-        DrawMasked(canvas, QPoint(centre - 3, rect.y() + rect.height() / 2 - 6), {245, 246, 207, 208});
+        DrawMasked(canvas, QPoint(centre - 3, rect.y() + rect.height() / 2 - 6),
+                   {A::Needle, A::NeedleMask, A::NeedleLarge, A::NeedleMaskLarge});
         break;
     }
     case ArtPlaceKind::Slider: {
         const int centre = rect.x() + 5 + static_cast<int>(0.7 * (rect.width() - 11));
-        const Pictures knob = mainWindow ? Pictures{266, 267, 229, 230} : Pictures{266, 267, 266, 267};
+        const Pictures knob = mainWindow ? Pictures{A::Knob, A::KnobMask, A::KnobLarge, A::KnobMaskLarge}
+                                         : Pictures{A::Knob, A::KnobMask, A::Knob, A::KnobMask};
         DrawMasked(canvas, QPoint(centre - 5, rect.y() + rect.height() / 2 - 6), knob);
         break;
     }
@@ -265,7 +276,7 @@ void DrawPlace(const Canvas& canvas, const ArtPlace& place, const QRect& rect)
 QImage ComposeWindow(SkinWindow window, int scheme, ArtLook look, const SkinPalette& palette)
 {
     const bool large = look == ArtLook::Large;
-    const QImage background = Art(GetBackgroundNumber(window, scheme), palette);
+    const QImage background = Picture(GetBackgroundNumber(window, scheme), palette);
     const QSize size = large ? QSize(static_cast<int>(background.width() * kLargeScaleX),
                                      static_cast<int>(background.height() * kLargeScaleY))
                              : background.size();

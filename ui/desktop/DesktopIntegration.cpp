@@ -14,6 +14,10 @@ CDesktopIntegration::CDesktopIntegration(CMainDlg& window, CRadioController& con
           controller, scheduler, [&window] { return window.IsHiddenInTray(); }, notifications_)
 {
     model_.requestRefresh = [this] { RequestRefresh(); };
+    connect(&window_, &CMainDlg::NoticeWhileHidden, this,
+            [this](const QString& summary, const QString& body) {
+                notifications_.Send({summary.toStdString(), body.toStdString()});
+            });
 }
 
 CDesktopIntegration::~CDesktopIntegration()

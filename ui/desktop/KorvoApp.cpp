@@ -100,11 +100,21 @@ int CKorvoApp::Run(CRadioController& controller, const StartOptions& options)
     window.SetPanels(&panels);
     // Made before the window initialises, so it hears each event begin first.
     CDesktopIntegration desktop(window, controller, scheduler, &panels);
+    // A logout or a kill ends the program as its Exit command does, also
+    // while the start-up's messages are open.
+    bool exited = false;
+    QObject::connect(&window, &CMainDlg::ExitRequested, qApp, [&exited] {
+        exited = true;
+        QApplication::exit(0);
+    });
+    CQuitSignals quitSignals(
+        [&window](int) { ExitOutsideModalDialogs(&window, [&window] { window.OnExit(); }); });
     if (!window.Initialize())
         return -1;
-    QObject::connect(&window, &CMainDlg::ExitRequested, qApp, [] { QApplication::exit(0); });
-    // A logout or a kill ends the program as its Exit command does.
-    CQuitSignals quitSignals([&window](int) { window.OnExit(); });
+    if (exited) { // a quit signal ended a start-up message
+        instanceLock_.Release();
+        return 0;
+    }
     window.show();
     desktop.Start();
     if (!options.screenshotFile.isEmpty())

@@ -43,13 +43,14 @@ std::string StationTitle(const std::string& stationLabel)
 
 double LevelOf(int sliderPosition)
 {
-    return static_cast<double>(sliderPosition) / VolumeScale::kSliderMaximum;
+    const int position = std::clamp(sliderPosition, 0, VolumeScale::kSliderMaximum);
+    return static_cast<double>(position) / VolumeScale::kSliderMaximum;
 }
 
 int SliderPositionOf(double level)
 {
     const double position = std::round(level * VolumeScale::kSliderMaximum);
-    return static_cast<int>(std::clamp(position, 0.0, 100.0));
+    return static_cast<int>(std::clamp(position, 0.0, static_cast<double>(VolumeScale::kSliderMaximum)));
 }
 
 } // namespace MediaPlayerRules
@@ -171,10 +172,7 @@ void CMediaPlayerModel::SetVolume(double level)
 {
     if (!std::isfinite(level))
         return;
-    const int position = MediaPlayerRules::SliderPositionOf(level);
-    // The slider's own steps up to its top, the keys' steps above it.
-    controller_.SetVolume(position <= VolumeScale::kSliderMaximum ? VolumeScale::VolumeAt(position)
-                                                                  : VolumeScale::StepVolume(position));
+    controller_.SetVolume(VolumeScale::VolumeAt(MediaPlayerRules::SliderPositionOf(level)));
     Refresh();
 }
 

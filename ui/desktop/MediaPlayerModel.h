@@ -18,7 +18,7 @@ struct MediaPlayerProperties {
     std::string playbackStatus; // "Playing", "Paused" or "Stopped"
     std::string title;          // the station or the played recording; empty when stopped
     std::string trackId;        // a D-Bus object path naming what plays
-    double volume = 0.0;        // the volume slider's position, 1.0 at its top
+    double volume = 0.0;        // the volume slider's position, 1.0 at its top (and above it)
     bool canPlay = false;
     bool canPause = false;
     bool canGoNext = false;
@@ -54,8 +54,8 @@ public:
     void PlayPause();
     void Next();
     void Previous();
-    // Sets the volume as the volume slider at `level` x its top would; the
-    // keys' range above the top is reached up to 2.0.
+    // Sets the volume as the volume slider at `level` x its top would: 1.0
+    // (and anything above) is the slider's top, 0 and below silence.
     void SetVolume(double level);
     void Raise();
     void Quit();
@@ -83,7 +83,8 @@ const char* PlaybackStatus(bool radioOpen, bool playbackOpen, bool paused);
 // The station label without the empty brackets of a station that is no
 // preset: "Jazz (101.1 FM)", "101.1 FM".
 std::string StationTitle(const std::string& stationLabel);
-// The volume slider's position (0-100) as the interface's level, and back.
+// The volume slider's position as the interface's level (0-1.0; the keys'
+// positions above the slider's top read as 1.0), and back (0-50).
 double LevelOf(int sliderPosition);
 int SliderPositionOf(double level);
 } // namespace MediaPlayerRules

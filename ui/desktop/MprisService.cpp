@@ -3,6 +3,7 @@
 #include "ui/desktop/MediaPlayerModel.h"
 #include "ui/desktop/MprisAdaptors.h"
 #include "ui/desktop/MprisProperties.h"
+#include "ui/desktop/MprisPropertiesAdaptor.h"
 
 #include <QDBusMessage>
 
@@ -13,6 +14,7 @@ CMprisService::CMprisService(CMediaPlayerModel& model, QDBusConnection bus)
 {
     new CMprisRootAdaptor(this, model_);
     new CMprisPlayerAdaptor(this, model_);
+    new CMprisPropertiesAdaptor(this, bus_);
     model_.onChanged = [this](const MediaPlayerProperties& before, const MediaPlayerProperties& now) {
         AnnounceChanges(before, now);
     };

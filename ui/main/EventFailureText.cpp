@@ -3,6 +3,8 @@
 #include "audio/EngineErrors.h"
 #include "ui/main/MainMessages.h"
 
+#include <filesystem>
+
 namespace korvo {
 
 std::string EventFailureText(HResult lastStartResult, const std::string& startFailure)
@@ -12,6 +14,17 @@ std::string EventFailureText(HResult lastStartResult, const std::string& startFa
     if (!startFailure.empty())
         return startFailure;
     return MainMessages::kEventFailed;
+}
+
+std::string RecordingStoppedText(const std::string& path, bool kept, bool noRoomLeft)
+{
+    const std::filesystem::path file(path);
+    std::string text =
+        noRoomLeft ? "Recording stopped: the disk holding " + file.parent_path().string() + " is full."
+                   : "Recording stopped: " + path + " could not be written.";
+    text += kept ? "\nWhat was recorded up to then is kept in " + file.filename().string() + "."
+                 : "\nNothing was recorded.";
+    return text;
 }
 
 } // namespace korvo

@@ -12,4 +12,11 @@ namespace korvo {
 // else the generic advice to check the radio.
 std::string EventFailureText(HResult lastStartResult, const std::string& startFailure);
 
+// What the main window tells the user when the engine ended a recording
+// (its writer failed): the disk that filled up when the file's folder has no
+// room left, else the write that failed; and the file that keeps what was
+// recorded, or that nothing was.
+std::string RecordingStoppedText(const std::string& path, bool kept, bool noRoomLeft);
+inline constexpr const char* kRecordingStoppedSummary = "Recording stopped";
+
 } // namespace korvo

@@ -19,6 +19,7 @@
 #include "ui/panels/SelectorCombos.h"
 #include "ui/skin/ArtTable.h"
 #include "ui/skin/CaptionColors.h"
+#include "ui/skin/WindowDock.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -27,10 +28,8 @@
 namespace korvo {
 namespace {
 
-constexpr CSkinnedWindow::Backgrounds kMainBackgrounds = {130, 293, 294, 292, 311, 312};
 constexpr Colorref kDial = 0xF5DBB0;
 constexpr Colorref kBlack = 0x000000;
-constexpr Colorref kRecCaption = 0x0000B4;
 constexpr Colorref kRecIndicator = 0x0000FF;
 const QString kArial = QStringLiteral("Arial");
 const QString kRounded = QStringLiteral("Arial Rounded MT Bold");
@@ -49,17 +48,29 @@ constexpr std::array<Caption, 7> kCaptions = {{{1089, "Presets"},
                                                {1090, "TS"}}};
 
 // A button's pictures: normal, pressed, focused, disabled, mask.
+using A = Art;
 struct ButtonArt {
-    std::array<int, 5> normal;
-    std::array<int, 5> large;
+    std::array<Art, 5> normal;
+    std::array<Art, 5> large;
 };
-constexpr ButtonArt kRoundArt{{250, 249, 0, 0, 248}, {212, 211, 0, 0, 210}};
-constexpr ButtonArt kRecordArt{{250, 290, 0, 0, 248}, {212, 291, 0, 0, 210}};
-constexpr ButtonArt kEqualiserArt{{250, 249, 0, 308, 248}, {212, 211, 0, 307, 210}};
-constexpr ButtonArt kSpeakerArt{{279, 0, 0, 0, 280}, {242, 0, 0, 0, 305}};
-constexpr ButtonArt kMuteArt{{282, 283, 0, 0, 281}, {243, 244, 0, 0, 306}};
-constexpr ButtonArt kMinimiseArt{{287, 288, 0, 0, 289}, {287, 288, 0, 0, 289}};
-constexpr ButtonArt kCloseArt{{198, 197, 0, 0, 199}, {198, 197, 0, 0, 199}};
+constexpr ButtonArt kRoundArt{
+    {A::RoundButton, A::RoundButtonPressed, A::None, A::None, A::RoundButtonMask},
+    {A::RoundButtonLarge, A::RoundButtonPressedLarge, A::None, A::None, A::RoundButtonMaskLarge}};
+constexpr ButtonArt kRecordArt{
+    {A::RoundButton, A::RecordPressed, A::None, A::None, A::RoundButtonMask},
+    {A::RoundButtonLarge, A::RecordPressedLarge, A::None, A::None, A::RoundButtonMaskLarge}};
+constexpr ButtonArt kEqualiserArt{
+    {A::RoundButton, A::RoundButtonPressed, A::None, A::RoundButtonDisabled, A::RoundButtonMask},
+    {A::RoundButtonLarge, A::RoundButtonPressedLarge, A::None, A::RoundButtonDisabledLarge,
+     A::RoundButtonMaskLarge}};
+constexpr ButtonArt kSpeakerArt{{A::Speaker, A::None, A::None, A::None, A::SpeakerMask},
+                                {A::SpeakerLarge, A::None, A::None, A::None, A::SpeakerMaskLarge}};
+constexpr ButtonArt kMuteArt{{A::Mute, A::MutePressed, A::None, A::None, A::MuteMask},
+                             {A::MuteLarge, A::MutePressedLarge, A::None, A::None, A::MuteMaskLarge}};
+constexpr ButtonArt kMinimiseArt{{A::Minimise, A::MinimisePressed, A::None, A::None, A::MinimiseMask},
+                                 {A::Minimise, A::MinimisePressed, A::None, A::None, A::MinimiseMask}};
+constexpr ButtonArt kCloseArt{{A::Close, A::ClosePressed, A::None, A::None, A::CloseMask},
+                              {A::Close, A::ClosePressed, A::None, A::None, A::CloseMask}};
 
 void Skin(CBmpButton& button, const ButtonArt& art, bool large)
 {
@@ -70,7 +81,7 @@ void Skin(CBmpButton& button, const ButtonArt& art, bool large)
 } // namespace
 
 CMainDlg::CMainDlg(MainDlgServices services, QWidget* parent)
-    : CSkinnedWindow(kMainBackgrounds, parent), services_(std::move(services)),
+    : CSkinnedWindow(SkinWindow::Main, parent), services_(std::move(services)),
       controller_(services_.controller), scheduler_(services_.scheduler), uiState_(services_.uiState),
       prompter_(services_.prompter), clock_(services_.clock), presetQuestions_(services_.presetQuestions),
       panels_(services_.panels ? services_.panels : &noPanels_), scheduleHost_(controller_, &prompter_),
@@ -233,10 +244,10 @@ void CMainDlg::PlaceControls()
 void CMainDlg::LoadArt()
 {
     const bool large = IsLargeGui();
-    for (CBmpButton* button : {&minimiseButton_, &closeButton_}) {
-        button->scaleX = scaleX;
-        button->scaleY = scaleY;
-    }
+    // The window's own buttons grow with it; every other button has large
+    // art of its own and keeps the size of its art.
+    GrowWithWindow(minimiseButton_);
+    GrowWithWindow(closeButton_);
     for (CBmpButton* button : {&bandButton_, &seekButton_, &timeShiftButton_, &scheduleButton_})
         Skin(*button, kRoundArt, large);
     Skin(recordButton_, kRecordArt, large);
@@ -245,21 +256,17 @@ void CMainDlg::LoadArt()
     Skin(muteButton_, kMuteArt, large);
     Skin(minimiseButton_, kMinimiseArt, large);
     Skin(closeButton_, kCloseArt, large);
-    for (CBmpButton* button : {&speakerButton_, &muteButton_}) {
-        button->scaleX = scaleX;
-        button->scaleY = scaleY;
-    }
     tuning_.captureAtChannel = true;
     if (large) {
-        tuning_.SetThumbBitmaps(207, 209, 208);
-        volume_.SetThumbBitmaps(229, 231, 230);
+        tuning_.SetThumbBitmaps(Art::NeedleLarge, Art::NeedlePressedLarge, Art::NeedleMaskLarge);
+        volume_.SetThumbBitmaps(Art::KnobLarge, Art::KnobPressedLarge, Art::KnobMaskLarge);
     } else {
-        tuning_.SetThumbBitmaps(245, 247, 246);
-        volume_.SetThumbBitmaps(266, 268, 267);
+        tuning_.SetThumbBitmaps(Art::Needle, Art::NeedlePressed, Art::NeedleMask);
+        volume_.SetThumbBitmaps(Art::Knob, Art::KnobPressed, Art::KnobMask);
     }
     scale_.fillColor = kDial;
     scale_.fillFlag = 1;
-    scale_.SetBitmap(large ? 206 : 220);
+    scale_.SetBitmap(ForLook(large, Art::FmScale, Art::FmScaleLarge));
 }
 
 void CMainDlg::StyleLabels()
@@ -279,11 +286,13 @@ void CMainDlg::StyleLabels()
     presets_.setFont(comboFont);
 }
 
-// Captions are engraved in the faceplate's own ink; "Rec" is always red.
+// Captions are engraved in the faceplate's own ink; "Rec" is always red, as
+// light or deep as the scheme's ink.
 void CMainDlg::ColorCaptions(int scheme)
 {
     for (std::size_t i = 0; i < kCaptions.size(); ++i)
-        captions_[i].SetTextColor(kCaptions[i].number == 1093 ? kRecCaption : CaptionColorref(scheme));
+        captions_[i].SetTextColor(kCaptions[i].number == 1093 ? RecCaptionColorref(scheme)
+                                                              : CaptionColorref(scheme));
 }
 
 void CMainDlg::ApplyScheme(int scheme)
@@ -296,12 +305,7 @@ void CMainDlg::PlaceWindow()
 {
     const QSize size = ScaledBackgroundSize();
     setFixedSize(size);
-    QRect work(0, 0, 1280, 1024);
-    if (const QScreen* display = QGuiApplication::primaryScreen())
-        work = display->availableGeometry();
-    const WindowRect saved = uiState_.GetWindowPosition();
-    const WindowOrigin origin = PlaceMainWindow(
-        saved, {work.left(), work.top(), work.left() + work.width(), work.top() + work.height()});
+    const WindowOrigin origin = PlaceMainWindow(uiState_.GetWindowPosition(), WindowDock::PrimaryWorkArea());
     move(origin.x, origin.y);
 }
 
@@ -316,8 +320,10 @@ void CMainDlg::ConnectControls()
     connect(&minimiseButton_, &QAbstractButton::clicked, this, &QWidget::showMinimized);
     connect(&closeButton_, &QAbstractButton::clicked, this, &CMainDlg::OnCloseToTray);
     connect(&presets_, &QComboBox::activated, this, &CMainDlg::OnPresetChosen);
-    connect(&tuning_, &CSkinSlider::Scrolled, this, &CMainDlg::OnTuningScrolled);
-    connect(&volume_, &CSkinSlider::Scrolled, this, &CMainDlg::OnVolumeScrolled);
+    connect(&tuning_, &CSkinSlider::Moved, this, &CMainDlg::OnTuningMoved);
+    connect(&tuning_, &CSkinSlider::Committed, this, &CMainDlg::OnTuningCommitted);
+    connect(&volume_, &CSkinSlider::Moved, this, [this](int position) { OnVolumeMoved(position, false); });
+    connect(&volume_, &CSkinSlider::Committed, this, [this](int position) { OnVolumeMoved(position, true); });
     connect(&trayIcon_, &CTrayIcon::Notification, this, [this](int id, TrayMouse message) {
         if (message == TrayMouse::LeftButtonDown)
             OnOpenWindow();

@@ -125,6 +125,10 @@ public:
 signals:
     // Exit was chosen: the program ends.
     void ExitRequested();
+    // Something the user must learn happened while the window waits in the
+    // notification area (a recording stopped by a full disk): a desktop
+    // notice says it.
+    void NoticeWhileHidden(const QString& summary, const QString& body);
 
 protected:
     void OnInitDialog() override;
@@ -151,12 +155,14 @@ private:
     void NewPreset();
     void RemovePreset();
     void StepPreset(bool forward);
-    void OnTuningScrolled(CSkinSlider::ScrollCode code, int position);
-    void OnVolumeScrolled(CSkinSlider::ScrollCode code, int position);
+    void OnTuningMoved(int position);
+    void OnTuningCommitted(int position);
+    void OnVolumeMoved(int position, bool committed);
     void ShowDialFrequency(int kHz, Band band);
     void ShowBand(int band);
     void StartInstantRecording();
     void StopInstantRecording();
+    void TellRecordingStopped(const std::string& path);
     void FinishRecordingsForExit();
     void OnRecordingLights(bool recording);
     void OnDeviceRemoved();

@@ -27,12 +27,6 @@ namespace {
 constexpr int kNewPresetEntry = 0;
 constexpr int kRemovePresetEntry = 1;
 
-bool Commits(CSkinSlider::ScrollCode code)
-{
-    return code == CSkinSlider::EndTrack || code == CSkinSlider::LineUp || code == CSkinSlider::LineDown ||
-           code == CSkinSlider::ThumbPosition;
-}
-
 } // namespace
 
 // --- Radio buttons -----------------------------------------------------------
@@ -69,27 +63,29 @@ void CMainDlg::OnVolumeStep(bool up)
 
 // --- Sliders -------------------------------------------------------------------
 
-void CMainDlg::OnTuningScrolled(CSkinSlider::ScrollCode code, int position)
+// While the needle is held the dial shows where it points; letting go tunes.
+void CMainDlg::OnTuningMoved(int position)
 {
     const CTuningScale scale(controller_.GetPreferences()->GetFMFreqPref());
     const Band band = controller_.GetBand();
-    const int kHz = scale.FrequencyAt(band, position, tuning_.maximum());
-    if (!Commits(code)) {
-        ShowDialFrequency(kHz, band);
-        sliderDragging_ = true;
-        return;
-    }
-    controller_.SetFrequency(kHz);
+    ShowDialFrequency(scale.FrequencyAt(band, position, tuning_.maximum()), band);
+    sliderDragging_ = true;
+}
+
+void CMainDlg::OnTuningCommitted(int position)
+{
+    const CTuningScale scale(controller_.GetPreferences()->GetFMFreqPref());
+    controller_.SetFrequency(scale.FrequencyAt(controller_.GetBand(), position, tuning_.maximum()));
     controller_.Tune();
     if (RadioOpen())
         controller_.SetPositionPercent(100.0);
     sliderDragging_ = false;
 }
 
-void CMainDlg::OnVolumeScrolled(CSkinSlider::ScrollCode code, int position)
+void CMainDlg::OnVolumeMoved(int position, bool committed)
 {
     controller_.SetVolume(VolumeScale::VolumeAt(position));
-    sliderDragging_ = !Commits(code);
+    sliderDragging_ = !committed;
 }
 
 // --- Presets -------------------------------------------------------------------
@@ -122,8 +118,12 @@ void CMainDlg::NewPreset()
         SelectCurrentPreset();
         return;
     }
-    if (const auto kHz = PresetFrequencyFromText(answer->frequencyText, controller_.GetBand()))
-        controller_.SetPreset(slot, *kHz, answer->mnemonic);
+    if (const auto kHz = PresetFrequencyFromText(answer->frequencyText, controller_.GetBand())) {
+        const std::string name = CPreferences::PresetNameThatFits(answer->mnemonic);
+        if (name != answer->mnemonic)
+            ShowMessage(MainMessages::kPresetNameShortened);
+        controller_.SetPreset(slot, *kHz, name);
+    }
     RefillPresets();
     controller_.TunePreset(slot);
 }

@@ -3,6 +3,7 @@
 #include "app/RadioController.h"
 #include "notify/Notification.h"
 #include "platform/Clock.h"
+#include "platform/FreeSpace.h"
 #include "schedule/SchedEvent.h"
 #include "schedule/Scheduler.h"
 #include "settings/UiState.h"
@@ -17,8 +18,6 @@
 namespace korvo {
 namespace {
 
-constexpr int kFmScale = 220, kFmScaleLarge = 206;
-constexpr int kAmScale = 174, kAmScaleLarge = 204;
 constexpr unsigned char kLightFull = 127;
 constexpr unsigned char kLightOff = 0;
 
@@ -131,10 +130,10 @@ void CMainDlg::ShowBand(int band)
     const bool large = IsLargeGui();
     if (band == kBandFM) {
         bandButton_.SetLatched(1);
-        scale_.SetBitmap(large ? kFmScaleLarge : kFmScale);
+        scale_.SetBitmap(ForLook(large, Art::FmScale, Art::FmScaleLarge));
     } else if (band == kBandAM) {
         bandButton_.SetLatched(0);
-        scale_.SetBitmap(large ? kAmScaleLarge : kAmScale);
+        scale_.SetBitmap(ForLook(large, Art::AmScale, Art::AmScaleLarge));
     }
 }
 
@@ -186,8 +185,10 @@ void CMainDlg::Update(CNotification* notification)
     case NotifyCode::RecordingStopped:
         OnRecordingLights(false);
         if (instantRecording_.IsRecording() && !stoppingInstantRecording_ && !controller_.IsRecording()) {
+            const std::string path = instantRecording_.Path();
             StopInstantRecording(); // the engine ended it (a full disk)
             UpdateControlStates();
+            TellRecordingStopped(path);
         }
         break;
     case NotifyCode::EventStarting:
@@ -286,7 +287,7 @@ void CMainDlg::StartInstantRecording()
         return;
     // A cancelled file picker starts nothing and needs no message.
     if (started.outcome == InstantStart::Failed)
-        ShowMessage(kInstantRecordingFailedText);
+        ShowMessage(started.problem.empty() ? kInstantRecordingFailedText : started.problem.c_str());
     recordButton_.SetLatched(0);
 }
 
@@ -300,6 +301,19 @@ void CMainDlg::StopInstantRecording()
     recordButton_.SetLatched(0);
     if (record)
         lastRecordingPath_ = record->location.empty() ? path : record->location;
+}
+
+// Why the recording ended: a message box while the window is shown, a
+// desktop notice while it waits in the notification area.
+void CMainDlg::TellRecordingStopped(const std::string& path)
+{
+    const bool kept = lastRecordingPath_ == path;
+    const std::optional<std::uint64_t> free = FreeBytesFor(path);
+    const std::string text = RecordingStoppedText(path, kept, free && *free < kMinimumRecordingRoom);
+    if (IsHiddenInTray())
+        emit NoticeWhileHidden(QString::fromLatin1(kRecordingStoppedSummary), QString::fromStdString(text));
+    else
+        ShowMessage(text.c_str());
 }
 
 } // namespace korvo

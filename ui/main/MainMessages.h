@@ -12,6 +12,8 @@ inline constexpr const char* kDisconnected = "Korvo disconnected.  Please reconn
 inline constexpr const char* kDisconnectedStatus = "Korvo Disconnected...";
 inline constexpr const char* kEventFailed =
     "Unable to initialize radio for scheduled event.\nCheck that radio is properly connected.";
+inline constexpr const char* kPresetNameShortened =
+    "The preset name was too long to keep; it was shortened to 64 characters.";
 // Shown by a second copy of the program, captioned with its own name.
 inline constexpr const char* kAlreadyRunning = "Korvo already running.";
 

@@ -1,6 +1,9 @@
 #include "ui/main/QuitSignals.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -47,6 +50,25 @@ CQuitSignals::~CQuitSignals()
 {
     for (int signal : kQuitSignals)
         Install(signal, SIG_DFL, 0);
+}
+
+void ExitOutsideModalDialogs(QObject* context, std::function<void()> exit)
+{
+    // Innermost first: each one's own loop returns before the one below.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            break; // it refused to close; try again from the event loop
+    }
+    QTimer::singleShot(0, context, [context, exit = std::move(exit)]() mutable {
+        if (QApplication::activeModalWidget())
+            ExitOutsideModalDialogs(context, std::move(exit)); // one opened meanwhile
+        else
+            exit();
+    });
 }
 
 void CQuitSignals::Drain()

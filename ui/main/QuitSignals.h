@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+class QObject;
 class QSocketNotifier;
 
 namespace korvo {
@@ -30,5 +31,11 @@ private:
     Handler handler_;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
+
+// Ends every open modal dialog as its Cancel (or Escape) would, then calls
+// `exit` on `context`'s thread once no modal dialog is left open: a quit
+// signal while a message or a dialog is open ends the program as cleanly as
+// the Exit command, never from inside the dialog.
+void ExitOutsideModalDialogs(QObject* context, std::function<void()> exit);
 
 } // namespace korvo

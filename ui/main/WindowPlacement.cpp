@@ -1,28 +1,13 @@
 #include "ui/main/WindowPlacement.h"
 
-#include <algorithm>
+#include "ui/skin/WindowDock.h"
 
 namespace korvo {
-namespace {
-
-constexpr int kMargin = 50;
-constexpr WindowOrigin kFallback{20, 20};
-
-bool Overlap(const WindowRect& a, const WindowRect& b)
-{
-    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
-           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
-}
-
-} // namespace
 
 WindowOrigin PlaceMainWindow(const WindowRect& saved, const WindowRect& workArea)
 {
-    const WindowRect inner{workArea.left + kMargin, workArea.top + kMargin, workArea.right - kMargin,
-                           workArea.bottom - kMargin};
-    if (!Overlap(saved, inner))
-        return kFallback;
-    return {saved.left, saved.top};
+    const QPoint corner = WindowDock::RestoredTopLeft(saved, workArea);
+    return {corner.x(), corner.y()};
 }
 
 int ScaledLength(int pixels, double factor)

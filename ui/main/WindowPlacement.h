@@ -10,9 +10,9 @@ struct WindowOrigin {
     friend bool operator==(const WindowOrigin&, const WindowOrigin&) = default;
 };
 
-// Where the main window opens: at its saved place when that overlaps the
-// work area shrunk by 50 pixels on every side, else at (20, 20), so a
-// window saved on a screen that is gone comes back into view.
+// Where the main window opens: at its saved place, by the rule of a window
+// the user places (WindowDock), so a window saved on a screen that is gone
+// comes back into view.
 WindowOrigin PlaceMainWindow(const WindowRect& saved, const WindowRect& workArea);
 
 // A window's size from its background picture and scale factors, each

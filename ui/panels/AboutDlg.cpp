@@ -1,6 +1,7 @@
 #include "ui/panels/AboutDlg.h"
 
 #include "ui/panels/DialogButtons.h"
+#include "ui/skin/ArtTable.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -21,7 +22,7 @@ QLabel* MakePicture(QWidget* parent)
     auto* picture = new QLabel(parent);
     picture->setObjectName(QStringLiteral("1123"));
     picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    const QPixmap art(QStringLiteral(":/skin/310.png"));
+    const QPixmap art(QStringLiteral(":/skin/%1.png").arg(ArtNumber(Art::AboutPicture)));
     picture->setPixmap(art);
     picture->setVisible(!art.isNull()); // without the art the box shows no empty frame
     return picture;

@@ -4,6 +4,7 @@
 #include "ui/panels/ScheduleDrawerRules.h"
 #include "ui/skin/CaptionColors.h"
 #include "ui/skin/Colorref.h"
+#include "ui/skin/WindowDock.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -25,10 +26,10 @@ WindowRect ToWindowRect(const QRect& rect)
 
 } // namespace
 
-CDrawerWindow::CDrawerWindow(const Backgrounds& backgrounds, SkinWindow layout, int listControl, Tabs tabs,
-                             CUiState& uiState, QWidget* parent)
-    : CSkinnedWindow(backgrounds, parent), uiState_(uiState), list_(this), closeButton_(this),
-      scheduledTab_(this), recordedTab_(this), layout_(layout)
+CDrawerWindow::CDrawerWindow(SkinWindow layout, int listControl, Tabs tabs, CUiState& uiState,
+                             QWidget* parent)
+    : CSkinnedWindow(layout, parent), uiState_(uiState), list_(this), closeButton_(this), scheduledTab_(this),
+      recordedTab_(this), layout_(layout)
 {
     list_.setObjectName(Name(listControl));
     closeButton_.setObjectName(Name(1047));
@@ -58,9 +59,7 @@ void CDrawerWindow::ApplyScheme(int scheme)
 void CDrawerWindow::PlaceOnScreen()
 {
     SizeToBackground();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const WindowRect workArea = screen ? ToWindowRect(screen->availableGeometry()) : WindowRect{};
-    const ScreenPoint corner = DrawerTopLeft(uiState_.GetRecWindowPosition(), workArea);
+    const ScreenPoint corner = DrawerTopLeft(uiState_.GetRecWindowPosition(), WindowDock::PrimaryWorkArea());
     move(corner.x, corner.y);
     raise();
 }
@@ -105,17 +104,16 @@ void CDrawerWindow::PlaceControls()
 void CDrawerWindow::SkinRoundButton(CBmpButton& button)
 {
     if (IsLargeGui())
-        button.SetSkin(212, 211, 0, 0, 210);
+        button.SetSkin(Art::RoundButtonLarge, Art::RoundButtonPressedLarge, Art::None, Art::None,
+                       Art::RoundButtonMaskLarge);
     else
-        button.SetSkin(250, 249, 0, 0, 248);
+        button.SetSkin(Art::RoundButton, Art::RoundButtonPressed, Art::None, Art::None, Art::RoundButtonMask);
 }
 
 void CDrawerWindow::SkinCloseButton()
 {
-    // The close button grows with the window.
-    closeButton_.scaleX = scaleX;
-    closeButton_.scaleY = scaleY;
-    closeButton_.SetSkin(198, 197, 0, 0, 199);
+    GrowWithWindow(closeButton_);
+    closeButton_.SetSkin(Art::Close, Art::ClosePressed, Art::None, Art::None, Art::CloseMask);
 }
 
 void CDrawerWindow::StyleCaption(CSkinLabel& label)
@@ -142,7 +140,7 @@ void CDrawerWindow::SetUpList(const std::vector<const char*>& titles, const std:
     list_.header()->setStretchLastSection(false);
     list_.header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (std::size_t i = 0; i < widths.size(); ++i)
-        list_.setColumnWidth(static_cast<int>(i), widths[i]);
+        list_.setColumnWidth(static_cast<int>(i), ShownColumnWidth(widths[i], IsLargeGui()));
 
     const QColor paper = ColorFromColorref(kDialColorref);
     QPalette palette = list_.palette();

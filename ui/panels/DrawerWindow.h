@@ -29,8 +29,9 @@ public:
         int recorded;
     };
 
-    CDrawerWindow(const Backgrounds& backgrounds, SkinWindow layout, int listControl, Tabs tabs,
-                  CUiState& uiState, QWidget* parent = nullptr);
+    // `layout` names the window: its backgrounds and control places.
+    CDrawerWindow(SkinWindow layout, int listControl, Tabs tabs, CUiState& uiState,
+                  QWidget* parent = nullptr);
 
     // The scheme's background and the ink of the captions engraved on it.
     void ApplyScheme(int scheme);
@@ -64,6 +65,7 @@ protected:
     void SkinRoundButton(CBmpButton& button);
     void SkinCloseButton();
     void StyleCaption(CSkinLabel& label);
+    // `widths` are pixels of the normal look, grown for the large look.
     void SetUpList(const std::vector<const char*>& titles, const std::vector<int>& widths);
     // Appends a row of cells for an event.
     void AppendRow(std::int32_t id, const std::vector<std::string>& cells);

@@ -407,7 +407,7 @@ void CEventDialog::OnPresetChosen(int index)
 
 void CEventDialog::OnFormatChosen(int index)
 {
-    ChooseFormatEntry(*formatCombo_, index, formatCommand_, preferences_, formats_);
+    ChooseFormatEntry(*formatCombo_, index, formatCommand_, preferences_, formats_, prompter_);
 }
 
 void CEventDialog::OnLocationChosen(int index)

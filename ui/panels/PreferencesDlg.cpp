@@ -3,6 +3,7 @@
 #include "app/Prompter.h"
 #include "app/RadioController.h"
 #include "app/RecordLocation.h"
+#include "audio/TimeShiftRoom.h"
 #include "settings/Preferences.h"
 #include "ui/panels/CustomFormatDlg.h"
 #include "ui/panels/DialogButtons.h"
@@ -260,7 +261,9 @@ void CPreferencesDlg::SelectInitialFormat()
 void CPreferencesDlg::UpdateSizeEstimate()
 {
     fields.audioQuality = qualityCombo_->currentIndex();
-    sizeLabel_->setText(Text(FormatSizeEstimate(fields.bufferMinutes, fields.audioQuality)));
+    const std::uint64_t room = TimeShiftCacheRoomBytes().value_or(kTimeShiftLargestBytes);
+    sizeLabel_->setText(Text(FormatSizeEstimate(fields.bufferMinutes, fields.audioQuality, room)));
+    sizeLabel_->setToolTip(Text(SizeEstimateTip(fields.bufferMinutes, fields.audioQuality, room)));
 }
 
 void CPreferencesDlg::PutExchangedFields()
@@ -317,8 +320,8 @@ void CPreferencesDlg::OnBrowse()
 void CPreferencesDlg::OnFormatChosen(int index)
 {
     const FormatCommandOutcome outcome =
-        ChooseFormatEntry(*formatCombo_, index, formatCommand_, preferences_, formats_);
-    if (outcome == FormatCommandOutcome::Cancelled)
+        ChooseFormatEntry(*formatCombo_, index, formatCommand_, preferences_, formats_, prompter_);
+    if (outcome == FormatCommandOutcome::Cancelled || outcome == FormatCommandOutcome::Refused)
         formatCombo_->setCurrentIndex(formatIndexBeforeCommand_);
     else if (formatCombo_->currentIndex() >= kFirstFormatIndex)
         fields.format = formatCombo_->currentText().toStdString();

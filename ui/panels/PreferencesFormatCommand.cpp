@@ -26,7 +26,8 @@ FormatCommandOutcome CPreferencesFormatCommand::Run(int index)
         // Without a codec there is nothing the engine could write.
         if (!answer || !answer->codec)
             return FormatCommandOutcome::Cancelled;
-        preferences_.AddFormat(answer->mnemonic, answer->codec->description);
+        if (!preferences_.AddFormat(answer->mnemonic, answer->codec->description))
+            return FormatCommandOutcome::Refused;
         preferences_.Save();
         return FormatCommandOutcome::Added;
     }

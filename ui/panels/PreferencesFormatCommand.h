@@ -21,7 +21,13 @@ enum class FormatCommandOutcome {
     Added,       // a format was added: refill, select the last entry
     Removed,     // formats were removed: refill, select the first format
     Cancelled,   // the command's dialog was cancelled or answered nothing
+    Refused,     // the new format did not fit in the stored list: nothing added
 };
+
+// What the person is told when a new format does not fit in the list.
+inline constexpr const char* kFormatListFullText =
+    "The format was not added: the list of formats is full or the name is too long. "
+    "Remove a format or choose a shorter name.";
 
 // The entries "New Format" (0) and "Remove Format" (1) at the head of the
 // format lists of the preferences and event dialogs. The change reaches

@@ -1,5 +1,6 @@
 #include "ui/panels/PreferencesFormatSource.h"
 
+#include "app/Prompter.h"
 #include "audio/AudioInterface.h"
 #include "audio/FormatList.h"
 #include "settings/Preferences.h"
@@ -29,9 +30,12 @@ void FillFormatList(QComboBox& combo, const CPreferences& preferences, const For
 }
 
 FormatCommandOutcome ChooseFormatEntry(QComboBox& combo, int index, CPreferencesFormatCommand& command,
-                                       const CPreferences& preferences, const FormatSource& formats)
+                                       const CPreferences& preferences, const FormatSource& formats,
+                                       Prompter& prompter)
 {
     const FormatCommandOutcome outcome = command.Run(index);
+    if (outcome == FormatCommandOutcome::Refused)
+        prompter.ShowMessage(kFormatListFullText, "Korvo", MessageButtons::Ok, MessageIcon::Exclamation);
     if (outcome == FormatCommandOutcome::Added) {
         FillFormatList(combo, preferences, formats);
         combo.setCurrentIndex(combo.count() - 1);

@@ -13,6 +13,7 @@ class CFormatList;
 class CPreferences;
 enum class FormatCommandOutcome;
 class CPreferencesFormatCommand;
+class Prompter;
 
 // The engine's recording formats as the format lists need them.
 struct FormatSource {
@@ -28,8 +29,10 @@ struct FormatSource {
 void FillFormatList(QComboBox& combo, const CPreferences& preferences, const FormatSource& formats);
 
 // Runs entry `index` of such a list; after an added format the list is
-// refilled and ends on it, after a removal on the first format.
+// refilled and ends on it, after a removal on the first format; a refused
+// format is explained through `prompter`.
 FormatCommandOutcome ChooseFormatEntry(QComboBox& combo, int index, CPreferencesFormatCommand& command,
-                                       const CPreferences& preferences, const FormatSource& formats);
+                                       const CPreferences& preferences, const FormatSource& formats,
+                                       Prompter& prompter);
 
 } // namespace korvo

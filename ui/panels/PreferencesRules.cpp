@@ -1,10 +1,13 @@
 #include "ui/panels/PreferencesRules.h"
 
 #include "audio/TimeShiftQuality.h"
+#include "audio/TimeShiftRoom.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <limits>
 
 namespace korvo {
 
@@ -82,6 +85,52 @@ std::string FormatSizeEstimate(int minutes, int quality)
     const std::int64_t seconds = static_cast<std::int64_t>(minutes) * 60;
     const double megabytes = static_cast<double>(seconds) / TimeShiftSecondsPerThousandUnits(quality);
     return "(" + FormatOneDecimal(megabytes) + " MB)";
+}
+
+namespace {
+
+constexpr double kBytesPerEstimateMegabyte = 1000.0 * 1024.0;
+
+double WantedBytes(int minutes, int quality)
+{
+    const double seconds = static_cast<double>(minutes) * 60.0;
+    return std::max(0.0, seconds / TimeShiftSecondsPerThousandUnits(quality) * kBytesPerEstimateMegabyte);
+}
+
+// The bytes the buffer keeps of what is wanted; the wish itself when not cut.
+std::uint64_t KeptBytes(double wanted, std::uint64_t roomBytes)
+{
+    const double largest = static_cast<double>(std::numeric_limits<std::uint64_t>::max());
+    const auto wish = static_cast<std::uint64_t>(std::min(wanted, largest));
+    return CappedTimeShiftBytes(wish, roomBytes);
+}
+
+} // namespace
+
+std::string FormatSizeEstimate(int minutes, int quality, std::uint64_t roomBytes)
+{
+    const double wanted = WantedBytes(minutes, quality);
+    const auto kept = static_cast<double>(KeptBytes(wanted, roomBytes));
+    if (wanted - kept < kBytesPerEstimateMegabyte / 10)
+        return FormatSizeEstimate(minutes, quality);
+    return "(" + FormatOneDecimal(wanted / kBytesPerEstimateMegabyte) + " MB, " +
+           FormatOneDecimal(kept / kBytesPerEstimateMegabyte) + " MB kept)";
+}
+
+std::string SizeEstimateTip(int minutes, int quality, std::uint64_t roomBytes)
+{
+    std::string tip = "The time-shift buffer is a file on the cache disk. It never grows past " +
+                      std::to_string(kTimeShiftLargestBytes / 1000000) +
+                      " MB and leaves 10 % of that disk or 2 GB free, whichever is more.";
+    const double wanted = WantedBytes(minutes, quality);
+    const auto kept = static_cast<double>(KeptBytes(wanted, roomBytes));
+    if (wanted - kept >= kBytesPerEstimateMegabyte / 10) {
+        const double keptMinutes =
+            kept / kBytesPerEstimateMegabyte * TimeShiftSecondsPerThousandUnits(quality) / 60.0;
+        tip += " Now it keeps about " + std::to_string(static_cast<long long>(keptMinutes)) + " of the " +
+               std::to_string(minutes) + " minutes.";
+    }
+    return tip;
 }
 
 std::optional<int> ReadLeadingInt(const std::string& text)

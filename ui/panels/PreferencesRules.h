@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,13 @@ std::optional<double> ReadLeadingNumber(const std::string& text);
 // The buffer's size on disk for `minutes` of time shift at `quality`:
 // "(%.1f MB)" of minutes x 60 / the quality's seconds per megabyte.
 std::string FormatSizeEstimate(int minutes, int quality);
+// The same with what the buffer really keeps when it is capped by
+// `roomBytes` (the room on the cache disk) or by the engine's 32-bit size:
+// "(%.1f MB, %.1f MB kept)"; as above when nothing is cut.
+std::string FormatSizeEstimate(int minutes, int quality, std::uint64_t roomBytes);
+// The estimate's tooltip: where the buffer lives, the limits it keeps to,
+// and how many minutes it holds when it is capped.
+std::string SizeEstimateTip(int minutes, int quality, std::uint64_t roomBytes);
 
 // The decimal integer a text begins with (after blanks, with an optional
 // sign), as the buffer-length edit is read; none when it begins otherwise

@@ -11,37 +11,53 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <QUrl>
 
 namespace korvo {
 namespace {
 
-constexpr CSkinnedWindow::Backgrounds kBackgrounds = {145, 302, 303, 301, 317, 318};
 constexpr char kAppTitle[] = "Korvo";
 
-// Normal, pressed, mask of a transport button in each look.
+// Normal and pressed pictures of a transport button in each look; the
+// normal one serves as the disabled picture too.
 struct TransportArt {
-    int normal;
-    int pressed;
-    int largeNormal;
-    int largePressed;
+    Art normal;
+    Art pressed;
+    Art largeNormal;
+    Art largePressed;
 };
-constexpr TransportArt kPauseArt{261, 260, 224, 223};
-constexpr TransportArt kStopArt{270, 269, 233, 232};
-constexpr TransportArt kPlayArt{263, 262, 226, 225};
+constexpr TransportArt kPauseArt{Art::Pause, Art::PausePressed, Art::PauseLarge, Art::PausePressedLarge};
+constexpr TransportArt kStopArt{Art::Stop, Art::StopPressed, Art::StopLarge, Art::StopPressedLarge};
+constexpr TransportArt kPlayArt{Art::Play, Art::PlayPressed, Art::PlayLarge, Art::PlayPressedLarge};
 
 void SkinTransport(CBmpButton& button, const TransportArt& art, bool large)
 {
     if (large)
-        button.SetSkin(art.largeNormal, art.largePressed, 0, art.largeNormal, 205);
+        button.SetSkin(art.largeNormal, art.largePressed, Art::None, art.largeNormal,
+                       Art::TransportMaskLarge);
     else
-        button.SetSkin(art.normal, art.pressed, 0, art.normal, 166);
+        button.SetSkin(art.normal, art.pressed, Art::None, art.normal, Art::TransportMask);
 }
+
+// Opens an editor on the label cell only, whatever gesture asked for one.
+class LabelOnlyDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        if (!RecordedCellEditable(index.column()))
+            return nullptr;
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+};
 
 } // namespace
 
 CRecordedDrawer::CRecordedDrawer(Services services, QWidget* parent)
-    : CDrawerWindow(kBackgrounds, SkinWindow::RecordedDrawer, 1066, {1070, 1071}, services.uiState, parent),
+    : CDrawerWindow(SkinWindow::RecordedDrawer, 1066, {1070, 1071}, services.uiState, parent),
       records_(services.scheduler.GetRecordedList()), host_(services.host),
       mainWindowRecording_(std::move(services.mainWindowRecording)),
       actions_(services.controller, records_, services.host, services.prompter, kAppTitle),
@@ -92,6 +108,7 @@ void CRecordedDrawer::OnInitDialog()
 
     list_.setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_.setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    list_.setItemDelegate(new LabelOnlyDelegate(&list_));
     std::vector<int> widths;
     for (int i = 0; i < 4; ++i)
         widths.push_back(uiState_.GetColumnWidth(i));
@@ -202,13 +219,15 @@ void CRecordedDrawer::OnRemove()
 
 void CRecordedDrawer::OnRenamed(QTreeWidgetItem* item, int column)
 {
-    if (filling_ || column != 0)
+    if (filling_)
         return;
     CSchedEvent* record = records_.FindRecord(item->data(0, kEventIdRole).toInt());
     if (!record)
         return;
-    actions_.Rename(*record, item->text(0).toStdString());
-    // The row shows what the record now is, renamed or not.
+    if (RecordedCellEditable(column))
+        actions_.Rename(*record, item->text(0).toStdString());
+    // The row shows what the record now is, renamed or not; another cell
+    // changed by hand goes back to the record's value.
     filling_ = true;
     const std::vector<std::string> cells = RecordedRowTexts(*record, host_);
     for (std::size_t i = 0; i < cells.size(); ++i)

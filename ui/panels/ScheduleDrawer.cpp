@@ -11,12 +11,10 @@
 namespace korvo {
 namespace {
 
-constexpr CSkinnedWindow::Backgrounds kBackgrounds = {131, 299, 300, 298, 315, 316};
-
 } // namespace
 
 CScheduleDrawer::CScheduleDrawer(Services services, QWidget* parent)
-    : CDrawerWindow(kBackgrounds, SkinWindow::ScheduleDrawer, 1034, {1057, 1058}, services.uiState, parent),
+    : CDrawerWindow(SkinWindow::ScheduleDrawer, 1034, {1057, 1058}, services.uiState, parent),
       scheduler_(services.scheduler), host_(services.host),
       actions_(services.scheduler, services.prompter, services.clock, std::move(services.editEvent)),
       addLabel_(QStringLiteral("Add"), this), editLabel_(QStringLiteral("Edit"), this),
@@ -102,7 +100,7 @@ CSchedEvent* CScheduleDrawer::SelectedEvent() const
 void CScheduleDrawer::StoreColumnWidths(CUiState& state) const
 {
     for (int i = 0; i < kScheduleColumnCount; ++i)
-        state.SetColumnWidth(i, list_.columnWidth(i));
+        state.SetColumnWidth(i, StoredColumnWidth(list_.columnWidth(i), IsLargeGui()));
 }
 
 std::int64_t CScheduleDrawer::RowStart(std::int32_t id) const

@@ -3,16 +3,16 @@
 #include "schedule/LocalTime.h"
 #include "schedule/SchedEvent.h"
 #include "schedule/ScheduleHost.h"
+#include "ui/skin/WindowDock.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <numeric>
 #include <utility>
 
 namespace korvo {
 namespace {
-
-constexpr int kPlacementMargin = 50;
-constexpr ScreenPoint kFallbackCorner{20, 20};
 
 const char* YesNo(bool on)
 {
@@ -28,16 +28,6 @@ int CompareBytes(const std::string& a, const std::string& b)
 {
     const int order = a.compare(b);
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
-}
-
-// An empty rectangle meets nothing.
-bool Intersect(const WindowRect& a, const WindowRect& b)
-{
-    const int left = std::max(a.left, b.left);
-    const int right = std::min(a.right, b.right);
-    const int top = std::max(a.top, b.top);
-    const int bottom = std::min(a.bottom, b.bottom);
-    return left < right && top < bottom;
 }
 
 } // namespace
@@ -87,6 +77,37 @@ std::vector<std::string> RecordedRowTexts(CSchedEvent& record, IScheduleHost& ho
             host.FormatStationLabel(record.frequency, record.band), RecordFilePath(record, host)};
 }
 
+bool RecordedCellEditable(int column)
+{
+    return column == 0;
+}
+
+namespace {
+
+// The large look lays its windows out at 9 pixels per base unit across
+// instead of 6.
+constexpr int kLargeWidthNumerator = 3;
+constexpr int kLargeWidthDenominator = 2;
+
+} // namespace
+
+int ShownColumnWidth(int storedWidth, bool largeLook)
+{
+    if (!largeLook || storedWidth <= 0)
+        return storedWidth;
+    const std::int64_t grown = static_cast<std::int64_t>(storedWidth) * kLargeWidthNumerator;
+    return static_cast<int>(std::min<std::int64_t>(
+        (grown + kLargeWidthDenominator / 2) / kLargeWidthDenominator, std::numeric_limits<int>::max()));
+}
+
+int StoredColumnWidth(int shownWidth, bool largeLook)
+{
+    if (!largeLook || shownWidth <= 0)
+        return shownWidth;
+    const std::int64_t shrunk = static_cast<std::int64_t>(shownWidth) * kLargeWidthDenominator;
+    return static_cast<int>((shrunk + kLargeWidthNumerator / 2) / kLargeWidthNumerator);
+}
+
 bool ColumnSorts(int column)
 {
     return column == 0 || column == 1 || column == 3;
@@ -127,11 +148,8 @@ std::vector<std::size_t> SortOrder(int column, const std::vector<SortFields>& ro
 
 ScreenPoint DrawerTopLeft(const WindowRect& stored, const WindowRect& workArea)
 {
-    const WindowRect inner{workArea.left + kPlacementMargin, workArea.top + kPlacementMargin,
-                           workArea.right - kPlacementMargin, workArea.bottom - kPlacementMargin};
-    if (!Intersect(stored, inner))
-        return kFallbackCorner;
-    return {stored.left, stored.top};
+    const QPoint corner = WindowDock::RestoredTopLeft(stored, workArea);
+    return {corner.x(), corner.y()};
 }
 
 } // namespace korvo

@@ -34,6 +34,16 @@ std::string RecordFilePath(CSchedEvent& record, IScheduleHost& host);
 // The five cells of a finished recording's row.
 std::vector<std::string> RecordedRowTexts(CSchedEvent& record, IScheduleHost& host);
 
+// Only the first cell of a finished recording's row, its label, is edited
+// in place (and renames); the others show the record's own values.
+bool RecordedCellEditable(int column);
+
+// Column widths are stored as pixels of the normal look; the large look's
+// list is half as wide again and its text larger, so its columns grow by
+// the same factor when shown and shrink back when stored.
+int ShownColumnWidth(int storedWidth, bool largeLook);
+int StoredColumnWidth(int shownWidth, bool largeLook);
+
 // What a row is sorted by.
 struct SortFields {
     std::string name;
@@ -50,8 +60,8 @@ int CompareForSort(int column, const SortFields& a, const SortFields& b);
 // order for a column that does not sort.
 std::vector<std::size_t> SortOrder(int column, const std::vector<SortFields>& rows);
 
-// Where a drawer goes: the stored rectangle's corner, unless the rectangle
-// misses the work area shrunk by 50 pixels on every side; then (20, 20).
+// Where a drawer goes: the stored rectangle's corner, by the rule of a window
+// the user places (WindowDock).
 struct ScreenPoint {
     int x = 0;
     int y = 0;

@@ -7,6 +7,7 @@
 #include "ui/panels/TimeShiftPanelTarget.h"
 #include "ui/skin/ArtTable.h"
 #include "ui/skin/CaptionColors.h"
+#include "ui/skin/WindowDock.h"
 
 #include <QKeyEvent>
 #include <array>
@@ -16,18 +17,28 @@ namespace {
 
 namespace Rules = TimeShiftPanelRules;
 
-constexpr CSkinnedWindow::Backgrounds kBackgrounds = {151, 295, 297, 296, 313, 314};
-
 // A button's pictures: normal, pressed, focused, disabled, mask.
+using A = Art;
 struct ButtonArt {
-    std::array<int, 5> normal;
-    std::array<int, 5> large;
+    std::array<Art, 5> normal;
+    std::array<Art, 5> large;
 };
-constexpr ButtonArt kPauseArt{{261, 260, 0, 261, 166}, {224, 223, 0, 224, 205}};
-constexpr ButtonArt kRewindArt{{278, 277, 0, 278, 253}, {241, 240, 0, 241, 215}};
-constexpr ButtonArt kFastForwardArt{{276, 275, 0, 276, 253}, {239, 238, 0, 239, 215}};
-constexpr ButtonArt kLiveArt{{274, 273, 0, 274, 253}, {237, 236, 0, 237, 215}};
-constexpr ButtonArt kStartArt{{272, 271, 0, 272, 253}, {235, 234, 0, 235, 215}};
+constexpr ButtonArt kPauseArt{
+    {A::Pause, A::PausePressed, A::None, A::Pause, A::TransportMask},
+    {A::PauseLarge, A::PausePressedLarge, A::None, A::PauseLarge, A::TransportMaskLarge}};
+constexpr ButtonArt kRewindArt{
+    {A::Rewind, A::RewindPressed, A::None, A::Rewind, A::SmallTransportMask},
+    {A::RewindLarge, A::RewindPressedLarge, A::None, A::RewindLarge, A::SmallTransportMaskLarge}};
+constexpr ButtonArt kFastForwardArt{
+    {A::FastForward, A::FastForwardPressed, A::None, A::FastForward, A::SmallTransportMask},
+    {A::FastForwardLarge, A::FastForwardPressedLarge, A::None, A::FastForwardLarge,
+     A::SmallTransportMaskLarge}};
+constexpr ButtonArt kLiveArt{
+    {A::End, A::EndPressed, A::None, A::End, A::SmallTransportMask},
+    {A::EndLarge, A::EndPressedLarge, A::None, A::EndLarge, A::SmallTransportMaskLarge}};
+constexpr ButtonArt kStartArt{
+    {A::Start, A::StartPressed, A::None, A::Start, A::SmallTransportMask},
+    {A::StartLarge, A::StartPressedLarge, A::None, A::StartLarge, A::SmallTransportMaskLarge}};
 
 void Skin(CBmpButton& button, const ButtonArt& art, bool large)
 {
@@ -39,7 +50,7 @@ void Skin(CBmpButton& button, const ButtonArt& art, bool large)
 
 CTimeShiftPanel::CTimeShiftPanel(ITimeShiftPanelTarget& target, CSubject& notifier, const CUiState& uiState,
                                  QWidget* mainWindow, int colorScheme, ShortcutHandler shortcuts)
-    : CSkinnedWindow(kBackgrounds), target_(target), notifier_(notifier), uiState_(uiState),
+    : CSkinnedWindow(SkinWindow::TimeShiftPanel), target_(target), notifier_(notifier), uiState_(uiState),
       mainWindow_(mainWindow), colorScheme_(colorScheme), shortcuts_(std::move(shortcuts))
 {
     setObjectName(QStringLiteral("195"));
@@ -65,7 +76,8 @@ CTimeShiftPanel::CTimeShiftPanel(ITimeShiftPanelTarget& target, CSubject& notifi
     for (CBmpButton* button : {&rewind_, &fastForward_, &live_, &start_, &pause_})
         button->setFocusPolicy(Qt::NoFocus);
 
-    connect(&slider_, &CSkinSlider::Scrolled, this, &CTimeShiftPanel::OnScrolled);
+    connect(&slider_, &CSkinSlider::Moved, this, &CTimeShiftPanel::OnSliderMoved);
+    connect(&slider_, &CSkinSlider::Committed, this, &CTimeShiftPanel::OnSliderCommitted);
     connect(&pause_, &QAbstractButton::clicked, this, &CTimeShiftPanel::OnPause);
     connect(&start_, &QAbstractButton::clicked, this, [this] { Seek(Rules::kStartPercent); });
     connect(&live_, &QAbstractButton::clicked, this, [this] { Seek(Rules::kLivePercent); });
@@ -101,7 +113,7 @@ void CTimeShiftPanel::OnInitDialog()
 void CTimeShiftPanel::LoadArt()
 {
     const bool large = IsLargeGui();
-    slider_.SetThumbBitmaps(266, 268, 267);
+    slider_.SetThumbBitmaps(Art::Knob, Art::KnobPressed, Art::KnobMask);
     Skin(pause_, kPauseArt, large);
     Skin(rewind_, kRewindArt, large);
     Skin(fastForward_, kFastForwardArt, large);
@@ -118,13 +130,11 @@ void CTimeShiftPanel::ApplyScheme(int scheme)
 
 void CTimeShiftPanel::PlaceBelowParent()
 {
-    const QSize size = ScaledBackgroundSize();
-    setFixedSize(size);
-    if (mainWindow_) {
-        const QRect main = mainWindow_->geometry();
-        move(main.left() + (main.width() - size.width()) / 2, main.top() + main.height());
-    }
-    raise();
+    setFixedSize(ScaledBackgroundSize());
+    if (mainWindow_)
+        WindowDock::DockUnder(*this, *mainWindow_);
+    else
+        raise();
 }
 
 void CTimeShiftPanel::UpdatePosition()
@@ -143,8 +153,12 @@ void CTimeShiftPanel::UpdateEnabled()
     for (QWidget* control :
          std::initializer_list<QWidget*>{&slider_, &pause_, &rewind_, &fastForward_, &live_, &start_})
         control->setEnabled(enabled);
-    if (!enabled)
+    if (!enabled) {
         slider_.setToolTip({});
+        // What was paused is gone (time shift off, radio closed): the
+        // rebuilt graph plays, so the pause is released too.
+        pause_.SetLatched(0);
+    }
 }
 
 void CTimeShiftPanel::OnPause()
@@ -166,23 +180,19 @@ void CTimeShiftPanel::Update(CNotification* notification)
     UpdateEnabled();
 }
 
-// Positions reported while the user holds the thumb or pages only mark the
-// slider as held, so neither the engine nor the timer fights the hand; the
-// end of the move seeks once.
-void CTimeShiftPanel::OnScrolled(CSkinSlider::ScrollCode code, int position)
+// While the user holds the thumb or pages, the slider only shows where it
+// would go, so neither the engine nor the timer fights the hand; letting go
+// seeks once.
+void CTimeShiftPanel::OnSliderMoved(int position)
 {
-    const auto scroll = static_cast<Rules::ScrollCode>(code);
-    const Rules::ScrollCode previous = lastScroll_;
-    lastScroll_ = scroll;
-    if (!Rules::CommitsPosition(scroll)) {
-        dragging_ = true;
-        UpdateTip(Rules::PercentFor(position));
-        return;
-    }
-    if (Rules::SeeksAt(scroll, previous)) {
-        target_.SetPositionPercent(Rules::PercentFor(position));
-        UpdatePosition(); // still held after a drag: the thumb stays where it was let go
-    }
+    dragging_ = true;
+    UpdateTip(Rules::PercentFor(position));
+}
+
+void CTimeShiftPanel::OnSliderCommitted(int position)
+{
+    target_.SetPositionPercent(Rules::PercentFor(position));
+    UpdatePosition(); // still held after a drag: the thumb stays where it was let go
     dragging_ = false;
 }
 

@@ -58,7 +58,8 @@ protected:
 
 private:
     void LoadArt();
-    void OnScrolled(CSkinSlider::ScrollCode code, int position);
+    void OnSliderMoved(int position);
+    void OnSliderCommitted(int position);
     void Seek(double percent);
     void UpdateTip(double percent);
     bool HandleKey(QEvent* event);
@@ -79,7 +80,6 @@ private:
     CSkinSlider slider_;     // 1033
 
     bool dragging_ = false;
-    TimeShiftPanelRules::ScrollCode lastScroll_ = TimeShiftPanelRules::ScrollCode::EndTrack;
     bool ctrlHeld_ = false; // the panel's own, apart from the main window's
 
     // Last, so it detaches before the controls go.

@@ -53,17 +53,6 @@ PauseReaction ReactTo(int code, bool playingOtherFile, bool playbackOpen)
     }
 }
 
-bool CommitsPosition(ScrollCode code)
-{
-    return code == ScrollCode::EndTrack || code == ScrollCode::LineUp || code == ScrollCode::LineDown ||
-           code == ScrollCode::ThumbPosition;
-}
-
-bool SeeksAt(ScrollCode code, ScrollCode previous)
-{
-    return CommitsPosition(code) && !(code == ScrollCode::EndTrack && previous == ScrollCode::ThumbPosition);
-}
-
 std::string MinutesSeconds(long long seconds)
 {
     seconds = std::max(0LL, seconds);

@@ -37,28 +37,6 @@ struct PauseReaction {
 };
 PauseReaction ReactTo(int code, bool playingOtherFile, bool playbackOpen);
 
-// The slider's scroll codes, in the order the skinned slider reports them.
-enum class ScrollCode {
-    LineUp = 0,
-    LineDown = 1,
-    PageUp = 2,
-    PageDown = 3,
-    ThumbPosition = 4,
-    ThumbTrack = 5,
-    Top = 6,
-    Bottom = 7,
-    EndTrack = 8
-};
-
-// True for the codes that end a move (arrows, the release of a dragged thumb
-// or of a paging click): the panel seeks then. Every other code only says
-// that the user holds the slider.
-bool CommitsPosition(ScrollCode code);
-// Whether a scroll report seeks, given the report before it: every ending
-// does, except the button's release right after the thumb was let go, which
-// would only seek to the same place again.
-bool SeeksAt(ScrollCode code, ScrollCode previous);
-
 // The slider's tooltip: how far behind live the listener is, or where in
 // the file the playback is, in minutes and seconds. `spanSeconds` is the
 // length of the buffer or of the file; unknown (0 or less) gives the

@@ -11,102 +11,106 @@ using S = ArtShape;
 using G = ArtGlyph;
 using L = ArtLook;
 using W = SkinWindow;
+using A = korvo::Art;
 
 constexpr ArtEntry Background(int number, W window, int scheme, int width, int height)
 {
     return {number, width, height, K::Background, S::Faceplate, G::None, L::Both, window, scheme};
 }
 
-constexpr ArtEntry Art(int number, int width, int height, K kind, S shape, L look, G glyph = G::None)
+constexpr ArtEntry Entry(A art, int width, int height, K kind, S shape, L look, G glyph = G::None)
 {
-    return {number, width, height, kind, shape, glyph, look, W::Main, -1};
+    return {ArtNumber(art), width, height, kind, shape, glyph, look, W::Main, -1};
 }
 
 // Sorted by number (checked below), so FindArt can search it.
 constexpr std::array kTable = {
-    Art(166, 34, 34, K::Mask, S::Transport, L::Normal),
-    Art(174, 234, 18, K::DialScale, S::AmScale, L::Normal),
-    Art(197, 14, 14, K::PressedPicture, S::Close, L::Both),
-    Art(198, 14, 14, K::Picture, S::Close, L::Both),
-    Art(199, 14, 14, K::Mask, S::Close, L::Both),
-    Art(204, 351, 26, K::DialScale, S::AmScale, L::Large),
-    Art(205, 51, 51, K::Mask, S::Transport, L::Large),
-    Art(206, 351, 27, K::DialScale, S::FmScale, L::Large),
-    Art(207, 7, 12, K::Thumb, S::Needle, L::Large),
-    Art(208, 7, 12, K::Mask, S::Needle, L::Large),
-    Art(209, 7, 12, K::PressedThumb, S::Needle, L::Large),
-    Art(210, 18, 18, K::Mask, S::RoundButton, L::Large),
-    Art(211, 18, 18, K::PressedPicture, S::RoundButton, L::Large),
-    Art(212, 18, 18, K::Picture, S::RoundButton, L::Large),
-    Art(215, 33, 33, K::Mask, S::SmallTransport, L::Large),
-    Art(220, 234, 18, K::DialScale, S::FmScale, L::Normal),
-    Art(223, 51, 51, K::PressedPicture, S::Transport, L::Large, G::Pause),
-    Art(224, 51, 51, K::Picture, S::Transport, L::Large, G::Pause),
-    Art(225, 51, 51, K::PressedPicture, S::Transport, L::Large, G::Play),
-    Art(226, 51, 51, K::Picture, S::Transport, L::Large, G::Play),
-    Art(229, 11, 12, K::Thumb, S::RoundThumb, L::Large),
-    Art(230, 11, 12, K::Mask, S::RoundThumb, L::Large),
-    Art(231, 11, 12, K::PressedThumb, S::RoundThumb, L::Large),
-    Art(232, 51, 51, K::PressedPicture, S::Transport, L::Large, G::Stop),
-    Art(233, 51, 51, K::Picture, S::Transport, L::Large, G::Stop),
-    Art(234, 33, 33, K::PressedPicture, S::SmallTransport, L::Large, G::Start),
-    Art(235, 33, 33, K::Picture, S::SmallTransport, L::Large, G::Start),
-    Art(236, 33, 33, K::PressedPicture, S::SmallTransport, L::Large, G::End),
-    Art(237, 33, 33, K::Picture, S::SmallTransport, L::Large, G::End),
-    Art(238, 33, 33, K::PressedPicture, S::SmallTransport, L::Large, G::FastForward),
-    Art(239, 33, 33, K::Picture, S::SmallTransport, L::Large, G::FastForward),
-    Art(240, 33, 33, K::PressedPicture, S::SmallTransport, L::Large, G::Rewind),
-    Art(241, 33, 33, K::Picture, S::SmallTransport, L::Large, G::Rewind),
-    Art(242, 20, 17, K::Picture, S::Speaker, L::Large),
-    Art(243, 9, 13, K::Picture, S::Mute, L::Large),
-    Art(244, 9, 13, K::PressedPicture, S::Mute, L::Large),
-    Art(245, 7, 12, K::Thumb, S::Needle, L::Normal),
-    Art(246, 7, 12, K::Mask, S::Needle, L::Normal),
-    Art(247, 7, 12, K::PressedThumb, S::Needle, L::Normal),
-    Art(248, 12, 12, K::Mask, S::RoundButton, L::Normal),
-    Art(249, 12, 12, K::PressedPicture, S::RoundButton, L::Normal),
-    Art(250, 12, 12, K::Picture, S::RoundButton, L::Normal),
-    Art(253, 22, 22, K::Mask, S::SmallTransport, L::Normal),
-    Art(260, 34, 34, K::PressedPicture, S::Transport, L::Normal, G::Pause),
-    Art(261, 34, 34, K::Picture, S::Transport, L::Normal, G::Pause),
-    Art(262, 34, 34, K::PressedPicture, S::Transport, L::Normal, G::Play),
-    Art(263, 34, 34, K::Picture, S::Transport, L::Normal, G::Play),
-    Art(266, 11, 12, K::Thumb, S::RoundThumb, L::Normal),
-    Art(267, 11, 12, K::Mask, S::RoundThumb, L::Normal),
-    Art(268, 11, 12, K::PressedThumb, S::RoundThumb, L::Normal),
-    Art(269, 34, 34, K::PressedPicture, S::Transport, L::Normal, G::Stop),
-    Art(270, 34, 34, K::Picture, S::Transport, L::Normal, G::Stop),
-    Art(271, 22, 22, K::PressedPicture, S::SmallTransport, L::Normal, G::Start),
-    Art(272, 22, 22, K::Picture, S::SmallTransport, L::Normal, G::Start),
-    Art(273, 22, 22, K::PressedPicture, S::SmallTransport, L::Normal, G::End),
-    Art(274, 22, 22, K::Picture, S::SmallTransport, L::Normal, G::End),
-    Art(275, 22, 22, K::PressedPicture, S::SmallTransport, L::Normal, G::FastForward),
-    Art(276, 22, 22, K::Picture, S::SmallTransport, L::Normal, G::FastForward),
-    Art(277, 22, 22, K::PressedPicture, S::SmallTransport, L::Normal, G::Rewind),
-    Art(278, 22, 22, K::Picture, S::SmallTransport, L::Normal, G::Rewind),
-    Art(279, 20, 17, K::Picture, S::Speaker, L::Normal),
-    Art(280, 20, 17, K::Mask, S::Speaker, L::Normal),
-    Art(281, 9, 13, K::Mask, S::Mute, L::Normal),
-    Art(282, 9, 13, K::Picture, S::Mute, L::Normal),
-    Art(283, 9, 13, K::PressedPicture, S::Mute, L::Normal),
-    Art(287, 14, 14, K::Picture, S::Minimise, L::Both),
-    Art(288, 14, 14, K::PressedPicture, S::Minimise, L::Both),
-    Art(289, 14, 14, K::Mask, S::Minimise, L::Both),
-    Art(290, 12, 12, K::PressedPicture, S::RoundButton, L::Normal, G::Record),
-    Art(291, 18, 18, K::PressedPicture, S::RoundButton, L::Large, G::Record),
-    Art(305, 20, 17, K::Mask, S::Speaker, L::Large),
-    Art(306, 9, 13, K::Mask, S::Mute, L::Large),
-    Art(307, 18, 18, K::DisabledPicture, S::RoundButton, L::Large),
-    Art(308, 12, 12, K::DisabledPicture, S::RoundButton, L::Normal),
-    Art(310, 90, 81, K::AboutPicture, S::About, L::Both),
+    Entry(A::TransportMask, 34, 34, K::Mask, S::Transport, L::Normal),
+    Entry(A::AmScale, 234, 18, K::DialScale, S::AmScale, L::Normal),
+    Entry(A::ClosePressed, 14, 14, K::PressedPicture, S::Close, L::Both),
+    Entry(A::Close, 14, 14, K::Picture, S::Close, L::Both),
+    Entry(A::CloseMask, 14, 14, K::Mask, S::Close, L::Both),
+    Entry(A::AmScaleLarge, 351, 26, K::DialScale, S::AmScale, L::Large),
+    Entry(A::TransportMaskLarge, 51, 51, K::Mask, S::Transport, L::Large),
+    Entry(A::FmScaleLarge, 351, 27, K::DialScale, S::FmScale, L::Large),
+    Entry(A::NeedleLarge, 7, 12, K::Thumb, S::Needle, L::Large),
+    Entry(A::NeedleMaskLarge, 7, 12, K::Mask, S::Needle, L::Large),
+    Entry(A::NeedlePressedLarge, 7, 12, K::PressedThumb, S::Needle, L::Large),
+    Entry(A::RoundButtonMaskLarge, 18, 18, K::Mask, S::RoundButton, L::Large),
+    Entry(A::RoundButtonPressedLarge, 18, 18, K::PressedPicture, S::RoundButton, L::Large),
+    Entry(A::RoundButtonLarge, 18, 18, K::Picture, S::RoundButton, L::Large),
+    Entry(A::SmallTransportMaskLarge, 33, 33, K::Mask, S::SmallTransport, L::Large),
+    Entry(A::FmScale, 234, 18, K::DialScale, S::FmScale, L::Normal),
+    Entry(A::PausePressedLarge, 51, 51, K::PressedPicture, S::Transport, L::Large, G::Pause),
+    Entry(A::PauseLarge, 51, 51, K::Picture, S::Transport, L::Large, G::Pause),
+    Entry(A::PlayPressedLarge, 51, 51, K::PressedPicture, S::Transport, L::Large, G::Play),
+    Entry(A::PlayLarge, 51, 51, K::Picture, S::Transport, L::Large, G::Play),
+    Entry(A::KnobLarge, 11, 12, K::Thumb, S::RoundThumb, L::Large),
+    Entry(A::KnobMaskLarge, 11, 12, K::Mask, S::RoundThumb, L::Large),
+    Entry(A::KnobPressedLarge, 11, 12, K::PressedThumb, S::RoundThumb, L::Large),
+    Entry(A::StopPressedLarge, 51, 51, K::PressedPicture, S::Transport, L::Large, G::Stop),
+    Entry(A::StopLarge, 51, 51, K::Picture, S::Transport, L::Large, G::Stop),
+    Entry(A::StartPressedLarge, 33, 33, K::PressedPicture, S::SmallTransport, L::Large, G::Start),
+    Entry(A::StartLarge, 33, 33, K::Picture, S::SmallTransport, L::Large, G::Start),
+    Entry(A::EndPressedLarge, 33, 33, K::PressedPicture, S::SmallTransport, L::Large, G::End),
+    Entry(A::EndLarge, 33, 33, K::Picture, S::SmallTransport, L::Large, G::End),
+    Entry(A::FastForwardPressedLarge, 33, 33, K::PressedPicture, S::SmallTransport, L::Large, G::FastForward),
+    Entry(A::FastForwardLarge, 33, 33, K::Picture, S::SmallTransport, L::Large, G::FastForward),
+    Entry(A::RewindPressedLarge, 33, 33, K::PressedPicture, S::SmallTransport, L::Large, G::Rewind),
+    Entry(A::RewindLarge, 33, 33, K::Picture, S::SmallTransport, L::Large, G::Rewind),
+    Entry(A::SpeakerLarge, 20, 17, K::Picture, S::Speaker, L::Large),
+    Entry(A::MuteLarge, 9, 13, K::Picture, S::Mute, L::Large),
+    Entry(A::MutePressedLarge, 9, 13, K::PressedPicture, S::Mute, L::Large),
+    Entry(A::Needle, 7, 12, K::Thumb, S::Needle, L::Normal),
+    Entry(A::NeedleMask, 7, 12, K::Mask, S::Needle, L::Normal),
+    Entry(A::NeedlePressed, 7, 12, K::PressedThumb, S::Needle, L::Normal),
+    Entry(A::RoundButtonMask, 12, 12, K::Mask, S::RoundButton, L::Normal),
+    Entry(A::RoundButtonPressed, 12, 12, K::PressedPicture, S::RoundButton, L::Normal),
+    Entry(A::RoundButton, 12, 12, K::Picture, S::RoundButton, L::Normal),
+    Entry(A::SmallTransportMask, 22, 22, K::Mask, S::SmallTransport, L::Normal),
+    Entry(A::PausePressed, 34, 34, K::PressedPicture, S::Transport, L::Normal, G::Pause),
+    Entry(A::Pause, 34, 34, K::Picture, S::Transport, L::Normal, G::Pause),
+    Entry(A::PlayPressed, 34, 34, K::PressedPicture, S::Transport, L::Normal, G::Play),
+    Entry(A::Play, 34, 34, K::Picture, S::Transport, L::Normal, G::Play),
+    Entry(A::Knob, 11, 12, K::Thumb, S::RoundThumb, L::Normal),
+    Entry(A::KnobMask, 11, 12, K::Mask, S::RoundThumb, L::Normal),
+    Entry(A::KnobPressed, 11, 12, K::PressedThumb, S::RoundThumb, L::Normal),
+    Entry(A::StopPressed, 34, 34, K::PressedPicture, S::Transport, L::Normal, G::Stop),
+    Entry(A::Stop, 34, 34, K::Picture, S::Transport, L::Normal, G::Stop),
+    Entry(A::StartPressed, 22, 22, K::PressedPicture, S::SmallTransport, L::Normal, G::Start),
+    Entry(A::Start, 22, 22, K::Picture, S::SmallTransport, L::Normal, G::Start),
+    Entry(A::EndPressed, 22, 22, K::PressedPicture, S::SmallTransport, L::Normal, G::End),
+    Entry(A::End, 22, 22, K::Picture, S::SmallTransport, L::Normal, G::End),
+    Entry(A::FastForwardPressed, 22, 22, K::PressedPicture, S::SmallTransport, L::Normal, G::FastForward),
+    Entry(A::FastForward, 22, 22, K::Picture, S::SmallTransport, L::Normal, G::FastForward),
+    Entry(A::RewindPressed, 22, 22, K::PressedPicture, S::SmallTransport, L::Normal, G::Rewind),
+    Entry(A::Rewind, 22, 22, K::Picture, S::SmallTransport, L::Normal, G::Rewind),
+    Entry(A::Speaker, 20, 17, K::Picture, S::Speaker, L::Normal),
+    Entry(A::SpeakerMask, 20, 17, K::Mask, S::Speaker, L::Normal),
+    Entry(A::MuteMask, 9, 13, K::Mask, S::Mute, L::Normal),
+    Entry(A::Mute, 9, 13, K::Picture, S::Mute, L::Normal),
+    Entry(A::MutePressed, 9, 13, K::PressedPicture, S::Mute, L::Normal),
+    Entry(A::Minimise, 14, 14, K::Picture, S::Minimise, L::Both),
+    Entry(A::MinimisePressed, 14, 14, K::PressedPicture, S::Minimise, L::Both),
+    Entry(A::MinimiseMask, 14, 14, K::Mask, S::Minimise, L::Both),
+    Entry(A::RecordPressed, 12, 12, K::PressedPicture, S::RoundButton, L::Normal, G::Record),
+    Entry(A::RecordPressedLarge, 18, 18, K::PressedPicture, S::RoundButton, L::Large, G::Record),
+    Entry(A::SpeakerMaskLarge, 20, 17, K::Mask, S::Speaker, L::Large),
+    Entry(A::MuteMaskLarge, 9, 13, K::Mask, S::Mute, L::Large),
+    Entry(A::RoundButtonDisabledLarge, 18, 18, K::DisabledPicture, S::RoundButton, L::Large),
+    Entry(A::RoundButtonDisabled, 12, 12, K::DisabledPicture, S::RoundButton, L::Normal),
+    Entry(A::AboutPicture, 90, 81, K::AboutPicture, S::About, L::Both),
 };
 
 // Backgrounds by window and scheme (Blue, Red, Silver, Black, Pink, Turquois).
-constexpr std::array<std::array<int, kColorSchemeCount>, 4> kBackgrounds = {{
-    {130, 293, 294, 292, 311, 312}, // main window
-    {145, 302, 303, 301, 317, 318}, // recorded drawer
-    {131, 299, 300, 298, 315, 316}, // schedule drawer
-    {151, 295, 297, 296, 313, 314}, // time-shift panel
+constexpr std::array<std::array<A, kColorSchemeCount>, 4> kBackgrounds = {{
+    {A::MainBlue, A::MainRed, A::MainSilver, A::MainBlack, A::MainPink, A::MainTurquois},
+    {A::RecordedDrawerBlue, A::RecordedDrawerRed, A::RecordedDrawerSilver, A::RecordedDrawerBlack,
+     A::RecordedDrawerPink, A::RecordedDrawerTurquois},
+    {A::ScheduleDrawerBlue, A::ScheduleDrawerRed, A::ScheduleDrawerSilver, A::ScheduleDrawerBlack,
+     A::ScheduleDrawerPink, A::ScheduleDrawerTurquois},
+    {A::TimeShiftPanelBlue, A::TimeShiftPanelRed, A::TimeShiftPanelSilver, A::TimeShiftPanelBlack,
+     A::TimeShiftPanelPink, A::TimeShiftPanelTurquois},
 }};
 
 constexpr std::array<ArtSize, 4> kBackgroundSizes = {{{370, 226}, {554, 282}, {554, 282}, {340, 110}}};
@@ -121,8 +125,8 @@ constexpr auto MakeFullTable()
     std::size_t n = 0;
     for (std::size_t w = 0; w < kWindows.size(); ++w) {
         for (int scheme = 0; scheme < kColorSchemeCount; ++scheme) {
-            all[n++] = Background(kBackgrounds[w][static_cast<std::size_t>(scheme)], kWindows[w], scheme,
-                                  kBackgroundSizes[w].width, kBackgroundSizes[w].height);
+            all[n++] = Background(ArtNumber(kBackgrounds[w][static_cast<std::size_t>(scheme)]), kWindows[w],
+                                  scheme, kBackgroundSizes[w].width, kBackgroundSizes[w].height);
         }
     }
     for (const ArtEntry& entry : kTable) {
@@ -227,7 +231,15 @@ int GetBackgroundNumber(SkinWindow window, int scheme)
     if (scheme < 0 || scheme >= kColorSchemeCount) {
         return 0;
     }
-    return kBackgrounds[WindowIndex(window)][static_cast<std::size_t>(scheme)];
+    return ArtNumber(kBackgrounds[WindowIndex(window)][static_cast<std::size_t>(scheme)]);
+}
+
+std::array<int, kColorSchemeCount> GetBackgroundNumbers(SkinWindow window)
+{
+    std::array<int, kColorSchemeCount> numbers{};
+    for (int scheme = 0; scheme < kColorSchemeCount; ++scheme)
+        numbers[static_cast<std::size_t>(scheme)] = GetBackgroundNumber(window, scheme);
+    return numbers;
 }
 
 ArtSize GetBackgroundSize(SkinWindow window)

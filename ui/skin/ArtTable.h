@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <span>
 
 // Every picture of the skin, addressed by its resource number (":/skin/<number>.png"),
@@ -12,6 +13,142 @@ namespace korvo {
 enum class SkinWindow { Main, RecordedDrawer, ScheduleDrawer, TimeShiftPanel };
 
 inline constexpr int kColorSchemeCount = 6; // Blue, Red, Silver, Black, Pink, Turquois
+
+// Every picture by name; the value is its number in the resource. The table
+// below is written in these names, so a name without a picture, or two
+// pictures with one number, fail to compile. New pictures take numbers from
+// 400 up.
+enum class Art : int {
+    None = 0, // "no picture" where a control takes an optional one
+
+    // Backgrounds: one per window and colour scheme.
+    MainBlue = 130,
+    MainRed = 293,
+    MainSilver = 294,
+    MainBlack = 292,
+    MainPink = 311,
+    MainTurquois = 312,
+    RecordedDrawerBlue = 145,
+    RecordedDrawerRed = 302,
+    RecordedDrawerSilver = 303,
+    RecordedDrawerBlack = 301,
+    RecordedDrawerPink = 317,
+    RecordedDrawerTurquois = 318,
+    ScheduleDrawerBlue = 131,
+    ScheduleDrawerRed = 299,
+    ScheduleDrawerSilver = 300,
+    ScheduleDrawerBlack = 298,
+    ScheduleDrawerPink = 315,
+    ScheduleDrawerTurquois = 316,
+    TimeShiftPanelBlue = 151,
+    TimeShiftPanelRed = 295,
+    TimeShiftPanelSilver = 297,
+    TimeShiftPanelBlack = 296,
+    TimeShiftPanelPink = 313,
+    TimeShiftPanelTurquois = 314,
+
+    // The round command buttons.
+    RoundButton = 250,
+    RoundButtonPressed = 249,
+    RoundButtonDisabled = 308,
+    RoundButtonMask = 248,
+    RecordPressed = 290,
+    RoundButtonLarge = 212,
+    RoundButtonPressedLarge = 211,
+    RoundButtonDisabledLarge = 307,
+    RoundButtonMaskLarge = 210,
+    RecordPressedLarge = 291,
+
+    // The window buttons (one size; they grow with the window).
+    Minimise = 287,
+    MinimisePressed = 288,
+    MinimiseMask = 289,
+    Close = 198,
+    ClosePressed = 197,
+    CloseMask = 199,
+
+    // The ends of the volume slider.
+    Speaker = 279,
+    SpeakerMask = 280,
+    SpeakerLarge = 242,
+    SpeakerMaskLarge = 305,
+    Mute = 282,
+    MutePressed = 283,
+    MuteMask = 281,
+    MuteLarge = 243,
+    MutePressedLarge = 244,
+    MuteMaskLarge = 306,
+
+    // Slider thumbs: the tuning needle and the knurled knob.
+    Needle = 245,
+    NeedlePressed = 247,
+    NeedleMask = 246,
+    NeedleLarge = 207,
+    NeedlePressedLarge = 209,
+    NeedleMaskLarge = 208,
+    Knob = 266,
+    KnobPressed = 268,
+    KnobMask = 267,
+    KnobLarge = 229,
+    KnobPressedLarge = 231,
+    KnobMaskLarge = 230,
+
+    // The dial scales.
+    FmScale = 220,
+    AmScale = 174,
+    FmScaleLarge = 206,
+    AmScaleLarge = 204,
+
+    // The big transport domes.
+    TransportMask = 166,
+    Pause = 261,
+    PausePressed = 260,
+    Play = 263,
+    PlayPressed = 262,
+    Stop = 270,
+    StopPressed = 269,
+    TransportMaskLarge = 205,
+    PauseLarge = 224,
+    PausePressedLarge = 223,
+    PlayLarge = 226,
+    PlayPressedLarge = 225,
+    StopLarge = 233,
+    StopPressedLarge = 232,
+
+    // The small transport domes.
+    SmallTransportMask = 253,
+    Start = 272,
+    StartPressed = 271,
+    End = 274,
+    EndPressed = 273,
+    FastForward = 276,
+    FastForwardPressed = 275,
+    Rewind = 278,
+    RewindPressed = 277,
+    SmallTransportMaskLarge = 215,
+    StartLarge = 235,
+    StartPressedLarge = 234,
+    EndLarge = 237,
+    EndPressedLarge = 236,
+    FastForwardLarge = 239,
+    FastForwardPressedLarge = 238,
+    RewindLarge = 241,
+    RewindPressedLarge = 240,
+
+    AboutPicture = 310,
+};
+
+// The resource number of a picture.
+constexpr int ArtNumber(Art art)
+{
+    return static_cast<int>(art);
+}
+
+// The normal or the large look's picture.
+constexpr Art ForLook(bool large, Art normal, Art largeArt)
+{
+    return large ? largeArt : normal;
+}
 
 // What a picture is to the control that loads it.
 enum class ArtKind {
@@ -49,7 +186,7 @@ enum class ArtGlyph { None, Record, Pause, Play, Stop, Start, End, Rewind, FastF
 enum class ArtLook { Normal, Large, Both };
 
 struct ArtEntry {
-    int number;
+    int number; // ArtNumber of its name
     int width;
     int height;
     ArtKind kind;
@@ -72,6 +209,8 @@ const ArtEntry* FindArt(int number);
 // The background of `window` in colour scheme `scheme` (0-5); 0 for any other scheme,
 // which callers take as "keep the background that is loaded".
 int GetBackgroundNumber(SkinWindow window, int scheme);
+// The six backgrounds of `window`, by scheme.
+std::array<int, kColorSchemeCount> GetBackgroundNumbers(SkinWindow window);
 
 // The size of a window's background in pixels (the window's size in the normal look).
 struct ArtSize {

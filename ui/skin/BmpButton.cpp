@@ -2,7 +2,6 @@
 
 #include "ui/skin/MaskedPicture.h"
 #include "ui/skin/SkinArt.h"
-#include "ui/skin/TemplateMetrics.h"
 
 #include <QPainter>
 
@@ -26,7 +25,8 @@ CBmpButton::CBmpButton(QWidget* parent) : QAbstractButton(parent)
 
 void CBmpButton::SetLatched(int latched)
 {
-    latched_ = latched > 0;
+    setCheckable(true);
+    setChecked(latched > 0);
     repaint();
 }
 
@@ -47,14 +47,20 @@ int CBmpButton::SetSkin(int normal, int pressed, int focused, int disabled, int 
     if (newMask.isNull())
         return 0;
     mask_ = newMask;
-    resize(ScaleSize(mask_.size(), scaleX, scaleY));
+    ResizeToArt();
     update();
     return 1;
 }
 
+void CBmpButton::ResizeToArt()
+{
+    if (!mask_.isNull())
+        resize(Scale().Apply(mask_.size()));
+}
+
 CBmpButton::Face CBmpButton::CurrentFace() const
 {
-    if ((isDown() || latched_) && !pressed_.isNull())
+    if ((isDown() || isChecked()) && !pressed_.isNull())
         return Face::Pressed;
     if (hasFocus() && !focused_.isNull())
         return Face::Focused;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/skin/ArtTable.h"
+#include "ui/skin/SkinScale.h"
+
 #include <QAbstractButton>
 #include <QImage>
 
@@ -10,24 +13,34 @@ namespace korvo {
 // window background shows wherever the mask is black. A latched button shows
 // its pressed picture while released (toggles: pause, record, drawer tabs).
 // It never paints a background of its own.
-class CBmpButton : public QAbstractButton {
+//
+// The latch is Qt's checked state (so toggled() and the accessibility tree
+// see it): the button becomes checkable the first time it is latched or
+// released, and a click never flips it by itself — the owner decides, since
+// some toggles follow the device's answer rather than the click.
+class CBmpButton : public QAbstractButton, public SkinScaled {
     Q_OBJECT
 public:
     enum class Face { Normal, Pressed, Focused, Disabled };
 
     explicit CBmpButton(QWidget* parent = nullptr);
 
-    int IsLatched() const { return latched_ ? 1 : 0; }
-    // Latched becomes (latched > 0); the button repaints at once.
+    int IsLatched() const { return isChecked() ? 1 : 0; }
+    // Checked becomes (latched > 0); the button repaints at once.
     void SetLatched(int latched);
 
     // Loads the state pictures (0 = none; the normal one is required), then
     // the mask. Returns 0, leaving the size alone, when a state picture does
     // not load (then nothing changes), when mask is 0 or when the mask does
     // not load (the new state pictures stay). On success resizes the button,
-    // without moving it, to the mask's size times the scale factors (each
-    // truncated) and returns 1.
+    // without moving it, to the mask's size times its scale (SkinScaled) and
+    // returns 1.
     int SetSkin(int normal, int pressed, int focused, int disabled, int mask);
+    int SetSkin(Art normal, Art pressed, Art focused, Art disabled, Art mask)
+    {
+        return SetSkin(ArtNumber(normal), ArtNumber(pressed), ArtNumber(focused), ArtNumber(disabled),
+                       ArtNumber(mask));
+    }
 
     // Which picture a paint shows now: pressed when held down or latched and
     // a pressed picture exists, then focused, then disabled, then normal.
@@ -35,17 +48,14 @@ public:
 
     QSize sizeHint() const override { return size(); }
 
-    // Written by the owner before SetSkin when it wants a scaled button.
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void nextCheckState() override {}
+    void ResizeToArt() override;
 
 private:
     QImage FaceImage(Face face) const;
 
-    bool latched_ = false;
     QImage normal_;
     QImage pressed_;
     QImage focused_;

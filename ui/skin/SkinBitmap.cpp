@@ -1,7 +1,6 @@
 #include "ui/skin/SkinBitmap.h"
 
 #include "ui/skin/SkinArt.h"
-#include "ui/skin/TemplateMetrics.h"
 
 #include <QPainter>
 
@@ -20,9 +19,15 @@ int CSkinBitmap::SetBitmap(int number)
     if (loaded.isNull())
         return 0;
     bitmap_ = std::move(loaded);
-    resize(ScaleSize(bitmap_.size(), scaleX, scaleY));
+    ResizeToArt();
     repaint();
     return 1;
+}
+
+void CSkinBitmap::ResizeToArt()
+{
+    if (!bitmap_.isNull())
+        resize(Scale().Apply(bitmap_.size()));
 }
 
 void CSkinBitmap::paintEvent(QPaintEvent*)

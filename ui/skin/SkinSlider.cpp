@@ -91,28 +91,20 @@ void CSkinSlider::OnActionTriggered(int action)
 {
     switch (action) {
     case SliderSingleStepAdd:
-        emit Scrolled(LineDown, sliderPosition());
-        break;
     case SliderSingleStepSub:
-        emit Scrolled(LineUp, sliderPosition());
+        emit Committed(sliderPosition());
         break;
     case SliderPageStepAdd:
-        emit Scrolled(PageDown, sliderPosition());
-        break;
     case SliderPageStepSub:
-        emit Scrolled(PageUp, sliderPosition());
-        break;
     case SliderToMinimum:
-        emit Scrolled(Top, sliderPosition());
-        break;
     case SliderToMaximum:
-        emit Scrolled(Bottom, sliderPosition());
+        emit Moved(sliderPosition());
         break;
     case SliderMove:
         if (inWheel_)
-            emit Scrolled(sliderPosition() < value() ? LineUp : LineDown, sliderPosition());
+            wheelActed_ = true; // committed once the wheel event is handled
         else
-            emit Scrolled(ThumbTrack, sliderPosition());
+            emit Moved(sliderPosition());
         break;
     default:
         break;
@@ -128,24 +120,23 @@ void CSkinSlider::mousePressEvent(QMouseEvent* event)
 
 void CSkinSlider::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool wasDragging = isSliderDown();
     QSlider::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton || !mouseTracking_)
         return;
     mouseTracking_ = false;
-    if (wasDragging)
-        emit Scrolled(ThumbPosition, sliderPosition());
-    emit Scrolled(EndTrack, sliderPosition());
+    emit Committed(sliderPosition());
 }
 
+// A turn of the wheel commits even at the end of the range, where the
+// position stays: the turn was still the user's choice of that position.
 void CSkinSlider::wheelEvent(QWheelEvent* event)
 {
-    const int before = sliderPosition();
     inWheel_ = true;
+    wheelActed_ = false;
     QSlider::wheelEvent(event);
     inWheel_ = false;
-    if (sliderPosition() != before)
-        emit Scrolled(EndTrack, sliderPosition());
+    if (wheelActed_)
+        emit Committed(sliderPosition());
 }
 
 void CSkinSlider::keyReleaseEvent(QKeyEvent* event)
@@ -156,7 +147,7 @@ void CSkinSlider::keyReleaseEvent(QKeyEvent* event)
     }
     if (EndsKeyboardTracking(event->key()) && !event->isAutoRepeat()) {
         event->accept();
-        emit Scrolled(EndTrack, sliderPosition());
+        emit Committed(sliderPosition());
         return;
     }
     QSlider::keyReleaseEvent(event);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/skin/ArtTable.h"
+
 #include <QImage>
 #include <QPixmap>
 #include <QSlider>
@@ -17,30 +19,20 @@ class SkinSliderStyle;
 //
 // Range, position, page step and the drag state are QSlider's own
 // (setRange, setValue/value, sliderPosition, setPageStep, isSliderDown). For
-// owners that must tell "being dragged" from "committed", Scrolled reports
-// each user action with the slider's new position, in the order a desktop
-// trackbar does: LineUp/LineDown for arrows and the wheel, PageUp/PageDown
-// for clicks beside the thumb (repeated while held), ThumbTrack for every
-// move of a dragged thumb, Top/Bottom for Home/End, ThumbPosition when a
-// drag ends, and EndTrack when the mouse button or a Page/Home/End key is
-// released. Key releases of the arrows, space and Esc are swallowed, so
-// arrows never end in EndTrack.
+// owners that must tell "being moved" from "let go", each user action ends
+// in one Committed with the slider's final position, after any number of
+// Moved while the user still holds it:
+// - a drag of the thumb: Moved for every move, Committed when the button is
+//   released (also when the thumb did not move);
+// - a click beside the thumb: Moved for each page step (repeated while
+//   held), Committed when the button is released;
+// - Page Up/Down, Home and End: Moved for each press, Committed when the key
+//   is released;
+// - an arrow key or a turn of the wheel: Committed at once.
+// Key releases of the arrows, space and Esc are swallowed.
 class CSkinSlider : public QSlider {
     Q_OBJECT
 public:
-    enum ScrollCode {
-        LineUp = 0,
-        LineDown = 1,
-        PageUp = 2,
-        PageDown = 3,
-        ThumbPosition = 4,
-        ThumbTrack = 5,
-        Top = 6,
-        Bottom = 7,
-        EndTrack = 8,
-    };
-    Q_ENUM(ScrollCode)
-
     explicit CSkinSlider(QWidget* parent = nullptr);
     ~CSkinSlider() override;
 
@@ -48,6 +40,10 @@ public:
     // first number that is 0 or does not load (pictures loaded before that
     // point stay replaced). On success repaints at once and returns 1.
     int SetThumbBitmaps(int thumb, int pressedThumb, int mask);
+    int SetThumbBitmaps(Art thumb, Art pressedThumb, Art mask)
+    {
+        return SetThumbBitmaps(ArtNumber(thumb), ArtNumber(pressedThumb), ArtNumber(mask));
+    }
 
     // The thumb rectangle in the slider's coordinates; the thumb picture is
     // centred on it. Its width is the thumb mask's width once thumbs are
@@ -62,7 +58,10 @@ public:
     bool captureAtChannel = false;
 
 signals:
-    void Scrolled(korvo::CSkinSlider::ScrollCode code, int position);
+    // The user moved the slider to `position` and still holds it.
+    void Moved(int position);
+    // The user let go: `position` is where the move ends.
+    void Committed(int position);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -83,6 +82,7 @@ private:
     QPixmap groove_;
     bool grooveCaptured_ = false;
     bool inWheel_ = false;
+    bool wheelActed_ = false;
     bool mouseTracking_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 namespace korvo {
@@ -20,8 +21,9 @@ int CSkinnedWindow::CreateSkinned(QWidget* owner, bool largeGui)
     largeGui_ = largeGui;
     const QPoint dpi = CurrentDotsPerInch();
     metrics_ = ChooseTemplateMetrics(dpi.x(), dpi.y(), largeGui);
-    scaleX = metrics_.scaleX;
-    scaleY = metrics_.scaleY;
+    scale_ = {metrics_.scaleX, metrics_.scaleY};
+    for (SkinScaled* control : growing_)
+        control->SetScale(scale_);
 
     const Qt::WindowFlags kind = owner ? Qt::Tool : Qt::Window;
     setParent(owner, kind | Qt::FramelessWindowHint);
@@ -45,9 +47,16 @@ void CSkinnedWindow::ApplyColorScheme(int scheme)
     repaint();
 }
 
+void CSkinnedWindow::GrowWithWindow(SkinScaled& control)
+{
+    if (std::find(growing_.begin(), growing_.end(), &control) == growing_.end())
+        growing_.push_back(&control);
+    control.SetScale(scale_);
+}
+
 QSize CSkinnedWindow::ScaledBackgroundSize() const
 {
-    return ScaleSize(background_.size(), scaleX, scaleY);
+    return scale_.Apply(background_.size());
 }
 
 void CSkinnedWindow::SizeToBackground()

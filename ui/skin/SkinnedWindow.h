@@ -1,11 +1,14 @@
 #pragma once
 
+#include "ui/skin/ArtTable.h"
+#include "ui/skin/SkinScale.h"
 #include "ui/skin/TemplateMetrics.h"
 
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
 #include <array>
+#include <vector>
 
 namespace korvo {
 
@@ -16,17 +19,26 @@ namespace korvo {
 //
 // A subclass passes its six background numbers (schemes 0-5), builds its
 // controls, and places and skins them in OnInitDialog, which CreateSkinned
-// calls once font and scale factors are known:
+// calls once font and scale are known:
 //
 //     Place(&closeButton_, 347, 5, 9, 8);
-//     closeButton_.scaleX = scaleX; closeButton_.scaleY = scaleY;
-//     closeButton_.SetSkin(198, 197, 0, 0, 199);
+//     GrowWithWindow(closeButton_);
+//     closeButton_.SetSkin(Art::Close, Art::ClosePressed, Art::None, Art::None, Art::CloseMask);
+//
+// The window owns the one scale; a control that grows with the window takes
+// it from here, whenever it is set, so no order of calls can leave a control
+// at the wrong size.
 class CSkinnedWindow : public QWidget {
     Q_OBJECT
 public:
     using Backgrounds = std::array<int, 6>;
 
     explicit CSkinnedWindow(const Backgrounds& backgrounds, QWidget* parent = nullptr);
+    // The backgrounds the art table gives the window.
+    explicit CSkinnedWindow(SkinWindow window, QWidget* parent = nullptr)
+        : CSkinnedWindow(GetBackgroundNumbers(window), parent)
+    {
+    }
 
     // Chooses the template font and the scale factors from the display's
     // logical pixels per inch and the large-GUI flag, makes the window a
@@ -47,6 +59,12 @@ public:
     void SizeToBackground();
 
     const TemplateMetrics& Metrics() const { return metrics_; }
+    // The multipliers of the window's size, set by CreateSkinned.
+    const SkinScale& Scale() const { return scale_; }
+    // From now on the control's size is its art's size times the window's
+    // scale, now and whenever CreateSkinned sets the scale again. Controls
+    // not named here keep the size of their art.
+    void GrowWithWindow(SkinScaled& control);
     bool IsLargeGui() const { return largeGui_; }
 
     // Dialog units of the template font to pixels of this window.
@@ -59,11 +77,6 @@ public:
     // Whether a press on the background starts a move (the time-shift panel
     // follows the main window instead).
     void SetDraggable(bool draggable) { draggable_ = draggable; }
-
-    // Multipliers of the window's size, set by CreateSkinned; owners copy
-    // them into buttons that should grow with the window.
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
 
 protected:
     // Places and skins the controls; runs once, from CreateSkinned.
@@ -85,6 +98,8 @@ private:
     Backgrounds backgrounds_;
     QImage background_;
     TemplateMetrics metrics_;
+    SkinScale scale_;
+    std::vector<SkinScaled*> growing_;
     bool largeGui_ = false;
     QPoint injectedDpi_;
     bool draggable_ = true;

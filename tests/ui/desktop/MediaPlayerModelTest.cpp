@@ -10,6 +10,7 @@
 #include "schedule/Scheduler.h"
 #include "tests/app/ControllerFixture.h"
 #include "ui/desktop/MediaPlayerHost.h"
+#include "ui/main/VolumeScale.h"
 
 #include <cmath>
 #include <limits>
@@ -142,8 +143,13 @@ TEST_F(MediaPlayerModelTest, VolumeFollowsTheSliderScaleAndIgnoresNonsense)
     std::int32_t after = 0;
     controller->GetVolume(after);
     EXPECT_EQ(after, volume);
-    model->SetVolume(3.0); // the top of the keys' range
-    EXPECT_DOUBLE_EQ(model->Current().volume, 2.0);
+    model->SetVolume(3.0); // the slider's top
+    EXPECT_DOUBLE_EQ(model->Current().volume, 1.0);
+    controller->GetVolume(after);
+    EXPECT_EQ(after, VolumeScale::VolumeAt(VolumeScale::kSliderMaximum));
+    // Louder than the slider's top by key: still 1.0.
+    controller->SetVolume(VolumeScale::StepVolume(80));
+    EXPECT_DOUBLE_EQ(model->Current().volume, 1.0);
 }
 
 TEST_F(MediaPlayerModelTest, RaiseAndQuitGoToTheWindow)

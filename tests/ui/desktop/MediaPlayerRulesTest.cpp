@@ -45,12 +45,15 @@ TEST(MediaPlayerRulesTest, VolumeLevelIsTheSliderPosition)
     struct Case {
         double level;
         int position;
-    } const cases[] = {{0.0, 0},   {0.5, 25},  {1.0, 50}, {1.5, 75},
-                       {2.0, 100}, {7.0, 100}, {-1.0, 0}, {0.51, 26}};
+    } const cases[] = {{0.0, 0},  {0.5, 25}, {1.0, 50}, {1.5, 50},
+                       {2.0, 50}, {7.0, 50}, {-1.0, 0}, {0.51, 26}};
     for (const Case& c : cases)
         EXPECT_EQ(MediaPlayerRules::SliderPositionOf(c.level), c.position) << c.level;
-    for (int position : {0, 1, 25, 49, 50, 99, 100})
+    for (int position : {0, 1, 25, 49, 50})
         EXPECT_EQ(MediaPlayerRules::SliderPositionOf(MediaPlayerRules::LevelOf(position)), position);
+    // The keys' positions above the slider's top read as its top: 1.0.
+    for (int position : {51, 75, 99, 100})
+        EXPECT_DOUBLE_EQ(MediaPlayerRules::LevelOf(position), 1.0) << position;
     // The slider's own volumes read back at their positions.
     for (int position = 0; position <= VolumeScale::kSliderMaximum; ++position)
         EXPECT_EQ(VolumeScale::PositionOf(VolumeScale::VolumeAt(position)), position) << position;

@@ -7,8 +7,11 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QProcess>
 #include <QSignalSpy>
 #include <gst/gst.h>
+#include <memory>
+#include <vector>
 
 namespace korvo::test {
 namespace {
@@ -207,6 +210,86 @@ TEST_F(MprisBusTest, VolumeFollowsAndSetsTheSliderScale)
     controller->GetVolume(volume);
     EXPECT_EQ(volume, VolumeScale::VolumeAt(25));
     EXPECT_EQ(Control<CSkinSlider>(1043).value(), 25);
+}
+
+TEST_F(MprisBusTest, VolumeTopIsOneAndAValueOfAnotherTypeIsAnInvalidArgument)
+{
+    ASSERT_TRUE(MakeDesktopWindow());
+    auto set = [&](const char* name, const char* value) {
+        return bus.GdbusError(
+            {QStringLiteral("call"), QStringLiteral("--dest"), QStringLiteral("org.mpris.MediaPlayer2.korvo"),
+             QStringLiteral("--object-path"), QStringLiteral("/org/mpris/MediaPlayer2"),
+             QStringLiteral("--method"), QStringLiteral("org.freedesktop.DBus.Properties.Set"), kPlayer,
+             QString::fromLatin1(name), QString::fromLatin1(value)});
+    };
+    // Louder than the slider's top, by key: the interface reads its top.
+    controller->SetVolume(VolumeScale::StepVolume(75));
+    EXPECT_DOUBLE_EQ(PrintedDouble(Player("Volume")), 1.0);
+    EXPECT_EQ(set("Volume", "<2.0>"), QString());
+    std::int32_t volume = 0;
+    controller->GetVolume(volume);
+    EXPECT_EQ(volume, VolumeScale::VolumeAt(VolumeScale::kSliderMaximum));
+    EXPECT_EQ(Control<CSkinSlider>(1043).value(), VolumeScale::kSliderMaximum);
+    EXPECT_DOUBLE_EQ(PrintedDouble(Player("Volume")), 1.0);
+
+    struct Case {
+        const char* name;
+        const char* value;
+        const char* error;
+    } const cases[] = {
+        {"Volume", "<'0.5'>", "org.freedesktop.DBus.Error.InvalidArgs"},
+        {"Volume", "<int32 1>", "org.freedesktop.DBus.Error.InvalidArgs"},
+        {"Volume", "<true>", "org.freedesktop.DBus.Error.InvalidArgs"},
+        {"Volume", "<[0.5]>", "org.freedesktop.DBus.Error.InvalidArgs"},
+        {"CanPlay", "<true>", "org.freedesktop.DBus.Error.PropertyReadOnly"},
+        {"Loudness", "<1.0>", "org.freedesktop.DBus.Error.UnknownProperty"},
+    };
+    controller->SetVolume(VolumeScale::VolumeAt(20));
+    for (const Case& c : cases) {
+        const QString error = set(c.name, c.value);
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.error)))
+            << c.name << " " << c.value << ": " << error.toStdString();
+    }
+    controller->GetVolume(volume);
+    EXPECT_EQ(volume, VolumeScale::VolumeAt(20)) << "no refused value reached the volume";
+
+    const QString all = bus.Gdbus(
+        {QStringLiteral("call"), QStringLiteral("--dest"), QStringLiteral("org.mpris.MediaPlayer2.korvo"),
+         QStringLiteral("--object-path"), QStringLiteral("/org/mpris/MediaPlayer2"),
+         QStringLiteral("--method"), QStringLiteral("org.freedesktop.DBus.Properties.GetAll"), kPlayer});
+    EXPECT_TRUE(all.contains(QStringLiteral("'Volume': <0.40000000000000002>"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("'CanControl': <true>"))) << all.toStdString();
+}
+
+TEST_F(MprisBusTest, EveryNextOfABurstIsHandledOrRefusedWithAnError)
+{
+    ASSERT_TRUE(MakeDesktopWindow());
+    controller->TunePreset(0);
+    const int frequencies[] = {88100, 90500, 101100};
+    constexpr int kCalls = 7;
+    std::vector<std::unique_ptr<QProcess>> calls;
+    std::vector<std::unique_ptr<QSignalSpy>> ends;
+    for (int i = 0; i < kCalls; ++i) {
+        calls.push_back(std::make_unique<QProcess>());
+        ends.push_back(std::make_unique<QSignalSpy>(calls.back().get(), &QProcess::finished));
+        bus.StartGdbus(*calls.back(),
+                       {QStringLiteral("call"), QStringLiteral("--dest"),
+                        QStringLiteral("org.mpris.MediaPlayer2.korvo"), QStringLiteral("--object-path"),
+                        QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("--method"),
+                        QStringLiteral("org.mpris.MediaPlayer2.Player.Next")});
+    }
+    int handled = 0;
+    for (int i = 0; i < kCalls; ++i) {
+        ASSERT_TRUE(ends[i]->count() > 0 || ends[i]->wait(10000)) << i;
+        if (calls[i]->exitCode() == 0)
+            ++handled;
+        else
+            EXPECT_TRUE(calls[i]->readAllStandardError().contains("GDBus.Error:")) << i;
+    }
+    EXPECT_EQ(handled, kCalls) << "nothing stands in the way of a preset step";
+    EXPECT_EQ(controller->GetFrequency(), frequencies[handled % 3]);
+    EXPECT_EQ(Player("Metadata").contains(QStringLiteral("Station/0_%1").arg(frequencies[handled % 3])),
+              true);
 }
 
 TEST_F(MprisBusTest, PropertiesChangedFollowsATune)

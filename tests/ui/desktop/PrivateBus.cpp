@@ -31,17 +31,34 @@ PrivateBus::~PrivateBus()
     daemon_.waitForFinished(3000);
 }
 
+void PrivateBus::StartGdbus(QProcess& gdbus, const QStringList& arguments)
+{
+    gdbus.start(QStringLiteral("gdbus"), QStringList(arguments) << QStringLiteral("--address") << address_);
+}
+
 QString PrivateBus::Gdbus(const QStringList& arguments)
 {
     QProcess gdbus;
     QSignalSpy finished(&gdbus, &QProcess::finished);
-    gdbus.start(QStringLiteral("gdbus"), QStringList(arguments) << QStringLiteral("--address") << address_);
+    StartGdbus(gdbus, arguments);
     // The event loop runs while waiting: gdbus may be calling this process.
     if (!gdbus.waitForStarted(5000) || (finished.isEmpty() && !finished.wait(10000)))
         return {};
     if (gdbus.exitStatus() != QProcess::NormalExit || gdbus.exitCode() != 0)
         return {};
     return QString::fromUtf8(gdbus.readAllStandardOutput()).trimmed();
+}
+
+QString PrivateBus::GdbusError(const QStringList& arguments)
+{
+    QProcess gdbus;
+    QSignalSpy finished(&gdbus, &QProcess::finished);
+    StartGdbus(gdbus, arguments);
+    if (!gdbus.waitForStarted(5000) || (finished.isEmpty() && !finished.wait(10000)))
+        return QStringLiteral("gdbus did not finish");
+    if (gdbus.exitStatus() == QProcess::NormalExit && gdbus.exitCode() == 0)
+        return {};
+    return QString::fromUtf8(gdbus.readAllStandardError()).trimmed();
 }
 
 QString PrivateBus::MprisProperty(const QString& interface, const QString& name)

@@ -22,6 +22,11 @@ public:
     // Runs `gdbus <arguments> --address <bus>` to its end, serving this
     // process's D-Bus calls meanwhile. Its output; empty on failure.
     QString Gdbus(const QStringList& arguments);
+    // The same for a call expected to fail: what gdbus printed on standard
+    // error (it names the D-Bus error); empty when the call succeeded.
+    QString GdbusError(const QStringList& arguments);
+    // Starts `gdbus <arguments>` without waiting for it.
+    void StartGdbus(QProcess& gdbus, const QStringList& arguments);
     // A property of the media-player object as gdbus prints it.
     QString MprisProperty(const QString& interface, const QString& name);
     // Calls a method of the media-player object; true when it returned.

@@ -7,8 +7,12 @@
 #include "ui/skin/SkinArt.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <map>
 
 namespace korvo::test {
 namespace {
@@ -59,7 +63,7 @@ TEST_P(TuningSliderTest, CommittedPositionTunesTheReceiver)
     auto& slider = Control<CSkinSlider>(1045);
     ASSERT_EQ(slider.maximum(), c.maximum);
     slider.setValue(c.position);
-    emit slider.Scrolled(CSkinSlider::ThumbPosition, c.position);
+    emit slider.Committed(c.position);
     EXPECT_EQ(controller->GetFrequency(), c.kHz);
     EXPECT_EQ(receiver->frequencyKHz(), c.kHz);
     EXPECT_EQ(slider.value(), c.position);
@@ -79,7 +83,7 @@ TEST_F(MainWindowTest, AmSliderPosition47Tunes1000KHz)
     EXPECT_EQ(Control<CBmpButton>(1009).IsLatched(), 0);
     auto& slider = Control<CSkinSlider>(1045);
     EXPECT_EQ(slider.maximum(), 118);
-    emit slider.Scrolled(CSkinSlider::EndTrack, 47);
+    emit slider.Committed(47);
     EXPECT_EQ(controller->GetFrequency(), 1000);
     EXPECT_EQ(Control<CSkinLabel>(1040).text(), "1000");
     EXPECT_EQ(Control<CSkinLabel>(1078).text(), "AM");
@@ -93,13 +97,13 @@ TEST_F(MainWindowTest, DraggedTuningSliderIsLeftAloneByFrequencyChanges)
     auto& slider = Control<CSkinSlider>(1045);
     const int before = controller->GetFrequency();
     slider.setValue(10);
-    emit slider.Scrolled(CSkinSlider::ThumbTrack, 10);
+    emit slider.Moved(10);
     EXPECT_EQ(controller->GetFrequency(), before);       // only shown while dragged
     EXPECT_EQ(Control<CSkinLabel>(1040).text(), "88.9"); // 0.1 MHz steps by default
     controller->SetFrequency(101100);
     controller->Tune();
     EXPECT_EQ(slider.value(), 10);
-    emit slider.Scrolled(CSkinSlider::ThumbPosition, 10);
+    emit slider.Committed(10);
     EXPECT_EQ(controller->GetFrequency(), 88900);
     controller->SetFrequency(101100);
     EXPECT_EQ(slider.value(), 132); // committed: it follows again
@@ -110,7 +114,7 @@ TEST_F(MainWindowTest, VolumeSliderAndUpStep)
     ASSERT_TRUE(MakeWindow());
     auto& volume = Control<CSkinSlider>(1043);
     volume.setValue(50);
-    emit volume.Scrolled(CSkinSlider::EndTrack, 50);
+    emit volume.Committed(50);
     std::int32_t value = 0;
     controller->GetVolume(value);
     EXPECT_EQ(value, -100);
@@ -120,10 +124,10 @@ TEST_F(MainWindowTest, VolumeSliderAndUpStep)
     EXPECT_EQ(volume.value(), 50); // the slider ends at 50
 
     volume.setValue(20);
-    emit volume.Scrolled(CSkinSlider::ThumbTrack, 20);
+    emit volume.Moved(20);
     controller->SetVolume(-100);
     EXPECT_EQ(volume.value(), 20); // left alone while dragged
-    emit volume.Scrolled(CSkinSlider::EndTrack, 20);
+    emit volume.Committed(20);
     EXPECT_TRUE(window->HandleShortcutKey(Qt::Key_Down, 1, 0));
     EXPECT_EQ(volume.value(), 19);
 }
@@ -152,6 +156,58 @@ TEST_F(MainWindowTest, NewPresetStoresTheTypedFrequencyAndTunesIt)
     auto& combo = Control<QComboBox>(1044);
     EXPECT_EQ(combo.count(), 3);
     EXPECT_EQ(combo.currentIndex(), 2);
+}
+
+TEST_F(MainWindowTest, NewPresetWithANameTooLongToKeepIsShortenedAndSaysSo)
+{
+    ASSERT_TRUE(MakeWindow());
+    questions.newPreset = PresetAnswer{std::string(300, 'n'), "101.1"};
+    window->OnPresetChosen(0);
+    EXPECT_EQ(controller->GetPresetName(0), std::string(CPreferences::kMaxPresetNameLength, 'n'));
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, MainMessages::kPresetNameShortened);
+    EXPECT_EQ(controller->GetPresetFrequency(0), 101100);
+}
+
+// WCAG 2 relative luminance of an sRGB colour, and the contrast of two.
+double Luminance(const QColor& color)
+{
+    auto linear = [](int channel) {
+        const double v = channel / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.red()) + 0.7152 * linear(color.green()) + 0.0722 * linear(color.blue());
+}
+double Contrast(const QColor& a, const QColor& b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The "Rec" caption as rendered on the Black faceplate: its strongest ink
+// pixel against the faceplate colour most of its box shows.
+TEST_F(MainWindowTest, RecCaptionMeetsTheContrastOfReadableTextOnTheBlackScheme)
+{
+    ASSERT_TRUE(MakeWindow());
+    window->show();
+    constexpr int kBlack = 3;
+    for (int scheme : {kBlack}) {
+        window->ApplyScheme(scheme);
+        const QImage picture = window->grab().toImage();
+        const CSkinLabel& caption = Control<CSkinLabel>(1093);
+        const QRect box(caption.mapTo(window.get(), QPoint(0, 0)), caption.size());
+        std::map<QRgb, int> counts;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                ++counts[picture.pixel(x, y)];
+        const QColor faceplate(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                   return a.second < b.second;
+                               })->first);
+        double best = 1.0;
+        for (const auto& [rgb, count] : counts)
+            best = std::max(best, Contrast(QColor(rgb), faceplate));
+        EXPECT_GE(best, 4.5) << "faceplate " << faceplate.name().toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, NewPresetWithAllSlotsUsedDoesNothing)

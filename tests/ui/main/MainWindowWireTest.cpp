@@ -3,9 +3,14 @@
 // through the window on the fake clock.
 #include "tests/ui/main/MainWindowFixture.h"
 #include "ui/main/QuitSignals.h"
+#include "ui/panels/QtPrompter.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
 #include <csignal>
 #include <filesystem>
+#include <sys/mount.h>
 
 namespace korvo::test {
 namespace {
@@ -198,6 +203,83 @@ TEST_F(MainWindowWireTest, UnplugDuringAnInstantRecordingFilesWhatWasRecorded)
     EXPECT_TRUE(std::filesystem::exists(scheduler->GetRecordedList().GetFirstRecord()->location));
 }
 
+// The music folder on a file system of its own, a few hundred KiB large,
+// which a WAV recording fills within seconds. It needs the right to mount
+// (the tests run as root); elsewhere the test is skipped.
+class FullDiskTest : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        std::filesystem::create_directories(folder);
+        mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=320k") == 0;
+        controller->GetPreferences()->SetMyMusicDir(folder);
+        controller->GetPreferences()->SetInstRecordFmt("WAV (Uncompressed)");
+        controller->GetPreferences()->SetInstRecordLoc(0);
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        if (mounted)
+            ::umount2(folder.c_str(), MNT_DETACH);
+    }
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+    // The engine ends the recording once the file system is full.
+    bool RecordUntilFull()
+    {
+        window->OnInstantRecord();
+        if (!controller->IsRecording())
+            return false;
+        QDeadlineTimer deadline(60000);
+        while (controller->IsRecording() && !deadline.hasExpired()) {
+            ui->drain();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        Settle();
+        return !controller->IsRecording();
+    }
+
+    const std::string folder = home / "Small";
+    bool mounted = false;
+};
+
+TEST_F(FullDiskTest, AFullDiskStopsTheRecordingWithAMessageAndRecIsThenRefusedNamingTheFolder)
+{
+    if (!mounted)
+        GTEST_SKIP() << "no right to mount a small file system";
+    ASSERT_TRUE(MakeWindow());
+    window->show();
+    ASSERT_TRUE(RecordUntilFull());
+    EXPECT_FALSE(window->IsRecordLatched());
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(
+        prompter.messages[0].text.rfind("Recording stopped: the disk holding " + folder + " is full.", 0), 0u)
+        << prompter.messages[0].text;
+    ASSERT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
+    const std::string kept = scheduler->GetRecordedList().GetFirstRecord()->location;
+    EXPECT_GT(std::filesystem::file_size(kept), 44u);
+    EXPECT_NE(prompter.messages[0].text.find(std::filesystem::path(kept).filename().string()),
+              std::string::npos);
+
+    // No room left: Rec is refused before a file is made, naming the folder.
+    const std::vector<std::string> before = Files();
+    prompter.messages.clear();
+    window->OnInstantRecord();
+    EXPECT_FALSE(controller->IsRecording());
+    EXPECT_FALSE(window->IsRecordLatched());
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_NE(prompter.messages[0].text.find("no room left to record in " + folder), std::string::npos)
+        << prompter.messages[0].text;
+    EXPECT_EQ(Files(), before);
+    EXPECT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
+}
+
 // A logout, a kill or a closed terminal ends the window program as Exit does:
 // the running recordings are finished with a whole header and filed.
 class QuitSignalTest : public MainWindowFixture, public ::testing::WithParamInterface<int> {};
@@ -240,6 +322,45 @@ TEST_P(QuitSignalTest, EndsLikeExitWithTheRecordingsFiled)
                           static_cast<std::uint32_t>(static_cast<unsigned char>(file[6])) << 16 |
                           static_cast<std::uint32_t>(static_cast<unsigned char>(file[7])) << 24;
     EXPECT_EQ(riffSize, file.size() - 8); // the header counts every byte written
+}
+
+// The start-up's "Recovered ..." message, or any modal dialog, is open when
+// the signal comes: the dialog ends as Cancel would and the program then
+// ends as Exit does, from the main loop.
+TEST_P(QuitSignalTest, EndsAnOpenModalDialogFirst)
+{
+    ASSERT_TRUE(MakeWindow());
+    window->show();
+    bool exited = false;
+    bool modalOpenAtExit = true;
+    QObject::connect(window.get(), &CMainDlg::ExitRequested, [&] {
+        exited = true;
+        modalOpenAtExit = QApplication::activeModalWidget() != nullptr;
+    });
+    CQuitSignals quitSignals(
+        [this](int) { ExitOutsideModalDialogs(window.get(), [this] { window->OnExit(); }); });
+    ASSERT_TRUE(quitSignals.IsValid());
+    ASSERT_TRUE(scheduler->AddEvent(Event("Jazz", kFriday1830 + 60, 30)));
+    clock.set(kFriday1830 + 61);
+    window->OnScheduleTimer();
+    ASSERT_TRUE(scheduler->IsRunning());
+
+    const int signal = GetParam();
+    QTimer::singleShot(0, [signal] { ::raise(signal); }); // runs inside the message's own loop
+    QtPrompter real;
+    real.SetOwner(window.get());
+    real.ShowMessage("Recovered recording Jazz (0:30).", "Korvo", MessageButtons::Ok,
+                     MessageIcon::Information);
+    // The message returned: the signal ended it.
+    ASSERT_TRUE(WaitUntil([&] { return exited; }));
+    EXPECT_FALSE(modalOpenAtExit);
+    EXPECT_FALSE(controller->IsRecording());
+    EXPECT_FALSE(scheduler->IsRunning());
+    CUiState saved;
+    ASSERT_EQ(saved.Load(home / "Schedule.ini"), S_OK);
+    CScheduler reloaded(host, clock);
+    reloaded.LoadSchedule(&saved);
+    EXPECT_EQ(reloaded.GetRecordedList().GetCount(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalTest, ::testing::Values(SIGTERM, SIGHUP),

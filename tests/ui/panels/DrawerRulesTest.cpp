@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,29 @@ TEST(DrawerColumnsTest, TitlesInTheirOrder)
                                         "Broadcast", "Location"}));
     EXPECT_EQ(std::vector<std::string>(RecordedColumnTitles().begin(), RecordedColumnTitles().end()),
               (std::vector<std::string>{"Event", "Date & Time", "Length", "Station", "Location"}));
+}
+
+TEST(DrawerColumnsTest, OnlyTheRecordingsLabelIsEditedInPlace)
+{
+    for (int column = -1; column <= kRecordedColumnCount; ++column)
+        EXPECT_EQ(RecordedCellEditable(column), column == 0) << column;
+}
+
+TEST(DrawerColumnsTest, LargeLookWidthsGrowFromTheStoredNormalPixelsAndStoreBackUnchanged)
+{
+    struct Case {
+        int stored;
+        int shownLarge;
+    } const cases[] = {{200, 300}, {100, 150}, {65, 98}, {150, 225}, {1, 2}, {0, 0}, {-5, -5}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShownColumnWidth(c.stored, false), c.stored);
+        EXPECT_EQ(ShownColumnWidth(c.stored, true), c.shownLarge) << c.stored;
+        EXPECT_EQ(StoredColumnWidth(c.shownLarge, true), c.stored) << c.stored;
+    }
+    // Opening and closing the large look any number of times keeps the width.
+    for (int stored = 0; stored <= 2000; ++stored)
+        ASSERT_EQ(StoredColumnWidth(ShownColumnWidth(stored, true), true), stored);
+    EXPECT_GT(ShownColumnWidth(std::numeric_limits<int>::max(), true), 0);
 }
 
 } // namespace

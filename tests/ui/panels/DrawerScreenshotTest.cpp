@@ -8,6 +8,7 @@
 #include "ui/skin/Colorref.h"
 
 #include <QImage>
+#include <algorithm>
 
 namespace korvo {
 namespace {
@@ -72,6 +73,32 @@ TEST_F(DrawerScreenshotTest, LargeLook)
     Fill();
     Shoot(ShowSchedule(), "schedule-drawer-large.png");
     Shoot(ShowRecorded(), "recorded-drawer-large.png");
+}
+
+// The large look shows every cell the normal look shows whole: its stored
+// column widths are pixels of the normal look.
+TEST_F(DrawerScreenshotTest, LargeLookCellsFitWhereTheNormalLookCellsFit)
+{
+    Fill();
+    using Fits = std::vector<bool>;
+    auto fits = [](QTreeWidget& list, int columns) {
+        Fits fit;
+        for (int column = 0; column < columns; ++column)
+            fit.push_back(static_cast<const QAbstractItemView&>(list).sizeHintForColumn(column) <=
+                          list.columnWidth(column));
+        return fit;
+    };
+    const Fits normalSchedule = fits(ShowSchedule().List(), 4);
+    const Fits normalRecorded = fits(ShowRecorded().List(), 4);
+    ASSERT_TRUE(std::count(normalSchedule.begin(), normalSchedule.end(), true) >= 3);
+
+    window->SetPanels(nullptr);
+    drawers.reset();
+    store.SetLargeGUI(true);
+    drawers = std::make_unique<CDrawerPanels>(*window, *controller, *scheduler, store, prompter, clock);
+    window->SetPanels(drawers.get());
+    EXPECT_EQ(fits(ShowSchedule().List(), 4), normalSchedule);
+    EXPECT_EQ(fits(ShowRecorded().List(), 4), normalRecorded);
 }
 
 TEST_F(DrawerScreenshotTest, EventDialog)

@@ -68,7 +68,11 @@ TEST_F(PreferencesDlgTest, SizeEstimateUsesTheBestQualityWhichCannotBeChanged)
     dialog.fields.bufferMinutes = 10240;
     dialog.fields.audioQuality = 0;
     dialog.InitDialog();
-    EXPECT_EQ(SizeText(), "(111709.1 MB)");
+    // More than the buffer keeps (32 bits at most, less on a fuller disk):
+    // the estimate says what is kept.
+    const std::string capped = SizeText().toStdString();
+    EXPECT_EQ(capped.rfind("(111709.1 MB, ", 0), 0u) << capped;
+    EXPECT_NE(capped.find(" MB kept)"), std::string::npos) << capped;
     EXPECT_EQ(dialog.fields.audioQuality, 3);
 }
 
@@ -228,6 +232,26 @@ TEST_F(PreferencesDlgTest, ACancelledCommandGoesBackToTheFormatChosenBefore)
     EXPECT_EQ(Formats()->currentText(), "Best (WMA 128 kbps)");
     EXPECT_EQ(dialog.fields.format, "Best (WMA 128 kbps)");
     EXPECT_EQ(preferences.GetFormats().size(), 4u);
+}
+
+TEST_F(PreferencesDlgTest, AFormatTheListCannotHoldIsRefusedWithAMessage)
+{
+    const CodecFormat* wav = engineFormats.Find("WAV Format");
+    dialog.SetFormatQuestions(
+        [wav] {
+            return std::optional<NewFormatAnswer>(NewFormatAnswer{std::string(1500, 'n'), wav});
+        },
+        {});
+    dialog.InitDialog();
+    Choose(Formats(), 4); // "Best (WMA 128 kbps)"
+    Choose(Formats(), 0);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, kFormatListFullText);
+    EXPECT_EQ(Formats()->currentText(), "Best (WMA 128 kbps)");
+    EXPECT_EQ(preferences.GetFormats().size(), 4u);
+    CPreferences reread;
+    EXPECT_GE(reread.LoadPreferences(), 0);
+    EXPECT_EQ(reread.GetFormats().size(), 4u);
 }
 
 TEST_F(PreferencesDlgTest, RemovingAFormatSelectsTheFirstFormat)

@@ -4,6 +4,7 @@
 #include "ui/panels/EventDialogRules.h"
 
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -19,6 +20,34 @@ TEST(PreferencesRules, SizeEstimateDividesSecondsByTheQualitysSecondsPerMegabyte
     EXPECT_EQ(FormatSizeEstimate(0, 3), "(0.0 MB)");
     // Minutes beyond what seconds in an int hold still give a number.
     EXPECT_EQ(FormatSizeEstimate(2147483647, 3), "(23427094330.9 MB)");
+}
+
+TEST(PreferencesRules, SizeEstimateSaysWhatTheBufferKeepsWhenItIsCapped)
+{
+    constexpr std::uint64_t kPlenty = std::uint64_t{1} << 50;
+    constexpr std::uint64_t kMegabyte = 1000 * 1024; // the estimate's megabyte
+    struct Case {
+        int minutes, quality;
+        std::uint64_t room;
+        const char* estimate;
+    } const cases[] = {
+        {30, 3, kPlenty, "(327.3 MB)"},
+        {10240, 3, kPlenty, "(111709.1 MB, 4194.3 MB kept)"},  // the engine's 32-bit size
+        {30, 3, 100 * kMegabyte, "(327.3 MB, 100.0 MB kept)"}, // the room on the cache disk
+        {30, 3, 0, "(327.3 MB, 1.0 MB kept)"},
+        {30, 0, 0, "(12.9 MB, 1.0 MB kept)"},
+        {0, 3, 0, "(0.0 MB)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatSizeEstimate(c.minutes, c.quality, c.room), c.estimate) << c.minutes << " " << c.room;
+
+    const std::string plain = SizeEstimateTip(30, 3, kPlenty);
+    EXPECT_NE(plain.find("leaves 10 % of that disk or 2 GB free, whichever is more"), std::string::npos)
+        << plain;
+    EXPECT_NE(plain.find("4294 MB"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("Now it keeps"), std::string::npos) << plain;
+    const std::string capped = SizeEstimateTip(30, 3, 100 * kMegabyte);
+    EXPECT_NE(capped.find("Now it keeps about 9 of the 30 minutes."), std::string::npos) << capped;
 }
 
 TEST(PreferencesRules, ReadLeadingIntTakesTheNumberTheTextBeginsWith)

@@ -4,7 +4,9 @@
 // a drag offers, and the buttons while a scheduled event records.
 
 #include "tests/ui/panels/DrawerFixture.h"
+#include "ui/panels/ScheduleDrawerRules.h"
 
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -201,6 +203,34 @@ TEST_F(RecordedDrawerTest, RenameMovesTheFileAndAFailedMoveKeepsTheOldNameAndPat
     other.LoadSchedule(&reread);
     ASSERT_EQ(other.GetRecordedList().GetCount(), 1u);
     EXPECT_EQ(other.GetRecordedList().GetFirstRecord()->location, newPath);
+}
+
+TEST_F(RecordedDrawerTest, OnlyTheLabelCellOpensAnEditorAndOtherCellsKeepTheRecordsValues)
+{
+    CSchedEvent* show = AddRecording("Morning Show", kFriday1830 - 7200);
+    CRecordedDrawer& drawer = ShowRecorded();
+    QTreeWidget& list = drawer.List();
+    QTreeWidgetItem* row = list.topLevelItem(0);
+    Select(list, {0});
+    const std::vector<std::string> cells = {row->text(1).toStdString(), row->text(2).toStdString(),
+                                            row->text(3).toStdString(), row->text(4).toStdString()};
+    auto editorOpen = [&] {
+        for (const QLineEdit* editor : list.viewport()->findChildren<QLineEdit*>())
+            if (editor->isVisible())
+                return true;
+        return false;
+    };
+    for (int column = 1; column < kRecordedColumnCount; ++column) {
+        list.editItem(row, column);
+        EXPECT_FALSE(editorOpen()) << column;
+    }
+    // A cell changed behind the editor's back shows the record again.
+    row->setText(2, "999 min");
+    EXPECT_EQ(row->text(2).toStdString(), cells[1]);
+    EXPECT_EQ(show->name, "Morning Show");
+
+    list.editItem(row, 0);
+    EXPECT_TRUE(editorOpen());
 }
 
 TEST_F(RecordedDrawerTest, DragOffersTheSelectedFilesThatExist)

@@ -74,32 +74,6 @@ TEST(TimeShiftPanelRules, NotificationsSetThePauseButton)
     }
 }
 
-TEST(TimeShiftPanelRules, OnlyTheEndOfAMoveSeeks)
-{
-    using C = Rules::ScrollCode;
-    for (C code : {C::EndTrack, C::LineUp, C::LineDown, C::ThumbPosition})
-        EXPECT_TRUE(Rules::CommitsPosition(code)) << static_cast<int>(code);
-    for (C code : {C::ThumbTrack, C::PageUp, C::PageDown, C::Top, C::Bottom})
-        EXPECT_FALSE(Rules::CommitsPosition(code)) << static_cast<int>(code);
-
-    struct Case {
-        C code, previous;
-        bool seeks;
-    } cases[] = {
-        {C::ThumbPosition, C::ThumbTrack, true}, // a drag ends
-        {C::EndTrack, C::ThumbPosition, false},  // ... and its button comes up
-        {C::EndTrack, C::PageDown, true},        // a paging click ends
-        {C::EndTrack, C::EndTrack, true},        // the wheel
-        {C::LineUp, C::LineUp, true},            // arrows
-        {C::LineDown, C::EndTrack, true},
-        {C::ThumbTrack, C::ThumbTrack, false},
-        {C::PageUp, C::EndTrack, false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Rules::SeeksAt(c.code, c.previous), c.seeks)
-            << static_cast<int>(c.code) << " after " << static_cast<int>(c.previous);
-}
-
 TEST(TimeShiftPanelRules, TipSaysHowFarBehindLiveOrWhereInTheFile)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();

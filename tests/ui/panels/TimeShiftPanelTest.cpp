@@ -290,6 +290,31 @@ TEST_F(TimeShiftPanelTest, EnabledStatesFollowTimeShiftConnectionAndPlayback)
     }
 }
 
+TEST_F(TimeShiftPanelTest, APauseIsReleasedWithWhatItPaused)
+{
+    struct Case {
+        const char* what;
+        bool timeShift, connected;
+    } const cases[] = {{"time shift switched off", false, true}, {"radio closed", true, false}};
+    for (const Case& c : cases) {
+        state.SetTimeShiftRecord(true);
+        target.connected = true;
+        target.playbackOpen = false;
+        MakePanel();
+        Pause().click();
+        Notify(NotifyCode::AudioPaused);
+        ASSERT_EQ(Pause().IsLatched(), 1) << c.what;
+        state.SetTimeShiftRecord(c.timeShift);
+        target.connected = c.connected;
+        panel->UpdateEnabled();
+        EXPECT_EQ(Pause().IsLatched(), 0) << c.what;
+        state.SetTimeShiftRecord(true);
+        target.connected = true;
+        panel->UpdateEnabled();
+        EXPECT_EQ(Pause().IsLatched(), 0) << c.what << ": playing again, unpaused";
+    }
+}
+
 TEST_F(TimeShiftPanelTest, StoppedPlaybackGreysPauseUntilTheNextUpdate)
 {
     state.SetTimeShiftRecord(false);

@@ -47,6 +47,13 @@ protected:
         button_->move(20, 30);
     }
 
+    // The window in the large look (1.5 x 1.375), the button growing with it.
+    void GrowWithLargeWindow()
+    {
+        window_.CreateSkinned(nullptr, true);
+        window_.GrowWithWindow(*button_);
+    }
+
     QColor ButtonCentre() { return PixelAt(Grab(window_), button_->geometry().center()); }
 
     SkinArtRegistry art_;
@@ -104,10 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST_F(BmpButtonTest, SetSkinSizesTheButtonToTheMaskTimesItsFactorsWithoutMovingIt)
+TEST_F(BmpButtonTest, SetSkinSizesTheButtonToTheMaskTimesTheWindowsScaleWithoutMovingIt)
 {
-    button_->scaleX = 1.5f;
-    button_->scaleY = 1.375f;
+    GrowWithLargeWindow();
     EXPECT_EQ(1, button_->SetSkin(kNormal, kPressed, 0, 0, kBigMask));
     EXPECT_EQ(QRect(20, 30, 51, 46), button_->geometry());
 }
@@ -171,14 +177,13 @@ TEST_F(BmpButtonTest, WindowBackgroundShowsWhereTheMaskIsBlack)
 
 TEST_F(BmpButtonTest, ScaledButtonStretchesPictureAndMaskTogether)
 {
-    button_->scaleX = 2.0f;
-    button_->scaleY = 2.0f;
+    GrowWithLargeWindow();
     ASSERT_EQ(1, button_->SetSkin(kNormal, kPressed, 0, 0, kHoleMask));
-    ASSERT_EQ(QSize(20, 20), button_->size());
+    ASSERT_EQ(QSize(15, 13), button_->size());
     window_.show();
     const QImage shot = Grab(window_);
-    EXPECT_EQ(SchemeColor(0), PixelAt(shot, QPoint(20 + 6, 30 + 6))); // the hole is 8 x 8 now
-    EXPECT_EQ(kNormalColor, PixelAt(shot, QPoint(20 + 15, 30 + 15)));
+    EXPECT_EQ(SchemeColor(0), PixelAt(shot, QPoint(20 + 4, 30 + 4))); // the hole is 6 x 5.5 now
+    EXPECT_EQ(kNormalColor, PixelAt(shot, QPoint(20 + 12, 30 + 10)));
 }
 
 TEST_F(BmpButtonTest, LatchedShowsPressedUntilUnlatched)
@@ -199,6 +204,30 @@ TEST_F(BmpButtonTest, LatchFollowsTheSignOfItsArgument)
     EXPECT_EQ(1, button_->IsLatched());
     button_->SetLatched(-1);
     EXPECT_EQ(0, button_->IsLatched());
+}
+
+// The latch is Qt's checked state, announced by toggled(); a click leaves it
+// to the owner.
+TEST_F(BmpButtonTest, LatchIsTheCheckedStateAndAClickLeavesIt)
+{
+    ASSERT_EQ(1, button_->SetSkin(kNormal, kPressed, 0, 0, kMask));
+    window_.show();
+    QSignalSpy toggled(button_, &QAbstractButton::toggled);
+    button_->SetLatched(1);
+    EXPECT_TRUE(button_->isCheckable());
+    EXPECT_TRUE(button_->isChecked());
+    ASSERT_EQ(1, toggled.count());
+    EXPECT_TRUE(toggled.at(0).at(0).toBool());
+
+    QSignalSpy clicked(button_, &QAbstractButton::clicked);
+    QTest::mouseClick(button_, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(1, clicked.count());
+    EXPECT_EQ(1, button_->IsLatched());
+    EXPECT_EQ(1, toggled.count());
+
+    button_->setChecked(false); // Qt's own setter is the same latch
+    EXPECT_EQ(0, button_->IsLatched());
+    EXPECT_EQ(kNormalColor, ButtonCentre());
 }
 
 TEST_F(BmpButtonTest, ClickedByMouseAndBySpaceBar)

@@ -56,10 +56,10 @@ void ExpectNear(QColor expected, QColor actual)
     EXPECT_NEAR(expected.blue(), actual.blue(), 2);
 }
 
-TEST_F(SkinBitmapTest, SetBitmapSizesWithTheFactorsWithoutMoving)
+TEST_F(SkinBitmapTest, SetBitmapSizesWithTheWindowsScaleWithoutMoving)
 {
-    bitmap_->scaleX = 1.5f;
-    bitmap_->scaleY = 1.375f;
+    window_.CreateSkinned(nullptr, true); // 1.5 x 1.375
+    window_.GrowWithWindow(*bitmap_);
     EXPECT_EQ(1, bitmap_->SetBitmap(kOther));
     EXPECT_EQ(QRect(30, 20, 51, 46), bitmap_->geometry());
 }

@@ -47,8 +47,7 @@ protected:
         record.SetSkin(large ? 212 : 250, large ? 291 : 290, 0, 0, large ? 210 : 248);
         record.SetLatched(1);
         Place(&close, 230, 3, 10, 9);
-        close.scaleX = scaleX;
-        close.scaleY = scaleY;
+        GrowWithWindow(close);
         close.SetSkin(198, 197, 0, 0, 199);
         Place(&pause, 120, 84, 22, 20);
         pause.SetSkin(large ? 224 : 261, large ? 223 : 260, 0, large ? 224 : 261, large ? 205 : 166);

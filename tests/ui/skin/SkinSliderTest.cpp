@@ -1,6 +1,6 @@
 // The skinned slider: thumb pictures and their failures, the thumb centred on
 // the thumb rectangle, the pressed thumb while held, the groove shown or never
-// shown, the swallowed key releases and the trackbar-like scroll codes.
+// shown, the swallowed key releases and the moved and committed reports.
 #include "ui/skin/SkinSlider.h"
 
 #include "tests/ui/skin/SkinFixtures.h"
@@ -223,80 +223,108 @@ TEST_F(SkinSliderTest, SwallowsKeyReleasesOfArrowsSpaceAndEscape)
     EXPECT_EQ(1, counter.releases);
 }
 
-using Codes = std::vector<int>;
+// What the slider reported, in order: 'm' for Moved, 'c' for Committed,
+// with the positions.
+struct Reports {
+    explicit Reports(CSkinSlider& slider)
+    {
+        QObject::connect(&slider, &CSkinSlider::Moved, &context,
+                         [this](int position) { Add('m', position); });
+        QObject::connect(&slider, &CSkinSlider::Committed, &context,
+                         [this](int position) { Add('c', position); });
+    }
+    void Add(char kind, int position)
+    {
+        kinds += kind;
+        positions.push_back(position);
+    }
+    QObject context; // the connections end with the reports
+    std::string kinds;
+    std::vector<int> positions;
+};
 
-Codes CodesOf(const QSignalSpy& spy)
-{
-    Codes codes;
-    for (const auto& arguments : spy)
-        codes.push_back(arguments.at(0).toInt());
-    return codes;
-}
-
-TEST_F(SkinSliderTest, DragReportsTrackingThenThePositionThenTheEnd)
+TEST_F(SkinSliderTest, DragMovesThenCommitsOnceWhereTheThumbWasLetGo)
 {
     ASSERT_EQ(1, slider_->SetThumbBitmaps(kThumb, kPressed, kMask));
     slider_->setValue(50);
     window_.show();
-    QSignalSpy scrolled(slider_, &CSkinSlider::Scrolled);
+    Reports reports(*slider_);
     const QPoint start = slider_->ThumbRect().center();
     SendMouse(QEvent::MouseButtonPress, start, Qt::LeftButton);
     SendMouse(QEvent::MouseMove, start + QPoint(20, 0), Qt::LeftButton);
     SendMouse(QEvent::MouseMove, start + QPoint(40, 0), Qt::LeftButton);
     EXPECT_TRUE(slider_->isSliderDown());
     SendMouse(QEvent::MouseButtonRelease, start + QPoint(40, 0), Qt::NoButton);
-    EXPECT_EQ((Codes{CSkinSlider::ThumbTrack, CSkinSlider::ThumbTrack, CSkinSlider::ThumbPosition,
-                     CSkinSlider::EndTrack}),
-              CodesOf(scrolled));
-    EXPECT_GT(scrolled.last().at(1).toInt(), 50);
-    EXPECT_EQ(scrolled.last().at(1).toInt(), slider_->value());
+    EXPECT_EQ("mmc", reports.kinds);
+    EXPECT_GT(reports.positions.back(), 50);
+    EXPECT_EQ(reports.positions[1], reports.positions.back());
+    EXPECT_EQ(reports.positions.back(), slider_->value());
     EXPECT_FALSE(slider_->isSliderDown());
 }
 
-TEST_F(SkinSliderTest, ClickBesideTheThumbPagesThenEnds)
+TEST_F(SkinSliderTest, ThumbHeldAndLetGoWithoutMovingCommitsOnce)
+{
+    ASSERT_EQ(1, slider_->SetThumbBitmaps(kThumb, kPressed, kMask));
+    slider_->setValue(50);
+    window_.show();
+    Reports reports(*slider_);
+    const QPoint start = slider_->ThumbRect().center();
+    SendMouse(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    SendMouse(QEvent::MouseButtonRelease, start, Qt::NoButton);
+    EXPECT_EQ("c", reports.kinds);
+    EXPECT_EQ(std::vector<int>{50}, reports.positions);
+}
+
+TEST_F(SkinSliderTest, ClickBesideTheThumbPagesThenCommits)
 {
     ASSERT_EQ(1, slider_->SetThumbBitmaps(kThumb, kPressed, kMask));
     slider_->setPageStep(10);
     slider_->setValue(50);
     window_.show();
-    QSignalSpy scrolled(slider_, &CSkinSlider::Scrolled);
+    Reports reports(*slider_);
     const QPoint right(slider_->width() - 5, slider_->height() / 2);
     SendMouse(QEvent::MouseButtonPress, right, Qt::LeftButton);
     SendMouse(QEvent::MouseButtonRelease, right, Qt::NoButton);
-    const Codes codes = CodesOf(scrolled);
-    ASSERT_EQ(2u, codes.size());
-    EXPECT_TRUE(codes[0] == CSkinSlider::PageDown || codes[0] == CSkinSlider::ThumbTrack);
-    EXPECT_EQ(CSkinSlider::EndTrack, codes[1]);
+    EXPECT_EQ("mc", reports.kinds);
     EXPECT_GT(slider_->value(), 50);
+    EXPECT_EQ(slider_->value(), reports.positions.back());
 }
 
-TEST_F(SkinSliderTest, KeysReportLineAndEndSteps)
+// Arrows commit each step; Page, Home and End move while the key is down and
+// commit when it comes up.
+TEST_F(SkinSliderTest, KeysCommitArrowsAtOnceAndOtherKeysOnRelease)
 {
-    slider_->setValue(50);
-    QSignalSpy scrolled(slider_, &CSkinSlider::Scrolled);
-    QTest::keyClick(slider_, Qt::Key_Right);
-    QTest::keyClick(slider_, Qt::Key_Left);
-    QTest::keyClick(slider_, Qt::Key_End);
-    QTest::keyClick(slider_, Qt::Key_Home);
-    EXPECT_EQ((Codes{CSkinSlider::LineDown, CSkinSlider::LineUp, CSkinSlider::Bottom, CSkinSlider::EndTrack,
-                     CSkinSlider::Top, CSkinSlider::EndTrack}),
-              CodesOf(scrolled));
-    EXPECT_EQ(0, slider_->value());
+    slider_->setPageStep(10);
+    struct Case {
+        Qt::Key key;
+        const char* kinds;
+        int position; // from 50
+    } cases[] = {
+        {Qt::Key_Right, "c", 51},     {Qt::Key_Left, "c", 49}, {Qt::Key_Up, "c", 51},
+        {Qt::Key_End, "mc", 100},     {Qt::Key_Home, "mc", 0}, {Qt::Key_PageUp, "mc", 60},
+        {Qt::Key_PageDown, "mc", 40},
+    };
+    for (const Case& c : cases) {
+        slider_->setValue(50);
+        Reports reports(*slider_);
+        QTest::keyClick(slider_, c.key);
+        EXPECT_EQ(c.kinds, reports.kinds) << c.key;
+        EXPECT_EQ(c.position, slider_->value()) << c.key;
+        EXPECT_EQ(c.position, reports.positions.back()) << c.key;
+    }
 }
 
-TEST_F(SkinSliderTest, WheelStepsThenEnds)
+TEST_F(SkinSliderTest, WheelCommitsOncePerTurn)
 {
     slider_->setValue(50);
-    QSignalSpy scrolled(slider_, &CSkinSlider::Scrolled);
+    Reports reports(*slider_);
     const QPoint at(10, 10);
     QWheelEvent wheel(at, slider_->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(slider_, &wheel);
-    const Codes codes = CodesOf(scrolled);
-    ASSERT_EQ(2u, codes.size());
-    EXPECT_EQ(slider_->value() > 50 ? CSkinSlider::LineDown : CSkinSlider::LineUp, codes[0]);
-    EXPECT_EQ(CSkinSlider::EndTrack, codes[1]);
+    EXPECT_EQ("c", reports.kinds);
     EXPECT_NE(50, slider_->value());
+    EXPECT_EQ(slider_->value(), reports.positions.back());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tests/ui/skin/SkinFixtures.h"
 #include "ui/skin/BmpButton.h"
 #include "ui/skin/SkinArt.h"
+#include "ui/skin/SkinBitmap.h"
 
 #include <QScreen>
 #include <QTest>
@@ -39,8 +40,7 @@ protected:
 TEST_F(SkinnedWindowTest, CreateSkinnedTakesFactorsAndFontFromTheDisplay)
 {
     Create(96, true);
-    EXPECT_FLOAT_EQ(1.5f, window_.scaleX);
-    EXPECT_FLOAT_EQ(1.375f, window_.scaleY);
+    EXPECT_EQ((SkinScale{1.5f, 1.375f}), window_.Scale());
     EXPECT_EQ(QStringLiteral("Arial"), window_.font().family());
     EXPECT_EQ(12, window_.font().pointSize());
     EXPECT_TRUE(window_.IsLargeGui());
@@ -50,8 +50,7 @@ TEST_F(SkinnedWindowTest, CreateSkinnedTakesFactorsAndFontFromTheDisplay)
 TEST_F(SkinnedWindowTest, UnknownResolutionKeepsFactorsOneEvenForTheLargeLook)
 {
     Create(144, true);
-    EXPECT_FLOAT_EQ(1.0f, window_.scaleX);
-    EXPECT_FLOAT_EQ(1.0f, window_.scaleY);
+    EXPECT_EQ(SkinScale{}, window_.Scale());
     EXPECT_EQ(QStringLiteral("MS Sans Serif"), window_.font().family());
 }
 
@@ -62,6 +61,33 @@ TEST_F(SkinnedWindowTest, ScreenResolutionIsReadWhenNoneIsGiven)
     ASSERT_NE(nullptr, screen);
     const int dpi = static_cast<int>(std::lround(screen->logicalDotsPerInchX()));
     EXPECT_EQ(ChooseTemplateMetrics(dpi, dpi, false), window_.Metrics());
+}
+
+// The window's scale reaches the controls that grow with it whether they were
+// named before the window was created, before their art was loaded or after;
+// the others keep the size of their art.
+TEST_F(SkinnedWindowTest, ControlsGrowWithTheWindowWhateverTheOrder)
+{
+    art_.Add(1, Solid(QSize(34, 34), Qt::red));
+    art_.Add(2, Solid(QSize(34, 34), Qt::white));
+    CBmpButton namedFirst(&window_), namedAfterArt(&window_), notGrown(&window_);
+    CSkinBitmap picture(&window_);
+    window_.GrowWithWindow(namedFirst);
+    Create(96, true);
+    for (CBmpButton* button : {&namedFirst, &namedAfterArt, &notGrown})
+        ASSERT_EQ(1, button->SetSkin(1, 0, 0, 0, 2));
+    ASSERT_EQ(1, picture.SetBitmap(1));
+    window_.GrowWithWindow(namedAfterArt);
+    window_.GrowWithWindow(picture);
+
+    EXPECT_EQ(QSize(51, 46), namedFirst.size());
+    EXPECT_EQ(QSize(51, 46), namedAfterArt.size());
+    EXPECT_EQ(QSize(51, 46), picture.size());
+    EXPECT_EQ(QSize(34, 34), notGrown.size());
+
+    Create(96, false); // the normal look again: the grown controls follow
+    EXPECT_EQ(QSize(34, 34), namedFirst.size());
+    EXPECT_EQ(QSize(34, 34), picture.size());
 }
 
 TEST_F(SkinnedWindowTest, MainWindowIsFramelessAndOwnedWindowsAreToolWindows)
