@@ -17,7 +17,7 @@ using wake::SystemdWakeTimer;
 using wake::WakeArranger;
 using wake::WakeWay;
 
-constexpr std::int64_t kDay = 24 * 60 * 60;
+constexpr std::int64_t kArrangerDay = 24 * 60 * 60;
 
 // The helper checks times against the real clock, so the test's clock
 // starts there and stands still.
@@ -47,7 +47,7 @@ TEST(WakeArranger, ArmsASystemdTimerReplacesItAndClearsIt)
     EXPECT_EQ(bus.Timers(), Timers{TimerFor(first)});
     EXPECT_EQ(arranger.WakeAt(), first - kWakeLeadSeconds);
 
-    const std::int64_t second = clock.now() + 2 * kDay;
+    const std::int64_t second = clock.now() + 2 * kArrangerDay;
     EXPECT_EQ(arranger.Arrange(second), WakeWay::SystemdTimer);
     EXPECT_EQ(bus.Timers(), Timers{TimerFor(second)});
 
@@ -105,7 +105,7 @@ TEST(WakeArranger, FallsBackToTheRtcHelperWhenSystemdCannotWake)
 
         // Further ahead than the RTC may be set: nothing armed yet, no alarm
         // left for the earlier time, and nothing to tell the user.
-        EXPECT_EQ(arranger.Arrange(clock.now() + 40 * kDay), WakeWay::None);
+        EXPECT_EQ(arranger.Arrange(clock.now() + 40 * kArrangerDay), WakeWay::None);
         EXPECT_EQ(bus.AlarmText(), "0\n");
         EXPECT_EQ(arranger.Arrange(first), WakeWay::RtcHelper);
 
