@@ -57,16 +57,29 @@ bool IsAbsolute(const std::string& path)
 //   program runs, so a recording there could never be found again);
 // - a folder: the file in it;
 // - anything else is a file name, given the extension unless it ends in it.
+namespace {
+
+// The format's extension with its dot, or nothing.
+std::string ExtensionOf(const CSchedEvent& event, IScheduleHost& host)
+{
+    if (!event.format)
+        return {};
+    const std::string ext = host.DefaultExtension(event.format->kind);
+    return ext.empty() ? std::string() : "." + ext;
+}
+
+} // namespace
+
+std::string CSchedEvent::RecordingFileName(IScheduleHost& host) const
+{
+    return SafeFileName(name) + FormatLocalTime(start, "_%a_%m_%d_%H_%M") + ExtensionOf(*this, host);
+}
+
 const std::string& CSchedEvent::GetRecordingPath(IScheduleHost& host)
 {
     recordingProblem.clear();
-    std::string extension;
-    if (format) {
-        const std::string ext = host.DefaultExtension(format->kind);
-        if (!ext.empty())
-            extension = "." + ext;
-    }
-    const std::string fileName = SafeFileName(name) + FormatLocalTime(start, "_%a_%m_%d_%H_%M") + extension;
+    const std::string extension = ExtensionOf(*this, host);
+    const std::string fileName = RecordingFileName(host);
 
     if (IsAbsolute(location) && GetFileStatus(location) == kPathWritable) {
         recordingPath = location;

@@ -64,6 +64,9 @@ public:
     // with the reason in recordingProblem, when there is no usable folder:
     // a recording never goes to the current folder.
     const std::string& GetRecordingPath(IScheduleHost& host);
+    // The file name a recording of this event gets in whatever folder holds
+    // it: the name, the start and the format's extension.
+    std::string RecordingFileName(IScheduleHost& host) const;
     // "Event: %s, %s,   %s": name, station label, start as
     // "%a, %m/%d @ %I:%M %p" in local time.
     std::string Describe(IScheduleHost& host) const;

@@ -75,9 +75,10 @@ TEST_F(ApplyingReports, ConvertsByTheRadiosBandAndAcceptsOnlyItsWindow)
         {"FM lower edge", kBandFM, 50, 7892, 0, 87900},
         {"FM just below (87887)", kBandFM, 50, 7891, 0, 99000},
         {"FM 87800", kBandFM, 50, 7884, 0, 99000},
-        {"FM upper edge", kBandFM, 50, 9492, 0, 107900},
-        {"FM just above (107912)", kBandFM, 50, 9493, 0, 99000},
-        {"FM 108000", kBandFM, 50, 9500, 0, 99000},
+        {"FM 107900", kBandFM, 50, 9492, 0, 107900},
+        {"FM upper edge (108000)", kBandFM, 50, 9500, 0, 108000},
+        {"FM just above (108012)", kBandFM, 50, 9501, 0, 99000},
+        {"FM 108100", kBandFM, 50, 9508, 0, 99000},
         {"the report's band code does not matter", kBandFM, 50, 8756, 1, 98700},
         {"AM 1000", kBandAM, 50, 1450, 1, 1000},
         {"AM lower edge", kBandAM, 0, 980, 1, 530},
@@ -135,10 +136,10 @@ TEST_F(ApplyingReports, TheFirstReportWithoutTheSeekBitEndsASeekOnce)
 
 TEST_F(ApplyingReports, SeekEndsEvenWhenTheFrequencyIsNotAccepted)
 {
-    radio.SetFrequency(107900);
+    radio.SetFrequency(108000);
     radio.SeekUp();
     recorder.heard.clear();
-    radio.OnStatusReport(Report(9500, false)); // 108000
+    radio.OnStatusReport(Report(9508, false)); // 108100, above the band
     EXPECT_EQ(recorder.Codes(), (std::vector<std::uint16_t>{NotifyCode::SearchComplete}));
     EXPECT_EQ(radio.GetSearchMode(), kSearchIdle);
 }

@@ -1,3 +1,4 @@
+#include "app/ScheduleTimer.h"
 #include "audio/CodecFormat.h"
 #include "platform/Clock.h"
 #include "schedule/ControllerScheduleHost.h"
@@ -89,9 +90,11 @@ protected:
         return event;
     }
 
+    // The schedule timer's next tick, as the window and korvoctl time it (one
+    // second into a minute, never within half a minute of the last tick).
     void NextMinute()
     {
-        clock.advance(60);
+        clock.set(clock.now() + MsUntilScheduleTick(clock, true) / 1000);
         scheduler->Tick();
         ui->drain();
     }

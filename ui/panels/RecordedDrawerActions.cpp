@@ -103,12 +103,10 @@ bool CRecordedDrawerActions::Rename(CSchedEvent& record, const std::string& newN
     const std::string oldName = record.name;
     const std::string oldLocation = record.location;
     const std::string oldPath = RecordFilePath(record, host_);
-    record.location.clear();
     record.name = newName;
-    // The file keeps its folder (a chosen file's record names no folder of
-    // its own); only its name follows the new event name.
-    const std::filesystem::path derived = record.GetRecordingPath(host_);
-    const std::string newPath = (std::filesystem::path(oldPath).parent_path() / derived.filename()).string();
+    // The file keeps its folder; only its name follows the new event name.
+    const std::string newPath =
+        (std::filesystem::path(oldPath).parent_path() / record.RecordingFileName(host_)).string();
     if (newPath != oldPath && !MoveFile(oldPath, newPath)) {
         record.name = oldName;
         record.location = oldLocation;
