@@ -64,7 +64,7 @@ RecordingTarget CAudioEngine::CurrentRecordingTarget() const
 HResult CAudioEngine::BuildRecordingBranch()
 {
     const RecordingTarget target = CurrentRecordingTarget();
-    if (target.kind != kFormatKindWav && target.kind != kFormatKindWma)
+    if (!IsKnownFormatKind(target.kind))
         return S_OK;
     if (!recordingBranch_)
         recordingBranch_ = std::make_unique<CRecordingBranch>(pcmdest::kFactoryName);

@@ -87,6 +87,13 @@ const std::vector<RecordFormat>& CPreferences::BuiltInFormats()
         {"Better (WMA 96 kbps)", " 96 kbps, 44 kHz, stereo CBR"},
         {"Best (WMA 128 kbps)", "128 kbps, 48 kHz, stereo CBR"},
         {"WAV (Uncompressed)", "WAV Format"},
+        // The open formats, after the four a stored list may already hold.
+        {"FLAC (Lossless)", "FLAC Format (lossless)"},
+        {"Opus 64 kbps", "Ogg Opus  64 kbps, 48 kHz, stereo"},
+        {"Opus 96 kbps", "Ogg Opus  96 kbps, 48 kHz, stereo"},
+        {"Opus 128 kbps", "Ogg Opus 128 kbps, 48 kHz, stereo"},
+        {"MP3 128 kbps", "MP3 128 kbps, 44 kHz, stereo CBR"},
+        {"MP3 192 kbps", "MP3 192 kbps, 44 kHz, stereo CBR"},
     };
     return formats;
 }

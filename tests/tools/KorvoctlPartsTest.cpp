@@ -431,8 +431,11 @@ TEST(KorvoctlOutput, TheFileNamesItsKindAndGetsOneExtension)
 {
     EXPECT_EQ(KindOfOutput("/r/show.wav"), kFormatKindWav);
     EXPECT_EQ(KindOfOutput("/r/show.wma"), kFormatKindWma);
+    EXPECT_EQ(KindOfOutput("/r/show.flac"), kFormatKindFlac);
+    EXPECT_EQ(KindOfOutput("/r/show.opus"), kFormatKindOpus);
+    EXPECT_EQ(KindOfOutput("/r/show.mp3"), kFormatKindMp3);
     EXPECT_FALSE(KindOfOutput("/r/show").has_value());
-    EXPECT_FALSE(KindOfOutput("/r/show.mp3").has_value());
+    EXPECT_FALSE(KindOfOutput("/r/show.ogg").has_value());
     EXPECT_FALSE(KindOfOutput(".wav").has_value()); // a name, not an extension
 
     EXPECT_EQ(OutputFile("/r/show.wav", "wav"), "/r/show.wav");

@@ -81,18 +81,19 @@ struct RecordRequest {
     bool force = false;
 };
 
-// The format of a ".wma" file when none was named: the instant-recording
-// format, else the engine's default, else the first, that records WMA.
-const CodecFormat* WmaFormat(CRadioController& controller)
+// The format of a file whose extension names `kind` when none was named:
+// the instant-recording format, else the engine's default, else the first,
+// that records that kind (for ".wav", "WAV Format").
+const CodecFormat* FormatOfKind(CRadioController& controller, int kind)
 {
     CPreferences& preferences = *controller.GetPreferences();
     for (const CodecFormat* f :
          {FindFormatByName(controller, preferences.GetInstRecordFmt()), controller.GetDefaultFormat()}) {
-        if (f && f->kind == kFormatKindWma)
+        if (f && f->kind == kind)
             return f;
     }
     for (const CodecFormat* f = controller.GetFormatList(); f; f = f->next) {
-        if (f->kind == kFormatKindWma)
+        if (f->kind == kind)
             return f;
     }
     return nullptr;
@@ -115,14 +116,14 @@ int ResolveOutput(CRadioController& controller, RecordRequest& request, const Co
     const std::string asked = ParseLocation(*request.output).path;
     const std::optional<int> kind = KindOfOutput(asked);
     if (!format && kind)
-        format = *kind == kFormatKindWav ? controller.FindFormat("WAV Format") : WmaFormat(controller);
+        format = FormatOfKind(controller, *kind);
     if (!format)
         format = InstantFormat(controller);
     if (!format)
         return UsageError("no recording format is available");
     if (kind && *kind != format->kind)
-        return UsageError("--output " + asked + " names a " + (*kind == kFormatKindWav ? "WAV" : "WMA") +
-                          " file, but the format " + FormatName(controller, format) + " is not");
+        return UsageError("--output " + asked + " names a " + KindName(*kind) + " file, but the format " +
+                          FormatName(controller, format) + " is not");
     request.output = OutputFile(asked, DefaultExtension(format->kind));
     std::error_code ec;
     if (std::filesystem::exists(*request.output, ec) && !request.force) {

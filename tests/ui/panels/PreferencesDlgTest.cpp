@@ -177,7 +177,7 @@ TEST_F(PreferencesDlgTest, FormatListStartsWithTheCommandsAndSelectsTheStoredFor
     dialog.fields.format = "WAV (Uncompressed)";
     dialog.InitDialog();
     QComboBox* formats = Formats();
-    ASSERT_EQ(formats->count(), 6);
+    ASSERT_EQ(formats->count(), 2 + static_cast<int>(CPreferences::BuiltInFormats().size()));
     EXPECT_EQ(formats->itemText(0), "New Format");
     EXPECT_EQ(formats->itemText(1), "Remove Format");
     EXPECT_EQ(formats->currentText(), "WAV (Uncompressed)");
@@ -231,7 +231,7 @@ TEST_F(PreferencesDlgTest, ACancelledCommandGoesBackToTheFormatChosenBefore)
     Choose(Formats(), 1);
     EXPECT_EQ(Formats()->currentText(), "Best (WMA 128 kbps)");
     EXPECT_EQ(dialog.fields.format, "Best (WMA 128 kbps)");
-    EXPECT_EQ(preferences.GetFormats().size(), 4u);
+    EXPECT_EQ(preferences.GetFormats().size(), CPreferences::BuiltInFormats().size());
 }
 
 TEST_F(PreferencesDlgTest, AFormatTheListCannotHoldIsRefusedWithAMessage)
@@ -248,10 +248,10 @@ TEST_F(PreferencesDlgTest, AFormatTheListCannotHoldIsRefusedWithAMessage)
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].text, kFormatListFullText);
     EXPECT_EQ(Formats()->currentText(), "Best (WMA 128 kbps)");
-    EXPECT_EQ(preferences.GetFormats().size(), 4u);
+    EXPECT_EQ(preferences.GetFormats().size(), CPreferences::BuiltInFormats().size());
     CPreferences reread;
     EXPECT_GE(reread.LoadPreferences(), 0);
-    EXPECT_EQ(reread.GetFormats().size(), 4u);
+    EXPECT_EQ(reread.GetFormats().size(), CPreferences::BuiltInFormats().size());
 }
 
 TEST_F(PreferencesDlgTest, RemovingAFormatSelectsTheFirstFormat)
@@ -259,7 +259,7 @@ TEST_F(PreferencesDlgTest, RemovingAFormatSelectsTheFirstFormat)
     dialog.SetFormatQuestions({}, [] { return std::optional<std::string>("Good (WMA 64 kbps)"); });
     dialog.InitDialog();
     Choose(Formats(), 1);
-    EXPECT_EQ(Formats()->count(), 5);
+    EXPECT_EQ(Formats()->count(), 1 + static_cast<int>(CPreferences::BuiltInFormats().size()));
     EXPECT_EQ(Formats()->currentIndex(), 2);
     EXPECT_EQ(dialog.fields.format, "Better (WMA 96 kbps)");
     CPreferences reread;
