@@ -5,6 +5,7 @@
 #include "audio/BroadcastServer.h"
 #include "audio/RecordingRepair.h"
 #include "audio/RecordingTags.h"
+#include "wavwriter/PcmDestFactory.h"
 #include "wavwriter/WaveHeaderRepair.h"
 
 #include <chrono>
@@ -56,6 +57,11 @@ HResult CRecordingWriter::BuildWav()
     g_object_set(sink, "location", target_.fileName.c_str(), "sync", FALSE, "async", FALSE, nullptr);
     if (!gst_element_link_many(appsrc_, convert, resample, capsfilter_, writerInput_, sink, nullptr))
         return E_FAIL;
+    // A writer other than ours (tests) may lack the RF64 room or the tags.
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(writerInput_), pcmdest::kPropLargeFile))
+        g_object_set(writerInput_, pcmdest::kPropLargeFile, TRUE, nullptr);
+    if (GST_IS_TAG_SETTER(writerInput_))
+        SetTags(writerInput_);
     return S_OK;
 }
 
