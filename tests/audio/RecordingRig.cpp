@@ -107,7 +107,7 @@ std::map<std::string, std::string> ProbeMedia(const std::string& pathOrUrl, int 
     int code = 0;
     const std::string out = RunCommand("timeout " + std::to_string(timeoutSeconds) +
                                            " ffprobe -v error -show_entries "
-                                           "stream=index,codec_type,codec_name,sample_rate,channels,bit_rate:"
+                                           "stream=index,codec_type,codec_name,sample_rate,channels,bit_rate:stream_tags:"
                                            "format=duration:format_tags -of default=nw=1 '" +
                                            pathOrUrl + "'",
                                        &code);

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sys/resource.h>
@@ -103,6 +104,94 @@ TEST_F(RecordingTest, EveryWmaFormatWritesOneStreamOfItsOwnSettingsWithTheTagsAn
         EXPECT_EQ("", DecodeErrors(file));
     }
     EXPECT_GE(index, 8);
+}
+
+// What the recorders hand every writer: WMA's three attributes and the
+// station and date the other formats carry as tags of their own.
+const AttributeList kShowAttributes = {{"Date", "2027-01-03T09:30:00"},
+                                       {"Station", "Jazz (101.1 FM)"},
+                                       {"Description", "Event: News, Jazz (101.1 FM)"},
+                                       {"Title", "News at nine"},
+                                       {"Author", "Korvo"}};
+
+TEST_F(RecordingTest, EveryOpenFormatWritesItsCodecWithTheTagsAndDecodesWithoutError)
+{
+    struct Expected {
+        std::string codec;
+        std::string date; // ID3v2 as id3mux writes it holds the year
+    };
+    const std::map<int, Expected> expected = {
+        {kFormatKindFlac, {"flac", "2027-01-03T09:30:00"}},
+        {kFormatKindOpus, {"opus", "2027-01-03T09:30:00"}},
+        {kFormatKindMp3, {"mp3", "2027"}},
+    };
+    CFormatList formats;
+    int index = 0;
+    for (const CodecFormat* f = formats.First(); f; f = f->next) {
+        if (f->kind == kFormatKindWav || f->kind == kFormatKindWma)
+            continue;
+        SCOPED_TRACE(f->description);
+        const std::string file = dir_ / ("open" + std::to_string(index++));
+        CRecordingBranch branch(pcmdest::kFactoryName);
+        Feed(branch, {f->kind, f->config, file, false, kShowAttributes}, 40); // 2 s
+        branch.Finish();
+
+        auto probe = ProbeMedia(file);
+        const Expected& e = expected.at(f->kind);
+        EXPECT_EQ("1", probe["streams"]);
+        EXPECT_EQ(e.codec, probe["stream.0.codec_name"]);
+        EXPECT_EQ(std::to_string(f->kind == kFormatKindOpus ? 48000 : 44100), probe["stream.0.sample_rate"]);
+        EXPECT_EQ("2", probe["stream.0.channels"]);
+        if (f->kind == kFormatKindMp3) // the rate over the length, which the Info frame is part of
+            EXPECT_NEAR(f->config.bitrate, std::stod(probe["stream.0.bit_rate"]), f->config.bitrate * 0.02);
+        EXPECT_NEAR(2.0, std::stod(probe["format.duration"]), 0.1);
+        EXPECT_EQ("News at nine", probe["tag.title"]);
+        EXPECT_EQ("Korvo", probe["tag.artist"]);
+        EXPECT_EQ("Event: News, Jazz (101.1 FM)", probe["tag.comment"]);
+        EXPECT_EQ("Jazz (101.1 FM)", probe["tag.station"]);
+        EXPECT_EQ(e.date, probe["tag.date"].substr(0, e.date.size()));
+        EXPECT_EQ("", DecodeErrors(file));
+    }
+    EXPECT_EQ(6, index);
+}
+
+// The WAV file's text fields sit in a LIST/INFO chunk between the format
+// and the samples, where every reader that walks the chunks finds them.
+TEST_F(RecordingTest, AWavFileCarriesTheTagsInItsInfoListAndStaysReadable)
+{
+    const std::string file = dir_ / "tagged.wav";
+    CRecordingBranch branch(pcmdest::kFactoryName);
+    std::uint64_t bytes = 0;
+    Feed(branch, {kFormatKindWav, {}, file, false, kShowAttributes}, 40, 440.0, &bytes);
+    branch.Finish();
+
+    const std::string content = ReadFile(file);
+    auto header = ParseWavHeader(content);
+    ASSERT_TRUE(header);
+    EXPECT_EQ((std::vector<std::string>{"JUNK", "fmt ", "LIST", "data"}), header->chunks);
+    EXPECT_EQ("News at nine", header->info["INAM"]);
+    EXPECT_EQ("Korvo", header->info["IART"]);
+    EXPECT_EQ("Jazz (101.1 FM)", header->info["ISRC"]);
+    EXPECT_EQ(0u, header->headerLength % 2);
+    EXPECT_EQ(bytes, header->dataLength);
+    EXPECT_EQ(content.size(), header->headerLength + header->dataLength);
+    EXPECT_EQ(content.size() - 8, header->riffSize);
+
+    auto probe = ProbeMedia(file);
+    EXPECT_EQ("News at nine", probe["tag.title"]);
+    EXPECT_EQ("Korvo", probe["tag.artist"]);
+    EXPECT_EQ("Event: News, Jazz (101.1 FM)", probe["tag.comment"]);
+    EXPECT_EQ("Jazz (101.1 FM)", probe["tag.isrc"]);
+    EXPECT_EQ("2027-01-03T09:30:00", probe["tag.date"].substr(0, 19));
+    EXPECT_EQ(std::to_string(bytes / 4), Soxi(file)["Samples"]);
+    EXPECT_EQ("", DecodeErrors(file));
+    int code = -1;
+    const std::string frames = RunCommand(
+        "python3 -c \"import wave,sys; w=wave.open(sys.argv[1]); print(w.getnframes(), w.getframerate())\" '" +
+            file + "'",
+        &code);
+    EXPECT_EQ(0, code);
+    EXPECT_EQ(std::to_string(bytes / 4) + " 44100\n", frames);
 }
 
 // The main graph is torn down and built anew (time shift, recording source,
