@@ -142,8 +142,9 @@ TEST_F(RecordingTest, EveryOpenFormatWritesItsCodecWithTheTagsAndDecodesWithoutE
         EXPECT_EQ(e.codec, probe["stream.0.codec_name"]);
         EXPECT_EQ(std::to_string(f->kind == kFormatKindOpus ? 48000 : 44100), probe["stream.0.sample_rate"]);
         EXPECT_EQ("2", probe["stream.0.channels"]);
-        if (f->kind == kFormatKindMp3) // the rate over the length, which the Info frame is part of
+        if (f->kind == kFormatKindMp3) { // the size over the length, which the Info frame is part of
             EXPECT_NEAR(f->config.bitrate, std::stod(probe["stream.0.bit_rate"]), f->config.bitrate * 0.02);
+        }
         EXPECT_NEAR(2.0, std::stod(probe["format.duration"]), 0.1);
         EXPECT_EQ("News at nine", probe["tag.title"]);
         EXPECT_EQ("Korvo", probe["tag.artist"]);
