@@ -1,5 +1,10 @@
 #include "audio/RecordingLength.h"
 
+#include "audio/FlacFile.h"
+#include "audio/MappedFile.h"
+#include "audio/Mp3File.h"
+#include "audio/OggFile.h"
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -80,6 +85,15 @@ std::optional<double> RecordingSeconds(const std::string& fileName)
         return WavSeconds(head);
     if (head.size() >= 16 && head[0] == 0x30 && head[1] == 0x26 && head[2] == 0xB2 && head[3] == 0x75)
         return AsfSeconds(head);
+    // The open formats give their length at the end of the file (Ogg) or
+    // need a walk through the frames: the whole file is read, mapped.
+    MappedFile whole(fileName, false);
+    if (head.size() >= 4 && std::memcmp(head.data(), "fLaC", 4) == 0)
+        return FlacSeconds(whole.Data(), whole.Size());
+    if (head.size() >= 4 && std::memcmp(head.data(), "OggS", 4) == 0)
+        return OggOpusSeconds(whole.Data(), whole.Size());
+    if (LooksLikeMp3(head.data(), head.size()))
+        return Mp3Seconds(whole.Data(), whole.Size());
     return std::nullopt;
 }
 
