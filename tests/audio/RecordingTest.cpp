@@ -3,18 +3,21 @@
 // the main graph, a full disk, and names the system cannot hold.
 #include "audio/FormatList.h"
 #include "audio/RecordingBranch.h"
+#include "audio/RecordingLength.h"
 #include "tests/audio/RecordingRig.h"
 #include "tests/support/TempDir.h"
 #include "tests/wavwriter/WavFileCheck.h"
 #include "wavwriter/PcmDestFactory.h"
+#include "wavwriter/WaveHeader.h"
 #include "wavwriter/WaveHeaderRepair.h"
 
 #include <climits>
 #include <condition_variable>
 #include <csignal>
 #include <filesystem>
-#include <map>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <mutex>
 #include <sys/resource.h>
 
@@ -170,9 +173,9 @@ TEST_F(RecordingTest, AWavFileCarriesTheTagsInItsInfoListAndStaysReadable)
     auto header = ParseWavHeader(content);
     ASSERT_TRUE(header);
     EXPECT_EQ((std::vector<std::string>{"JUNK", "fmt ", "LIST", "data"}), header->chunks);
-    EXPECT_EQ("News at nine", header->info["INAM"]);
-    EXPECT_EQ("Korvo", header->info["IART"]);
-    EXPECT_EQ("Jazz (101.1 FM)", header->info["ISRC"]);
+    EXPECT_EQ("News at nine", header->info.at("INAM"));
+    EXPECT_EQ("Korvo", header->info.at("IART"));
+    EXPECT_EQ("Jazz (101.1 FM)", header->info.at("ISRC"));
     EXPECT_EQ(0u, header->headerLength % 2);
     EXPECT_EQ(bytes, header->dataLength);
     EXPECT_EQ(content.size(), header->headerLength + header->dataLength);
@@ -187,10 +190,10 @@ TEST_F(RecordingTest, AWavFileCarriesTheTagsInItsInfoListAndStaysReadable)
     EXPECT_EQ(std::to_string(bytes / 4), Soxi(file)["Samples"]);
     EXPECT_EQ("", DecodeErrors(file));
     int code = -1;
-    const std::string frames = RunCommand(
-        "python3 -c \"import wave,sys; w=wave.open(sys.argv[1]); print(w.getnframes(), w.getframerate())\" '" +
-            file + "'",
-        &code);
+    const std::string frames = RunCommand("python3 -c \"import wave,sys; w=wave.open(sys.argv[1]); "
+                                          "print(w.getnframes(), w.getframerate())\" '" +
+                                              file + "'",
+                                          &code);
     EXPECT_EQ(0, code);
     EXPECT_EQ(std::to_string(bytes / 4) + " 44100\n", frames);
 }
@@ -348,6 +351,57 @@ TEST(RepairWavHeaderTest, LowersLengthsToTheWholeFramesOnDiskAndLeavesOtherFiles
     EXPECT_FALSE(RepairWavHeader(dir / "b.txt"));
     EXPECT_EQ("not a wave file at all, just text here", ReadFile(dir / "b.txt"));
     EXPECT_FALSE(RepairWavHeader("/dev/null"));
+}
+
+// The first 4 KiB of a file: the header of a large sparse recording.
+std::string ReadHead(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return head;
+}
+
+// A recording past 4 GiB, without writing 4 GiB: a sparse file behind the
+// header our writer starts with. The repair makes it RF64 (its JUNK chunk
+// becomes ds64), which ffprobe and sox read to the whole length.
+TEST(RepairWavHeaderTest, AFilePastFourGibibytesBecomesRf64)
+{
+    TempDir dir;
+    const std::string file = dir / "long.wav";
+    GstAudioInfo info;
+    gst_audio_info_set_format(&info, GST_AUDIO_FORMAT_S16LE, 44100, 2, nullptr);
+    const WaveHeaderLayout layout{BuildWaveFormat(info), BuildInfoList({{"INAM", "Long"}}), true};
+    const ByteBlock header = BuildWaveHeader(layout, 0);
+    WriteFile(dir / "long.wav", std::string(header.begin(), header.end()));
+    const std::uint64_t data = (std::uint64_t{5} << 30) + 2; // 5 GiB and half a frame
+    std::filesystem::resize_file(file, header.size() + data);
+
+    EXPECT_TRUE(RepairWavHeader(file));
+    const auto h = ParseWavHeader(ReadHead(file));
+    ASSERT_TRUE(h);
+    EXPECT_TRUE(h->rf64);
+    EXPECT_EQ((std::vector<std::string>{"ds64", "fmt ", "LIST", "data"}), h->chunks);
+    EXPECT_EQ(data - 2, h->dataLength64);
+    EXPECT_EQ(header.size() + data - 2 - 8, h->riffSize64);
+    EXPECT_EQ((data - 2) / 4, h->sampleCount64);
+    EXPECT_EQ("Long", h->info.at("INAM"));
+    EXPECT_EQ(std::to_string((data - 2) / 4), Soxi(file)["Samples"]);
+    EXPECT_EQ(std::to_string((data - 2) / 4), Ffprobe(file)["duration_ts"]);
+    EXPECT_NEAR(static_cast<double>(data - 2) / 176400, RecordingSeconds(file).value_or(0), 0.01);
+    EXPECT_FALSE(RepairWavHeader(file)); // already right
+
+    // Without the reserved room the header describes what 32 bits can.
+    WriteFile(dir / "plain.wav", std::string(header.begin(), header.end()).replace(12, 4, "JUNQ"));
+    std::filesystem::resize_file(dir / "plain.wav", header.size() + data);
+    EXPECT_TRUE(RepairWavHeader(dir / "plain.wav"));
+    const auto plain = ParseWavHeader(ReadHead(dir / "plain.wav"));
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->rf64);
+    EXPECT_EQ(0u, plain->dataLength % 4);
+    EXPECT_GT(std::uint64_t{plain->headerLength} + plain->dataLength, 0xFFFFFFFFull - 4);
+    EXPECT_LE(std::uint64_t{plain->riffSize}, 0xFFFFFFFFull);
 }
 
 } // namespace
