@@ -255,7 +255,12 @@ struct ErrorWait {
 
 TEST_F(RecordingTest, AFullDiskIsReportedAndTheWritersStopCleanly)
 {
-    for (const RecordingTarget& target : {Wav("/dev/full"), Wma("/dev/full", {128000, 48000, 2})}) {
+    const RecordingTarget targets[] = {Wav("/dev/full"),
+                                       Wma("/dev/full", {128000, 48000, 2}),
+                                       {kFormatKindFlac, {0, 44100, 2}, "/dev/full", false, {}},
+                                       {kFormatKindOpus, {64000, 48000, 2}, "/dev/full", false, {}},
+                                       {kFormatKindMp3, {192000, 44100, 2}, "/dev/full", false, {}}};
+    for (const RecordingTarget& target : targets) {
         SCOPED_TRACE(target.kind);
         CRecordingBranch branch(pcmdest::kFactoryName);
         FeedRig rig(-1, true);
