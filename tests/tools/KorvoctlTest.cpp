@@ -800,6 +800,53 @@ TEST_F(KorvoctlTest, OutputFilesKeepTheirNameAndAreNotOverwrittenUnasked)
     EXPECT_FALSE(std::filesystem::exists(home / "mixed.wav.wma"));
 }
 
+// The open formats by name (any case, a unique start) or by the extension
+// of --output, each file with its codec and the recording's tags; a list
+// stored before the open formats existed still offers them by name.
+TEST_F(KorvoctlTest, TheOpenFormatsRecordByNameOrByExtensionWithTheirTags)
+{
+    auto probe = [this](const std::string& path) {
+        Subprocess ffprobe("/usr/bin/env",
+                           {"ffprobe", "-v", "error", "-show_entries",
+                            "stream=codec_name:stream_tags=title,station:format_tags=title,station", "-of",
+                            "default=nw=1", path},
+                           Environment());
+        ffprobe.Wait(kTimeout);
+        return ffprobe.Out();
+    };
+    Result r = Run({"record", "--seconds", "1", "--format", "flac"});
+    ASSERT_EQ(r.code, kOk) << r.out << r.err;
+    std::string path = RecordedPath(r.out);
+    EXPECT_EQ(path.substr(path.size() - 5), ".flac");
+    std::string tags = probe(path);
+    EXPECT_TRUE(Contains(tags, "codec_name=flac")) << tags;
+    EXPECT_TRUE(Contains(tags, "TITLE=InstRecord")) << tags;
+    EXPECT_TRUE(Contains(tags, "STATION=") && Contains(tags, " FM)")) << tags;
+
+    r = Run({"record", "--seconds", "1", "--output", home / "news.mp3"});
+    ASSERT_EQ(r.code, kOk) << r.out << r.err;
+    EXPECT_EQ(RecordedPath(r.out), home / "news.mp3");
+    tags = probe(home / "news.mp3");
+    EXPECT_TRUE(Contains(tags, "codec_name=mp3")) << tags;
+    EXPECT_TRUE(Contains(tags, "title=InstRecord")) << tags;
+
+    r = Run({"record", "--seconds", "1", "--output", home / "talk.opus", "--format", "FLAC"});
+    EXPECT_EQ(r.code, kUsage);
+    EXPECT_TRUE(Contains(r.err, "names a Opus file")) << r.err;
+
+    // A format list of an earlier version: the stored list stays, the
+    // built-in open formats still answer to their names.
+    WriteFile(DataFile("Preferences.ini"), "CustomFormats: ((\"WAV (Uncompressed)\", \"WAV Format\") )\n");
+    r = Run({"formats"});
+    EXPECT_TRUE(Contains(r.out, "Opus 96 kbps")) << r.out;
+    r = Run({"record", "--seconds", "1", "--format", "opus 96", "--output", home / "talk"});
+    ASSERT_EQ(r.code, kOk) << r.out << r.err;
+    EXPECT_EQ(RecordedPath(r.out), home / "talk.opus");
+    EXPECT_TRUE(Contains(probe(home / "talk.opus"), "codec_name=opus"));
+    EXPECT_TRUE(Contains(ReadFile(DataFile("Preferences.ini")),
+                         "CustomFormats: ((\"WAV (Uncompressed)\", \"WAV Format\") )"));
+}
+
 // A damaged line in Preferences.ini costs only itself, even though every
 // command rewrites the file; the file as it was stays beside it.
 TEST_F(KorvoctlTest, ABadPreferencesLineCostsOnlyItself)
