@@ -7,7 +7,10 @@
 #include "ui/panels/EventDialog.h"
 #include "ui/skin/Colorref.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QImage>
+#include <QPainter>
 #include <algorithm>
 
 namespace korvo {
@@ -115,6 +118,41 @@ TEST_F(DrawerScreenshotTest, EventDialog)
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialog.grab().save(QString::fromStdString(Target("event-dialog.png")), "PNG"));
     dialog.hide();
+}
+
+// The event dialog with its format list open: the open formats below the
+// WMA and WAV entries. The list's window is painted over the dialog's
+// picture where it opened, so the shot needs no screen grab.
+TEST_F(DrawerScreenshotTest, EventDialogFormatList)
+{
+    CSchedEvent event(kFriday1830 + 3600);
+    event.name = "Jazz Hour";
+    event.duration = 60;
+    event.frequency = 98700;
+    CEventDialog dialog(*controller, prompter);
+    dialog.SetEvent(&event);
+    dialog.LoadFromEvent(event);
+    dialog.show();
+    QCoreApplication::processEvents();
+    auto* formats = dialog.findChild<QComboBox*>("1015");
+    ASSERT_NE(formats, nullptr);
+    EXPECT_GE(formats->findText("FLAC (Lossless)"), 0);
+    EXPECT_GE(formats->findText("MP3 192 kbps"), 0);
+    formats->showPopup();
+    QCoreApplication::processEvents();
+    QWidget* popup = formats->view()->window();
+    const QPoint at = popup->mapToGlobal(QPoint(0, 0)) - dialog.mapToGlobal(QPoint(0, 0));
+    const QRect area = QRect(QPoint(0, 0), dialog.size()).united(QRect(at, popup->size()));
+    QImage picture(area.size(), QImage::Format_RGB32);
+    picture.fill(dialog.palette().window().color());
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(-area.topLeft(), dialog.grab());
+        painter.drawPixmap(at - area.topLeft(), popup->grab());
+    }
+    formats->hidePopup();
+    dialog.hide();
+    EXPECT_TRUE(picture.save(QString::fromStdString(Target("event-dialog-formats.png")), "PNG"));
 }
 
 } // namespace
