@@ -1,5 +1,6 @@
 #include "audio/RecordingTags.h"
 
+#include <cstdio>
 #include <string_view>
 
 namespace korvo {
@@ -12,9 +13,18 @@ void AddStation(GstTagList* tags, const std::string& station)
     gst_tag_list_add(tags, GST_TAG_MERGE_REPLACE, GST_TAG_ORGANIZATION, station.c_str(), nullptr);
 }
 
+// The recorders give the local time without a zone ("2027-01-03T09:30:00"):
+// it is taken as local time, so the tag carries the zone it was heard in.
 void AddDate(GstTagList* tags, const std::string& iso)
 {
-    GstDateTime* when = gst_date_time_new_from_iso8601_string(iso.c_str());
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    char end = 0;
+    if (std::sscanf(iso.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &year, &month, &day, &hour, &minute, &second,
+                    &end) != 6 ||
+        month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59 || second < 0 || second > 59)
+        return;
+    GstDateTime* when = gst_date_time_new_local_time(year, month, day, hour, minute, second);
     if (!when)
         return;
     gst_tag_list_add(tags, GST_TAG_MERGE_REPLACE, GST_TAG_DATE_TIME, when, nullptr);

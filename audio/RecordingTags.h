@@ -15,8 +15,8 @@ namespace korvo {
 //   "Station"     → STATION (an extended comment: a Vorbis comment in FLAC
 //                   and Opus, a TXXX frame in MP3) and the organization
 //   "Date"        → date and time ("2027-01-03T09:30:00", local time)
-// Empty values and other names are not written; a date that does not read
-// as ISO 8601 is left out. Never null.
+// Empty values and other names are not written; a date that is not of that
+// form is left out. Never null.
 GstPtr<GstTagList> RecordingTags(const AttributeList& attributes);
 
 // The name an extended comment gives the station.

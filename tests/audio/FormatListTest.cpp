@@ -4,6 +4,7 @@
 
 #include "audio/HttpRequest.h"
 #include "audio/OpenFormats.h"
+#include "audio/RecordingTags.h"
 #include "audio/WmaEncoding.h"
 #include "settings/Preferences.h"
 
@@ -126,6 +127,40 @@ TEST(FormatListTest, AttributesBecomeArtistTitleAndComment)
     EXPECT_STREQ("D", value);
     g_free(value);
     EXPECT_EQ(3, gst_tag_list_n_tags(tags.get()));
+}
+
+TEST(RecordingTagsTest, StationAndDateJoinTheWmaAttributesAndOddDatesAreLeftOut)
+{
+    gst_init(nullptr, nullptr);
+    const GstPtr<GstTagList> tags = RecordingTags({{"Date", "2027-01-03T09:30:05"},
+                                                   {"Station", "Jazz (101.1 FM)"},
+                                                   {"Title", "T"},
+                                                   {"Author", ""},
+                                                   {"X", "Y"}});
+    auto text = [&](const char* tag) {
+        gchar* value = nullptr;
+        std::string out = gst_tag_list_get_string(tags.get(), tag, &value) && value ? value : "";
+        g_free(value);
+        return out;
+    };
+    EXPECT_EQ("T", text(GST_TAG_TITLE));
+    EXPECT_EQ("", text(GST_TAG_ARTIST)) << "an empty value is not written";
+    EXPECT_EQ("STATION=Jazz (101.1 FM)", text(GST_TAG_EXTENDED_COMMENT));
+    EXPECT_EQ("Jazz (101.1 FM)", text(GST_TAG_ORGANIZATION));
+    GstDateTime* when = nullptr;
+    ASSERT_TRUE(gst_tag_list_get_date_time(tags.get(), GST_TAG_DATE_TIME, &when));
+    EXPECT_EQ(2027, gst_date_time_get_year(when));
+    EXPECT_EQ(3, gst_date_time_get_day(when));
+    EXPECT_EQ(9, gst_date_time_get_hour(when));
+    EXPECT_EQ(5, gst_date_time_get_second(when));
+    gst_date_time_unref(when);
+    EXPECT_EQ(4, gst_tag_list_n_tags(tags.get()));
+
+    for (const char* odd : {"", "yesterday", "2027-13-03T09:30:00", "2027-01-03", "2027-01-03T25:00:00",
+                            "2027-01-03T09:30:00Z"}) {
+        const GstPtr<GstTagList> none = RecordingTags({{"Date", odd}});
+        EXPECT_EQ(0, gst_tag_list_n_tags(none.get())) << '"' << odd << '"';
+    }
 }
 
 TEST(HttpRequestTest, ParsesRequestHeadsAndChoosesTheAnswer)
