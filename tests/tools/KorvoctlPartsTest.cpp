@@ -414,7 +414,14 @@ TEST(KorvoctlFormats, NamesInAnyCaseAndUniquePrefixes)
         {"g", "Good (WMA 64 kbps)"},
         {"96 kbps, 44 kHz, stereo CBR", "Better (WMA 96 kbps)"},
         {"be", nullptr}, // Better or Best
-        {"mp3", nullptr},
+        {"flac", "FLAC (Lossless)"},
+        {"FLAC Format (lossless)", "FLAC (Lossless)"},
+        {"opus 96", "Opus 96 kbps"},
+        {"OPUS128", "Opus 128 kbps"},
+        {"ogg opus 64 kbps, 48 kHz, stereo", "Opus 64 kbps"},
+        {"mp3 19", "MP3 192 kbps"},
+        {"opus", nullptr}, // 64, 96 or 128
+        {"mp3", nullptr},  // 128 or 192
         {"", nullptr},
     };
     for (const auto& [asked, expected] : cases) {
