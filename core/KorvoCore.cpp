@@ -4,6 +4,8 @@
 #include "core/PowerMonitor.h"
 #include "schedule/Scheduler.h"
 
+#include <limits>
+
 namespace korvo {
 namespace {
 
@@ -109,6 +111,11 @@ void CKorvoCore::ReturnToLive()
 
 HResult CKorvoCore::ApplyVolume(std::int32_t volume)
 {
+    // A knob let go where its last move left it asks for nothing new; a
+    // muted radio is unmuted by any volume asked for.
+    std::int32_t now = std::numeric_limits<std::int32_t>::min(); // left so without a graph
+    if (!controller_.IsMuted() && Succeeded(controller_.GetVolume(now)) && now == volume)
+        return S_OK;
     return controller_.SetVolume(volume);
 }
 

@@ -84,7 +84,8 @@ public:
     // The time shift plays live again (a new station is heard at once).
     void ReturnToLive();
     // Sets the listening volume (hundredths of a decibel): heard, kept for
-    // the next start and announced once.
+    // the next start and announced once; the volume that plays already is
+    // not set again.
     HResult ApplyVolume(std::int32_t volume);
 
     // --- Instant recording ---------------------------------------------
