@@ -176,11 +176,26 @@ void CKorvoCore::UpdateSleepDelay()
         services_.power->SetSleepDelayed(controller_.IsRecording() || scheduler_.IsRunning());
 }
 
+void CKorvoCore::ReceiverRemoved()
+{
+    if (RadioOpen())
+        controller_.Close();
+    timers_.StopSchedule();
+    if (scheduler_.IsRunning())
+        scheduler_.StopCurrent();
+}
+
 void CKorvoCore::FinishRecordingsForExit()
 {
     if (instant_.IsRecording())
         StopInstantRecording();
-    scheduler_.InterruptCurrent();
+    EndEventsForExit(true);
+}
+
+void CKorvoCore::EndEventsForExit(bool interrupt)
+{
+    if (interrupt)
+        scheduler_.InterruptCurrent();
     for (int guard = 0; guard < kMostEventsEndedAtExit && scheduler_.IsRunning(); ++guard)
         scheduler_.StopCurrent();
 }

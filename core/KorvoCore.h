@@ -112,10 +112,18 @@ public:
     void Resume(bool openRadio);
     // Holds sleep off while a file is being written.
     void UpdateSleepDelay();
+    // The receiver was pulled out: radio and audio closed, the schedule
+    // timer stopped (it starts again when the receiver is back) and a
+    // running event cancelled.
+    void ReceiverRemoved();
     // Ends what is being recorded so it is filed before the schedule is
     // saved; a running event is interrupted as a crash would interrupt it
     // (its part filed, the rest recorded at the next start within its time).
     void FinishRecordingsForExit();
+    // Ends the running event, and any due event its end starts; with
+    // `interrupt` as a crash would (its part filed, the rest recorded at the
+    // next start within its time), else cancelled.
+    void EndEventsForExit(bool interrupt);
     // Timers stopped, recordings finished and filed, schedule saved, radio
     // and audio closed (which writes the settings).
     void Exit();

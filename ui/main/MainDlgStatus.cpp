@@ -240,15 +240,11 @@ void CMainDlg::OnDeviceChangeMessage(DeviceEvent event, const DeviceBroadcast* d
 
 void CMainDlg::OnDeviceRemoved()
 {
-    if (RadioOpen())
-        controller_.Close();
-    core_.Timers().StopSchedule();
+    core_.ReceiverRemoved();
+    recordingStarting_ = false;
     ShowMessage(MainMessages::kDisconnected);
     statusLine_ = MainMessages::kDisconnectedStatus;
     status_.setText(QString::fromLatin1(MainMessages::kDisconnectedStatus));
-    recordingStarting_ = false;
-    if (EventRunning())
-        scheduler_.StopCurrent();
     UpdateControlStates();
 }
 
