@@ -371,8 +371,7 @@ void CRadioController::SaveRadioState()
 
 void CRadioController::RestoreRadioState()
 {
-    SetBandAndFrequency(g_savedState.band, g_savedState.frequency);
-    Tune();
+    TuneTo(g_savedState.band, g_savedState.frequency);
     SetMute(g_savedState.muted);
     if (g_savedState.recordFromTimeShift != GetRecordFromTimeShift())
         SetRecordFromTimeShift(g_savedState.recordFromTimeShift);

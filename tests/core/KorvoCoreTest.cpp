@@ -5,6 +5,7 @@
 
 #include "core/KorvoCore.h"
 
+#include "core/QuitSignals.h"
 #include "notify/Attachment.h"
 #include "platform/Clock.h"
 #include "schedule/ControllerScheduleHost.h"
@@ -13,8 +14,11 @@
 #include "settings/AtomicFile.h"
 #include "settings/UiState.h"
 #include "tests/app/ControllerFixture.h"
+#include "tests/support/LockHolder.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace korvo::test {
@@ -220,6 +224,124 @@ TEST_F(KorvoCoreTest, SuspendFilesTheInstantRecording)
     const CSchedEvent* filed = scheduler.GetRecordedList().GetFirstRecord();
     EXPECT_EQ(filed->location, started.path);
     EXPECT_EQ(filed->duration, 2); // 90 s: a remainder above 29 s counts
+}
+
+} // namespace
+} // namespace korvo::test
+
+namespace korvo::test {
+namespace {
+
+// A sound card with no inputs: the receiver opens, its audio cannot.
+class NoInputsFactory final : public MediaFactory {
+public:
+    std::vector<std::string> ListAudioInputs() override { return {}; }
+    GstElement* CreateCaptureElement(const std::string&) override { return nullptr; }
+    GstElement* CreateRenderer() override { return nullptr; }
+    std::optional<std::vector<std::string>> ListInputs(const std::string&) override { return std::nullopt; }
+    HResult EnableInput(const std::string&, const std::string&) override { return E_FAIL; }
+};
+
+class RadioOpeningTest : public ControllerFixture {
+protected:
+    std::unique_ptr<CRadioController> ControllerWithoutAudio()
+    {
+        ControllerSeams seams;
+        seams.radio = UsbRadioSeams{std::make_shared<sim::SimHidTransport>(receiver),
+                                    std::make_shared<sim::SimDeviceWatcher>(receiver, ui), ui};
+        seams.media = std::make_shared<NoInputsFactory>();
+        seams.pluginFolders = {KORVO_PLUGIN_DIR};
+        return std::make_unique<CRadioController>(std::move(seams));
+    }
+
+    // Pop on 101.1 MHz is the stored station; the receiver stands elsewhere.
+    void StoreStation()
+    {
+        CPreferences stored;
+        stored.LoadPreferences();
+        stored.SetLastBand(kBandFM);
+        stored.SetLastFreq(kBandFM, 101100, -1);
+        ASSERT_EQ(stored.Save(), S_OK);
+    }
+};
+
+TEST_F(RadioOpeningTest, EachWayOpeningCanGoIsToldApart)
+{
+    struct Case {
+        const char* name;
+        bool withAudio;
+        bool allowNoAudio;
+        bool plugged;
+        RadioOpening how;
+        bool openAfter;
+        int tunedKHz; // 0: not looked at
+    };
+    const Case cases[] = {
+        {"radio and audio", true, false, true, RadioOpening::Opened, true, 101100},
+        {"no audio, tuning allowed", false, true, true, RadioOpening::TuningOnly, true, 101100},
+        {"no audio, audio needed", false, false, true, RadioOpening::NoAudio, false, 0},
+        {"no receiver", true, true, false, RadioOpening::NoReceiver, false, 0},
+    };
+    StoreStation();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        receiver->tuning()->set(true, 88100);
+        if (!c.plugged)
+            receiver->unplug();
+        std::unique_ptr<CRadioController> own = c.withAudio ? MakeController() : ControllerWithoutAudio();
+        const RadioOpenResult opened = OpenRadio(*own, c.allowNoAudio);
+        ui->drain();
+        EXPECT_EQ(opened.how, c.how);
+        EXPECT_EQ(own->IsConnected(), c.openAfter);
+        if (c.tunedKHz) {
+            EXPECT_EQ(receiver->frequencyKHz(), c.tunedKHz);
+        }
+        own->Close();
+        ui->drain();
+    }
+}
+
+TEST_F(RadioOpeningTest, AReceiverHeldByAnotherProgramIsSaidSo)
+{
+    LockHolder other("Korvo");
+    ASSERT_TRUE(other.acquired());
+    const RadioOpenResult opened = OpenRadio(*controller, true);
+    EXPECT_EQ(opened.how, RadioOpening::Held);
+    EXPECT_EQ(opened.result, ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(controller->IsConnected());
+}
+
+} // namespace
+} // namespace korvo::test
+
+namespace korvo::test {
+namespace {
+
+void EnsureApplication()
+{
+    static int argc = 1;
+    static char name[] = "korvo_core_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv); // lives as long as the test program
+}
+
+// The handler only writes into a pipe: the signal reaches the program on its
+// event loop, as a plain call with the signal's number.
+TEST(QuitSignalsTest, ASignalArrivesOnTheEventLoopWithItsNumber)
+{
+    EnsureApplication();
+    std::vector<int> heard;
+    {
+        CQuitSignals quitSignals([&heard](int signal) { heard.push_back(signal); });
+        ASSERT_TRUE(quitSignals.IsValid());
+        ASSERT_EQ(::raise(SIGHUP), 0);
+        EXPECT_TRUE(heard.empty());     // nothing runs inside the handler
+        QDeadlineTimer deadline(30000); // a bound, not a wait
+        while (heard.empty() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    EXPECT_EQ(heard, std::vector<int>{SIGHUP});
 }
 
 } // namespace

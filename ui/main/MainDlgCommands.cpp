@@ -275,7 +275,7 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* event)
 
 void CMainDlg::OnCloseToTray()
 {
-    if (EventRunning() || IsRecordLatched()) {
+    if (EventRunning() || core_.IsInstantRecording()) {
         ShowMessage(MainMessages::kCloseRefused);
         return;
     }
