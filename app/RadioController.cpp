@@ -126,17 +126,11 @@ HResult CRadioController::OpenEx(bool applyPreferences)
 void CRadioController::ApplyStoredStation()
 {
     SetFineTune(preferences_.GetFineTune());
-    // The band's stored preset index is taken first: the band change below
-    // stores the frequency again together with presetIndex_, which would
-    // otherwise overwrite the index before it is read.
-    int stored = 0;
-    preferences_.GetLastFreq(preferences_.GetLastBand(), stored, presetIndex_);
-    SetBand(preferences_.GetLastBand());
-    int frequency = 0;
-    preferences_.GetLastFreq(GetBand(), frequency, presetIndex_);
-    SetFrequency(frequency);
     SetSearchThreshold(preferences_.GetLastSearchThresh());
-    Tune();
+    const Band band = preferences_.GetLastBand();
+    int frequency = 0;
+    preferences_.GetLastFreq(band, frequency, presetIndex_);
+    TuneTo(band, frequency);
 }
 
 HResult CRadioController::TuneTo(Band band, int kHz)
