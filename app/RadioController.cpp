@@ -137,20 +137,23 @@ HResult CRadioController::TuneTo(Band band, int kHz)
 {
     const bool newBand = band != GetBand();
     // Quietly first: the receiver is sent the station before anyone hears
-    // of it, and the band change does not bring back the band's last
-    // frequency in between.
+    // of it.
     band_ = band;
     frequency_ = kHz;
     const HResult hr = Tune();
     if (ObserverCount() > 0) {
-        if (newBand) {
-            tuningPreset_ = true; // the frequency follows: no last one restored
+        if (newBand)
             Notify(new CBandNotification(band));
-            tuningPreset_ = false;
-        }
         Notify(new CFrequencyNotification(kHz));
     }
     return hr;
+}
+
+// A band on its own comes back at the frequency it was left on.
+void CRadioController::SetBand(Band band)
+{
+    CUsbRadio::SetBand(band);
+    SetFrequency(LastFrequencyOf(band));
 }
 
 void CRadioController::Close()
@@ -342,11 +345,8 @@ void CRadioController::Update(CNotification* notification)
         preferences_.SetLastFreq(GetBand(), valued->value, presetIndex_);
         saves_.Changed();
     } else if (notification->code == NotifyCode::BandChanged) {
-        const Band band = static_cast<Band>(valued->value);
-        preferences_.SetLastBand(band);
+        preferences_.SetLastBand(static_cast<Band>(valued->value));
         saves_.Changed();
-        if (!tuningPreset_)
-            SetFrequency(LastFrequencyOf(band));
     }
 }
 

@@ -50,6 +50,8 @@ public:
     // Radio side.
     HResult Open() override;
     void Close() override;
+    // The band, at the frequency it was last tuned to.
+    void SetBand(Band band) override;
     virtual HResult OpenEx(bool applyPreferences);
     // The stored station: fine tune, band, the band's last frequency (and
     // its preset), seek threshold, sent in one tune command. OpenEx(true)
@@ -108,7 +110,6 @@ private:
     std::shared_ptr<OneShotTimer> saveTimer_;
     CSaveCoalescer saves_;
     int presetIndex_ = -1;
-    bool tuningPreset_ = false;
 };
 
 // Frequency texts: FM in MHz ("%5.1f"), other bands in kHz ("%d"); the band's
