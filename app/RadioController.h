@@ -61,6 +61,8 @@ public:
     // (when it changed) and the frequency once each: what the receiver was
     // sent, stored before any window hears of it.
     HResult TuneTo(Band band, int kHz);
+    // The frequency `band` was last tuned to.
+    int LastFrequencyOf(Band band) const;
     virtual HResult EndPlayback();
     virtual void TunePreset(int index);
     virtual HResult EndRecording(bool alsoEndPlayback);
@@ -104,7 +106,6 @@ protected:
 
 private:
     void NotifyAudio(std::uint16_t code, std::int32_t value = 0);
-    int LastFrequencyOf(Band band) const;
 
     CPreferences preferences_;
     std::shared_ptr<OneShotTimer> saveTimer_;

@@ -83,8 +83,8 @@ void CKorvoCore::TuneTo(int kHz)
 
 void CKorvoCore::SwitchBand()
 {
-    controller_.SetBand(IsFmBand(controller_.GetBand()) ? kBandAM : kBandFM);
-    controller_.Tune();
+    const Band other = IsFmBand(controller_.GetBand()) ? kBandAM : kBandFM;
+    controller_.TuneTo(other, controller_.LastFrequencyOf(other));
     ReturnToLive();
 }
 

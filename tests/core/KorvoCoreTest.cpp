@@ -112,6 +112,42 @@ TEST_F(KorvoCoreTest, OneTuneIsAnnouncedOnceAndWrittenOnce)
     EXPECT_EQ(StoredFrequency(kBandFM), 101100);
 }
 
+// The band button and a preset tune in one command too: each change is
+// announced once, after the receiver has it, and written once.
+TEST_F(KorvoCoreTest, ABandSwitchAndAPresetTuneOnceEach)
+{
+    ASSERT_EQ(controller->GetBand(), kBandFM);
+    controller->SetPreset(3, 98500, "Talk"); // on FM, written at once
+    const int am = controller->LastFrequencyOf(kBandAM);
+    struct Case {
+        const char* what;
+        std::function<void(CKorvoCore&)> act;
+        int bandChanges;
+        int kHz;
+    };
+    const Case cases[] = {
+        {"to AM, where it was left", [](CKorvoCore& c) { c.SwitchBand(); }, 1, am},
+        {"a preset on FM", [](CKorvoCore& c) { c.TunePreset(3); }, 1, 98500},
+        {"back to AM", [](CKorvoCore& c) { c.SwitchBand(); }, 1, am},
+        {"the preset again", [](CKorvoCore& c) { c.TunePreset(3); }, 1, 98500},
+        {"the preset once more", [](CKorvoCore& c) { c.TunePreset(3); }, 0, 98500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        heard.heard.clear();
+        const std::uint64_t syncs = AtomicFileSyncCount();
+        c.act(core);
+        ui->drain();
+        ReportStatus();
+        EXPECT_EQ(heard.Count(NotifyCode::BandChanged), c.bandChanges);
+        EXPECT_EQ(heard.Count(NotifyCode::FrequencyChanged), 1);
+        EXPECT_EQ(receiver->frequencyKHz(), c.kHz);
+        EXPECT_EQ(controller->GetFrequency(), c.kHz);
+        ASSERT_TRUE(saveTimer->Fire());
+        EXPECT_EQ(WritesSince(syncs), 1u);
+    }
+}
+
 TEST_F(KorvoCoreTest, AVolumeDragIsHeardAtEveryStepAndWrittenOnce)
 {
     const std::uint64_t syncs = AtomicFileSyncCount();
