@@ -3,7 +3,9 @@
 // them) behind a live 44.1 kHz stereo tone, next to a bare gst-launch-1.0
 // pipeline of the same source and encoder into a file in the same run.
 // Prints each as a share of one core and ours as a ratio of the bare one
-// (target: at most 1.1).
+// (target: at most 1.1), and the ratio of the encoders alone: both less the
+// share of the same pipelines writing WAV into /dev/null, which is what
+// handing the audio from the main graph to the writers costs.
 //
 // Usage: recording_formats_cpu [seconds per run, default 20]
 #include "audio/FormatList.h"
@@ -43,7 +45,7 @@ std::string TempFile(const char* name)
 }
 
 // Share of one core our writers use for `seconds` of live audio.
-double OursPercent(const korvo::CodecFormat& format, double seconds)
+double OursPercent(const korvo::CodecFormat& format, double seconds, const std::string& file)
 {
     GstElement* pipeline =
         gst_parse_launch((std::string(kSource) + " ! tee name=t allow-not-linked=true").c_str(), nullptr);
@@ -96,11 +98,14 @@ double ProcessCpuSeconds(pid_t pid)
 // The same encoder in a bare pipeline of gst-launch-1.0, measured over the
 // same stretch: from one second after its start (settled, as ours) to the
 // end of the run.
-double BarePercent(const korvo::CodecFormat& format, double seconds)
+double BarePercent(const korvo::CodecFormat& format, double seconds, const std::string& file)
 {
-    const std::string rate = std::to_string(format.config.rate);
+    const std::string rate = std::to_string(format.config.rate ? format.config.rate : 44100);
     std::string encoder;
     switch (format.kind) {
+    case korvo::kFormatKindWav:
+        encoder = "wavenc";
+        break;
     case korvo::kFormatKindFlac:
         encoder = "flacenc";
         break;
@@ -152,19 +157,30 @@ int main(int argc, char** argv)
     if (!korvo::bench::LoadPlugin(std::string(KORVO_PLUGIN_DIR) + "/" + korvo::pcmdest::kPluginFileName))
         return 1;
     korvo::CFormatList formats;
-    std::printf(
-        "Live recording, %.0f s each: share of one core (ours / bare gst-launch), target ratio <= 1.1\n",
-        seconds);
+    // The feed's own share: the WAV writers (pcmdest; wavenc for the bare
+    // pipeline) into /dev/null, which encode nothing. Ours hands the audio
+    // from the main graph's tee to the writers' pipeline (queue, appsink,
+    // appsrc): a fixed cost every format pays, measured here once.
+    const korvo::CodecFormat* wav = formats.Find("WAV Format");
+    const double oursFeed = OursPercent(*wav, seconds, "/dev/null");
+    const double bareFeed = BarePercent(*wav, seconds, "/dev/null");
+    std::printf("Live recording, %.0f s each: share of one core, ours / bare gst-launch-1.0 (target <= 1.1)\n"
+                "feed alone (WAV into /dev/null): ours %.2f %%, bare %.2f %%\n",
+                seconds, oursFeed, bareFeed);
     int over = 0;
     for (const korvo::CodecFormat* f = formats.First(); f; f = f->next) {
         if (f->kind == korvo::kFormatKindWav || f->kind == korvo::kFormatKindWma)
             continue;
-        const double bare = BarePercent(*f, seconds);
-        const double ours = OursPercent(*f, seconds);
+        const double bare = BarePercent(*f, seconds, TempFile("korvo-bench-bare"));
+        const double ours = OursPercent(*f, seconds, TempFile("korvo-bench-ours"));
         const double ratio = bare > 0 ? ours / bare : 0;
+        // The encoder's own share, the feed's taken off both.
+        const double encoderRatio = bare - bareFeed > 0 ? (ours - oursFeed) / (bare - bareFeed) : 0;
         over += ratio > 1.1;
-        std::printf("%-36s ours %5.2f %%  bare %5.2f %%  ratio %.2f%s\n", f->description.c_str(), ours, bare,
-                    ratio, ratio > 1.1 ? "  (over target)" : "");
+        std::printf("%-36s ours %5.2f %%  bare %5.2f %%  ratio %.2f%s  encoder alone %.2f\n",
+                    f->description.c_str(), ours, bare, ratio, ratio > 1.1 ? " (over target)" : "",
+                    encoderRatio);
+        std::fflush(stdout);
     }
     std::remove(TempFile("korvo-bench-ours").c_str());
     std::remove(TempFile("korvo-bench-bare").c_str());
