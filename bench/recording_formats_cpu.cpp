@@ -52,11 +52,8 @@ double OursPercent(const korvo::CodecFormat& format, double seconds, const std::
     GstElement* tee = gst_bin_get_by_name(GST_BIN(pipeline), "t");
     GstPad* pad = gst_element_request_pad_simple(tee, "src_%u");
     korvo::CRecordingBranch branch(korvo::pcmdest::kFactoryName);
-    const korvo::RecordingTarget target{format.kind,
-                                        format.config,
-                                        TempFile("korvo-bench-ours"),
-                                        false,
-                                        {{"Title", "Bench"}, {"Author", "Korvo"}}};
+    const korvo::RecordingTarget target{
+        format.kind, format.config, file, false, {{"Title", "Bench"}, {"Author", "Korvo"}}};
     double percent = -1;
     if (korvo::Succeeded(branch.Build(pipeline, pad, target))) {
         gst_element_set_state(pipeline, GST_STATE_PLAYING);
@@ -118,9 +115,9 @@ double BarePercent(const korvo::CodecFormat& format, double seconds, const std::
             " ! xingmux ! id3mux";
         break;
     }
-    const std::string description =
-        std::string(kSource) + " ! audioconvert ! audioresample ! audio/x-raw,rate=" + rate +
-        ",channels=2 ! " + encoder + " ! filesink location=" + TempFile("korvo-bench-bare");
+    const std::string description = std::string(kSource) +
+                                    " ! audioconvert ! audioresample ! audio/x-raw,rate=" + rate +
+                                    ",channels=2 ! " + encoder + " ! filesink location=" + file;
     std::vector<std::string> words{"gst-launch-1.0", "-q", "-e"};
     for (std::size_t at = 0; at < description.size();) {
         const std::size_t space = description.find(' ', at);
