@@ -4,13 +4,12 @@
 // own folder; the test checks the lists sit on the dial-blue well.
 
 #include "tests/ui/panels/DrawerFixture.h"
+#include "tests/ui/panels/OpenListShot.h"
 #include "ui/panels/EventDialog.h"
 #include "ui/skin/Colorref.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QImage>
-#include <QPainter>
 #include <algorithm>
 
 namespace korvo {
@@ -121,8 +120,7 @@ TEST_F(DrawerScreenshotTest, EventDialog)
 }
 
 // The event dialog with its format list open: the open formats below the
-// WMA and WAV entries. The list's window is painted over the dialog's
-// picture where it opened, so the shot needs no screen grab.
+// WMA and WAV entries.
 TEST_F(DrawerScreenshotTest, EventDialogFormatList)
 {
     CSchedEvent event(kFriday1830 + 3600);
@@ -138,19 +136,7 @@ TEST_F(DrawerScreenshotTest, EventDialogFormatList)
     ASSERT_NE(formats, nullptr);
     EXPECT_GE(formats->findText("FLAC (Lossless)"), 0);
     EXPECT_GE(formats->findText("MP3 192 kbps"), 0);
-    formats->showPopup();
-    QCoreApplication::processEvents();
-    QWidget* popup = formats->view()->window();
-    const QPoint at = popup->mapToGlobal(QPoint(0, 0)) - dialog.mapToGlobal(QPoint(0, 0));
-    const QRect area = QRect(QPoint(0, 0), dialog.size()).united(QRect(at, popup->size()));
-    QImage picture(area.size(), QImage::Format_RGB32);
-    picture.fill(dialog.palette().window().color());
-    {
-        QPainter painter(&picture);
-        painter.drawPixmap(-area.topLeft(), dialog.grab());
-        painter.drawPixmap(at - area.topLeft(), popup->grab());
-    }
-    formats->hidePopup();
+    const QImage picture = test::GrabWithOpenList(dialog, *formats);
     dialog.hide();
     EXPECT_TRUE(picture.save(QString::fromStdString(Target("event-dialog-formats.png")), "PNG"));
 }

@@ -5,6 +5,7 @@
 #include "settings/UiState.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/panels/OpenListShot.h"
 #include "ui/panels/SelectorCombos.h"
 
 #include <QApplication>
@@ -291,6 +292,22 @@ TEST_F(PreferencesDlgTest, Screenshot)
         EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
     for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
         EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+}
+
+// The instant-record format list open, for the documentation: the open
+// formats follow the WMA and WAV entries. Saved in $KORVO_SCREENSHOT_DIR
+// when set (scripts/screenshots), else in the test's folder.
+TEST_F(PreferencesDlgTest, FormatListScreenshot)
+{
+    dialog.InitDialog();
+    dialog.show();
+    QCoreApplication::processEvents();
+    ASSERT_GE(Formats()->findText("Opus 96 kbps"), 0);
+    const QImage picture = test::GrabWithOpenList(dialog, *Formats());
+    const QByteArray dir = qgetenv("KORVO_SCREENSHOT_DIR");
+    const std::string folder = dir.isEmpty() ? std::filesystem::current_path().string() : dir.toStdString();
+    EXPECT_TRUE(picture.save(QString::fromStdString(folder + "/preferences-formats.png"), "PNG"));
+    EXPECT_GT(picture.height(), dialog.height() / 2);
 }
 
 // Plays one action on each preferences dialog as it is shown, after the
