@@ -6,6 +6,7 @@
 #include "audio/CircBufControl.h"
 #include "audio/FormatList.h"
 #include "audio/GstPtr.h"
+#include "audio/ListeningPage.h"
 #include "audio/MediaFactory.h"
 
 #include <memory>
@@ -75,6 +76,9 @@ public:
     HResult StopRecording() override;
     void SetBroadcastPort(std::uint32_t port) override;
     std::uint32_t GetBroadcastPort() const override;
+    // What the broadcast's listening page shows (station, frequency, the
+    // recording); kept for broadcasts started later.
+    void SetBroadcastStatus(const BroadcastStatus& status);
     bool IsTimeShiftOn() const override;
     void SetTimeShiftQuality(int index) override;
     int GetTimeShiftQuality() const override;
@@ -233,6 +237,7 @@ private:
     // the writers it serves, so it is declared first.
     CFormatList formats_;
     std::unique_ptr<CBroadcastServer> broadcastServer_;
+    BroadcastStatus broadcastStatus_;
     std::unique_ptr<CRecordingBranch> recordingBranch_;
     bool startingRecording_ = false; // StartRecording is building its branch
     std::unique_ptr<CPlaybackGraph> playback_;

@@ -83,6 +83,11 @@ HResult CAudioEngine::BuildRecordingBranch()
     writer->SetErrorCallback([wake = MakeWake()] { wake(); });
     if (broadcastServer_)
         broadcastServer_->SetSink(writer->NetworkSink());
+    // The open-format streams encode the captured audio themselves.
+    if (target.broadcast && broadcastServer_)
+        recordingBranch_->SetAudioTap([server = broadcastServer_.get()](GstSample* s) { server->PushAudio(s); });
+    else
+        recordingBranch_->SetAudioTap({});
     return S_OK;
 }
 
@@ -95,6 +100,7 @@ HResult CAudioEngine::AttachNetworkSink()
         broadcastServer_ = std::make_unique<CBroadcastServer>();
     if (broadcastServer_->IsOpen())
         return S_OK;
+    broadcastServer_->SetStatus(broadcastStatus_);
     std::uint32_t port = broadcastPort_;
     const HResult hr = broadcastServer_->Open(port);
     if (Succeeded(hr))
@@ -125,6 +131,13 @@ void CAudioEngine::FinishRecording()
         broadcastServer_->Close();
         broadcastServer_->SetSink(nullptr);
     }
+}
+
+void CAudioEngine::SetBroadcastStatus(const BroadcastStatus& status)
+{
+    broadcastStatus_ = status;
+    if (broadcastServer_)
+        broadcastServer_->SetStatus(status);
 }
 
 const CRecordingWriter* CAudioEngine::RecordingWriter() const
