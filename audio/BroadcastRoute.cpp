@@ -52,7 +52,8 @@ bool AcceptsHtml(std::string_view accept)
         const auto semicolon = range.find(';');
         const std::string type = Lower(Trim(range.substr(0, semicolon)));
         if ((type == "text/html" || type == "application/xhtml+xml") &&
-            QualityAboveZero(semicolon == std::string_view::npos ? std::string_view() : range.substr(semicolon + 1)))
+            QualityAboveZero(semicolon == std::string_view::npos ? std::string_view()
+                                                                 : range.substr(semicolon + 1)))
             return true;
         if (comma == std::string_view::npos)
             break;

@@ -8,14 +8,14 @@ struct HttpRequest;
 
 // What the broadcast port serves for a request.
 enum class BroadcastRoute {
-    WmaStream,   // "/" for players: the stream every earlier client gets
-    OpusStream,  // "/live.opus"
-    Mp3Stream,   // "/live.mp3"
-    Page,        // "/" for browsers: the listening page
-    PageStyle,   // "/listen.css"
-    PageScript,  // "/listen.js"
-    Status,      // "/status.json"
-    Events,      // "/events": the status as Server-Sent Events
+    WmaStream,  // "/" for players: the stream every earlier client gets
+    OpusStream, // "/live.opus"
+    Mp3Stream,  // "/live.mp3"
+    Page,       // "/" for browsers: the listening page
+    PageStyle,  // "/listen.css"
+    PageScript, // "/listen.js"
+    Status,     // "/status.json"
+    Events,     // "/events": the status as Server-Sent Events
     NotFound,
     MethodNotAllowed,
 };

@@ -291,11 +291,12 @@ void CBroadcastServer::OnClientRemoved(GstElement*, gint fd, gpointer self)
         CloseFd(fd);
 }
 
-bool CBroadcastServer::WaitForLiveStream(LiveFormat format, bool running, std::chrono::milliseconds timeout) const
+bool CBroadcastServer::WaitForLiveStream(LiveFormat format, bool running,
+                                         std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(mutex_);
-    return listenersChanged_.wait_for(lock, timeout,
-                                      [&] { return (streams_[StreamOf(format)].sink != nullptr) == running; });
+    return listenersChanged_.wait_for(
+        lock, timeout, [&] { return (streams_[StreamOf(format)].sink != nullptr) == running; });
 }
 
 void CBroadcastServer::PushAudio(GstSample* sample)
@@ -687,9 +688,8 @@ void CBroadcastServer::HandOver(int fd, std::size_t stream)
         return;
     }
     ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kListenerSendBuffer, sizeof kListenerSendBuffer);
-    const std::string head = stream == kWmaStream
-                                 ? HttpResponseHead(200)
-                                 : HttpOkHead(LiveContentTypeOf(kLiveFormats[stream - 1]));
+    const std::string head = stream == kWmaStream ? HttpResponseHead(200)
+                                                  : HttpOkHead(LiveContentTypeOf(kLiveFormats[stream - 1]));
     if (!SendAll(fd, head + "\r\n")) {
         bool ours = false;
         {

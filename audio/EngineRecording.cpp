@@ -85,7 +85,8 @@ HResult CAudioEngine::BuildRecordingBranch()
         broadcastServer_->SetSink(writer->NetworkSink());
     // The open-format streams encode the captured audio themselves.
     if (target.broadcast && broadcastServer_)
-        recordingBranch_->SetAudioTap([server = broadcastServer_.get()](GstSample* s) { server->PushAudio(s); });
+        recordingBranch_->SetAudioTap(
+            [server = broadcastServer_.get()](GstSample* s) { server->PushAudio(s); });
     else
         recordingBranch_->SetAudioTap({});
     return S_OK;

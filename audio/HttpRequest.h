@@ -38,6 +38,7 @@ std::string HttpErrorResponse(int status);
 // The head of a 200 answer with `contentType` and, for a body of known
 // size, its length (-1: none, the body runs until the close). `extra` is
 // more header lines, each ending in CRLF.
-std::string HttpOkHead(std::string_view contentType, long long contentLength = -1, std::string_view extra = {});
+std::string HttpOkHead(std::string_view contentType, long long contentLength = -1,
+                       std::string_view extra = {});
 
 } // namespace korvo

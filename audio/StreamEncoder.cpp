@@ -65,13 +65,14 @@ HResult CStreamEncoder::Start()
     sink_ = Add("multifdsink", "Network Sink");
     HResult hr = appsrc && convert && resample && sink_ ? S_OK : E_FAIL;
     if (Succeeded(hr)) {
-        g_object_set(appsrc, "is-live", TRUE, "format", GST_FORMAT_TIME, "max-bytes", kMaxQueuedBytes, "block",
-                     FALSE, nullptr);
+        g_object_set(appsrc, "is-live", TRUE, "format", GST_FORMAT_TIME, "max-bytes", kMaxQueuedBytes,
+                     "block", FALSE, nullptr);
         gst_app_src_set_leaky_type(GST_APP_SRC(appsrc), GST_APP_LEAKY_TYPE_DOWNSTREAM);
         CBroadcastServer::ConfigureSink(sink_);
         hr = gst_element_link_many(appsrc, convert, resample, nullptr) ? BuildEncoder(resample) : E_FAIL;
     }
-    if (Succeeded(hr) && gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+    if (Succeeded(hr) &&
+        gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         hr = E_FAIL;
     if (Failed(hr)) {
         gst_element_set_state(pipeline_.get(), GST_STATE_NULL);

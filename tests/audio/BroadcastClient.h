@@ -121,7 +121,6 @@ private:
     std::string received_;
 };
 
-
 inline std::string StatusLine(const std::string& head)
 {
     return head.substr(0, head.find("\r\n"));

@@ -2,6 +2,7 @@
 // graph: ffprobe reads the stream, wrong requests get their answers, the
 // listener limit holds, and a slow or broken listener disturbs nobody.
 #include "audio/BroadcastServer.h"
+#include "audio/ListeningPage.h"
 #include "audio/RecordingBranch.h"
 #include "tests/audio/BroadcastClient.h"
 #include "tests/audio/RecordingRig.h"
@@ -17,6 +18,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace korvo::test {
 namespace {
@@ -95,6 +97,10 @@ TEST_F(BroadcastTest, WrongRequestsGetTheirAnswers)
         {"POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 405 Method Not Allowed"},
         {"PUT / HTTP/1.1\r\n\r\n", "HTTP/1.1 405 Method Not Allowed"},
         {"GET /other HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found"},
+        {"GET /live.ogg HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found"},
+        {"POST /live.opus HTTP/1.1\r\n\r\n", "HTTP/1.1 405 Method Not Allowed"},
+        {"DELETE /status.json HTTP/1.1\r\n\r\n", "HTTP/1.1 405 Method Not Allowed"},
+        {"HEAD /status.json HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK"},
         {"GET / SPDY/3\r\n\r\n", "HTTP/1.1 400 Bad Request"},
         {"hello\r\n\r\n", "HTTP/1.1 400 Bad Request"},
         {"GET / HTTP/1.1\r\n" + std::string(9000, 'x'), "HTTP/1.1 400 Bad Request"},
@@ -255,6 +261,100 @@ TEST_F(BroadcastTest, TheStreamDecodesWithoutErrorToItsEnd)
     WriteFile(file, stream);
     EXPECT_GT(stream.size(), 10000u);
     EXPECT_EQ("", DecodeErrors(file));
+}
+
+constexpr const char* kBrowserAccept =
+    "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,image/avif,image/webp,*/*;q=0.8\r\n";
+
+// The listening page and its files come with their types and a strict
+// policy; whatever the request holds, the answer is the same bytes.
+TEST_F(BroadcastTest, ABrowserGetsTheListeningPageWithAStrictPolicy)
+{
+    Start();
+    const std::string base = "GET / HTTP/1.1\r\nHost: radio\r\n" + std::string(kBrowserAccept) + "\r\n";
+    Client page(port_);
+    page.Send(base);
+    const std::string head = page.ReadHead();
+    const std::string body = page.ReadToEnd();
+    EXPECT_EQ("HTTP/1.1 200 OK", StatusLine(head));
+    EXPECT_NE(std::string::npos, head.find("Content-Type: text/html; charset=utf-8\r\n"));
+    EXPECT_NE(std::string::npos,
+              head.find("Content-Security-Policy: default-src 'none'; script-src 'self';"));
+    EXPECT_NE(std::string::npos, head.find("frame-ancestors 'none'"));
+    EXPECT_NE(std::string::npos, head.find("Content-Length: " + std::to_string(body.size()) + "\r\n"));
+    EXPECT_NE(std::string::npos, body.find("<source src=\"/live.opus\""));
+    EXPECT_NE(std::string::npos, body.find("<source src=\"/live.mp3\""));
+    EXPECT_EQ(std::string::npos, body.find("http://")); // nothing from elsewhere
+    EXPECT_EQ(std::string::npos, body.find("<form"));
+
+    Client probing(port_);
+    probing.Send("GET /?q=%3Cscript%3Ealert(1)%3C/script%3E HTTP/1.1\r\nHost: <script>\r\n" +
+                 std::string(kBrowserAccept) + "User-Agent: <img src=x onerror=alert(1)>\r\n\r\n");
+    probing.ReadHead();
+    EXPECT_EQ(body, probing.ReadToEnd());
+
+    struct Asset {
+        const char* path;
+        const char* type;
+    } assets[] = {{"/listen.css", "text/css"}, {"/listen.js", "text/javascript"}};
+    for (const Asset& a : assets) {
+        Client c(port_);
+        c.Send("GET " + std::string(a.path) + " HTTP/1.1\r\n\r\n");
+        const std::string assetHead = c.ReadHead();
+        EXPECT_EQ("HTTP/1.1 200 OK", StatusLine(assetHead)) << a.path;
+        EXPECT_NE(std::string::npos, assetHead.find("Content-Type: " + std::string(a.type))) << a.path;
+        EXPECT_FALSE(c.ReadToEnd().empty()) << a.path;
+    }
+    EXPECT_EQ(0u, server_.ListenerCount());
+}
+
+// The status endpoint answers with what the receiver does now, and the
+// event stream sends each change to every page that follows it.
+TEST_F(BroadcastTest, PagesFollowTheStatusThroughJsonAndEvents)
+{
+    server_.SetStatus({"Jazz FM", "98.10 MHz", ""});
+    Start();
+    Client events(port_);
+    events.Send("GET /events HTTP/1.1\r\nAccept: text/event-stream\r\n\r\n");
+    const std::string head = events.ReadHead();
+    EXPECT_EQ("HTTP/1.1 200 OK", StatusLine(head));
+    EXPECT_NE(std::string::npos, head.find("Content-Type: text/event-stream\r\n"));
+    const std::string first = StatusEvent({"Jazz FM", "98.10 MHz", ""});
+    EXPECT_NE(std::string::npos, events.Take(first.size() + 13).find(first));
+
+    server_.SetStatus({"News", "1010 kHz", "Morning show"});
+    const std::string second = StatusEvent({"News", "1010 kHz", "Morning show"});
+    EXPECT_EQ(second, events.Take(second.size()));
+    EXPECT_EQ(1u, server_.EventListenerCount());
+
+    Client status(port_);
+    status.Send("GET /status.json HTTP/1.1\r\n\r\n");
+    EXPECT_NE(std::string::npos, status.ReadHead().find("Content-Type: application/json\r\n"));
+    EXPECT_EQ(StatusJson({"News", "1010 kHz", "Morning show"}), status.ReadToEnd());
+    // The event streams end with the broadcast.
+    server_.Close();
+    EXPECT_TRUE(events.ClosedByServer());
+}
+
+TEST_F(BroadcastTest, EventStreamsBeyondTheirLimitGet503AndClosedOnesAreLetGo)
+{
+    Start();
+    std::vector<std::unique_ptr<Client>> pages;
+    for (std::size_t i = 0; i < CBroadcastServer::kMaxEventListeners; ++i) {
+        pages.push_back(std::make_unique<Client>(port_));
+        pages.back()->Send("GET /events HTTP/1.1\r\n\r\n");
+        ASSERT_EQ("HTTP/1.1 200 OK", StatusLine(pages.back()->ReadHead()));
+    }
+    EXPECT_EQ("HTTP/1.1 503 Service Unavailable", Get("GET /events HTTP/1.1\r\n\r\n"));
+    pages.front()->Close();
+    // The next page's request is served once the closed one has been seen.
+    std::string answer;
+    for (int attempt = 0; attempt < 100 && answer != "HTTP/1.1 200 OK"; ++attempt) {
+        Client next(port_);
+        next.Send("GET /events HTTP/1.1\r\n\r\n");
+        answer = StatusLine(next.ReadHead());
+    }
+    EXPECT_EQ("HTTP/1.1 200 OK", answer);
 }
 
 TEST(BroadcastPortTest, APortInUseFailsAndAnotherPortOpens)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -29,6 +30,11 @@ struct FormatCase {
     const char* codec;
     const char* sampleRate;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+    *os << c.codec;
+}
 
 const FormatCase kCases[] = {
     {LiveFormat::Opus, "audio/ogg", "opus", "48000"},
