@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 
 namespace korvo {
@@ -165,6 +166,7 @@ HResult CRadioController::EndRecording(bool alsoEndPlayback)
         StopPlayback();
     StopRecording();
     NotifyAudio(NotifyCode::RecordingStopped);
+    PublishBroadcastStatus();
     return S_OK;
 }
 
@@ -190,6 +192,7 @@ void CRadioController::SetPreset(int index, int kHz, const std::string& mnemonic
 {
     preferences_.SetPreset(index, GetBand(), kHz, mnemonic);
     preferences_.Save();
+    PublishBroadcastStatus();
 }
 
 int CRadioController::GetCurrentPreset()
@@ -270,6 +273,7 @@ HResult CRadioController::StartRecording(const std::string& path, const CodecFor
         return hr;
     }
     NotifyAudio(NotifyCode::RecordingStarted);
+    PublishBroadcastStatus();
     return S_OK;
 }
 
@@ -298,6 +302,7 @@ HResult CRadioController::PlayFile(const std::string& path)
 void CRadioController::OnRecordingFailed()
 {
     NotifyAudio(NotifyCode::RecordingStopped);
+    PublishBroadcastStatus();
 }
 
 // --- Observer side -------------------------------------------------------
@@ -310,13 +315,26 @@ void CRadioController::Update(CNotification* notification)
     if (notification->code == NotifyCode::FrequencyChanged) {
         preferences_.SetLastFreq(GetBand(), valued->value, presetIndex_);
         preferences_.Save();
+        PublishBroadcastStatus();
     } else if (notification->code == NotifyCode::BandChanged) {
         const Band band = static_cast<Band>(valued->value);
         preferences_.SetLastBand(band);
         preferences_.Save();
         if (!tuningPreset_)
             SetFrequency(LastFrequencyOf(band));
+        PublishBroadcastStatus();
     }
+}
+
+void CRadioController::PublishBroadcastStatus()
+{
+    std::string title;
+    if (IsRecording()) {
+        title = GetAttribute("Title");
+        if (title.empty())
+            title = std::filesystem::path(GetRecordingFileName()).stem().string();
+    }
+    SetBroadcastStatus(DescribeForListeners(preferences_, GetFrequency(), GetBand(), title));
 }
 
 int CRadioController::LastFrequencyOf(Band band) const
@@ -377,6 +395,21 @@ void FormatStationLabel(const CPreferences& preferences, int kHz, Band band, std
     std::string number, bandName;
     FormatFrequency(kHz, band, number, bandName);
     out = (preset ? preset->mnemonic : std::string()) + " (" + number + " " + bandName + ")";
+}
+
+BroadcastStatus DescribeForListeners(const CPreferences& preferences, int kHz, Band band,
+                                     const std::string& recordingTitle)
+{
+    std::string number, bandName;
+    FormatFrequency(kHz, band, number, bandName);
+    number.erase(0, number.find_first_not_of(' '));
+    BroadcastStatus status;
+    status.frequency = number + (IsFmBand(band) ? " MHz" : " kHz");
+    const int index = FindPreset(preferences, kHz, band);
+    const Preset* preset = index >= 0 ? preferences.GetPreset(index) : nullptr;
+    status.station = preset && !preset->mnemonic.empty() ? preset->mnemonic : bandName + " " + number;
+    status.recording = recordingTitle;
+    return status;
 }
 
 } // namespace korvo
