@@ -26,6 +26,8 @@ using SteadyClock = std::chrono::steady_clock;
 // Backlog of a listener in bytes before the sink drops it (about 20 s of the
 // highest bitrate).
 constexpr gint64 kMaxListenerBacklogBytes = 512 * 1024;
+// What a new listener gets at once of the audio sent before it came.
+constexpr guint64 kJoinBurst = 3 * GST_SECOND;
 // The kernel's send buffer of a listener socket (it doubles it), so a
 // listener that reads nothing holds little kernel memory and the sink soon
 // finds it cannot write to it.
@@ -181,12 +183,14 @@ void CBroadcastServer::Close()
 
 void CBroadcastServer::ConfigureSink(GstElement* sink)
 {
-    // "latest-keyframe": a new listener starts with the newest packet the
-    // sink holds (every packet of these streams starts cleanly), so its
-    // first audio follows the header at once.
+    // A new listener starts with the last seconds the sink holds (every
+    // packet of these streams starts cleanly), so its first audio follows
+    // the header at once and a player's buffer fills without waiting.
     g_object_set(sink, "sync", FALSE, "async", FALSE, "enable-last-sample", FALSE, "recover-policy", 0,
-                 "sync-method", 1, "unit-format", GST_FORMAT_BYTES, "units-max", kMaxListenerBacklogBytes,
-                 "units-soft-max", static_cast<gint64>(-1), "buffers-max", -1, nullptr);
+                 "sync-method", 5 /* burst-with-keyframe */, "burst-format", GST_FORMAT_TIME, "burst-value",
+                 kJoinBurst, "time-min", static_cast<gint64>(kJoinBurst), "unit-format", GST_FORMAT_BYTES,
+                 "units-max", kMaxListenerBacklogBytes, "units-soft-max", static_cast<gint64>(-1),
+                 "buffers-max", -1, nullptr);
 }
 
 void CBroadcastServer::SetSink(GstElement* multifdsink)
@@ -396,8 +400,12 @@ void CBroadcastServer::StopIdleLiveStreams()
             Stream& s = streams_[stream];
             if (!s.sink)
                 continue;
-            const bool listened = std::any_of(handedOver_.begin(), handedOver_.end(),
-                                              [&](const auto& entry) { return entry.second == stream; });
+            // An open listening page counts as a listener of the stream its
+            // player starts with, so its play button sounds at once.
+            const bool pageOpen = format == LiveFormat::Opus && !eventFds_.empty();
+            const bool listened =
+                pageOpen || std::any_of(handedOver_.begin(), handedOver_.end(),
+                                        [&](const auto& entry) { return entry.second == stream; });
             if (listened)
                 s.lastListened = now;
             idle = !listened && now - s.lastListened >= idleLimit;
@@ -443,6 +451,7 @@ void CBroadcastServer::AddEventListener(int fd, bool headOnly)
     }
     eventFds_.push_back(fd);
     eventListeners_ = eventFds_.size();
+    EnsureLiveStream(LiveFormat::Opus);
 }
 
 // Sends `text` to every event stream; one that cannot take it (gone, or so
