@@ -179,6 +179,18 @@ void CBroadcastServer::Close()
         live_.Release(format);
         DetachSink(StreamOf(format));
     }
+    // Relays that came after the last look are let go as well.
+    std::vector<RelayRequest> requests;
+    {
+        std::lock_guard lock(mutex_);
+        requests.swap(relayRequests_);
+    }
+    for (RelayRequest& r : requests) {
+        if (r.gone) {
+            CloseFd(r.fd);
+            r.gone();
+        }
+    }
 }
 
 void CBroadcastServer::ConfigureSink(GstElement* sink)
@@ -249,11 +261,14 @@ void CBroadcastServer::DetachSink(std::size_t stream)
 void CBroadcastServer::DropHandedOver(std::size_t stream)
 {
     std::vector<int> left;
+    std::vector<std::function<void()>> relaysGone;
     {
         std::lock_guard lock(mutex_);
         for (auto it = handedOver_.begin(); it != handedOver_.end();) {
             if (it->second == stream) {
                 left.push_back(it->first);
+                if (auto gone = TakeRelayGone(it->first))
+                    relaysGone.push_back(std::move(gone));
                 it = handedOver_.erase(it);
             } else {
                 ++it;
@@ -263,6 +278,8 @@ void CBroadcastServer::DropHandedOver(std::size_t stream)
     }
     for (int fd : left)
         CloseFd(fd);
+    for (auto& gone : relaysGone)
+        gone();
 }
 
 // A listener the sink let go of for being too slow, or after an error,
@@ -286,13 +303,18 @@ void CBroadcastServer::OnClientRemoved(GstElement*, gint fd, gpointer self)
 {
     auto* server = static_cast<CBroadcastServer*>(self);
     bool ours = false;
+    std::function<void()> gone;
     {
         std::lock_guard lock(server->mutex_);
         ours = server->handedOver_.erase(fd) > 0;
+        if (ours)
+            gone = server->TakeRelayGone(fd);
         server->listenersChanged_.notify_all();
     }
     if (ours)
         CloseFd(fd);
+    if (gone)
+        gone();
 }
 
 bool CBroadcastServer::WaitForLiveStream(LiveFormat format, bool running,
@@ -301,6 +323,86 @@ bool CBroadcastServer::WaitForLiveStream(LiveFormat format, bool running,
     std::unique_lock lock(mutex_);
     return listenersChanged_.wait_for(
         lock, timeout, [&] { return (streams_[StreamOf(format)].sink != nullptr) == running; });
+}
+
+void CBroadcastServer::Wake()
+{
+    if (wakeFd_ >= 0) {
+        std::uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write(wakeFd_, &one, sizeof one);
+    }
+}
+
+void CBroadcastServer::AddRelay(int fd, LiveFormat format, std::function<void()> gone)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (wakeFd_ >= 0) {
+            relayRequests_.push_back({fd, format, std::move(gone)});
+            Wake();
+            return;
+        }
+    }
+    CloseFd(fd); // no broadcast runs
+    if (gone)
+        gone();
+}
+
+void CBroadcastServer::RemoveRelay(int fd)
+{
+    std::lock_guard lock(mutex_);
+    relayRequests_.push_back({fd, LiveFormat::Opus, {}});
+    Wake();
+}
+
+std::function<void()> CBroadcastServer::TakeRelayGone(int fd)
+{
+    std::function<void()> gone;
+    if (auto it = relayGone_.find(fd); it != relayGone_.end()) {
+        gone = std::move(it->second);
+        relayGone_.erase(it);
+    }
+    return gone;
+}
+
+void CBroadcastServer::ServeRelayRequests()
+{
+    std::vector<RelayRequest> requests;
+    {
+        std::lock_guard lock(mutex_);
+        requests.swap(relayRequests_);
+    }
+    for (RelayRequest& r : requests) {
+        if (!r.gone) {
+            GstPtr<GstElement> sink;
+            {
+                std::lock_guard lock(mutex_);
+                // Only while it is still the relay: a closed relay's number
+                // may belong to a new listener by now.
+                auto it = handedOver_.find(r.fd);
+                if (relayGone_.count(r.fd) > 0 && it != handedOver_.end() && streams_[it->second].sink)
+                    sink = Ref(streams_[it->second].sink.get());
+            }
+            if (sink)
+                g_signal_emit_by_name(sink.get(), "remove", r.fd); // "client-fd-removed" closes it
+            continue;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            relayGone_[r.fd] = r.gone;
+        }
+        if (!EnsureLiveStream(r.format) || !HandOver(r.fd, StreamOf(r.format), false)) {
+            std::function<void()> gone;
+            {
+                std::lock_guard lock(mutex_);
+                gone = TakeRelayGone(r.fd);
+            }
+            if (gone) {
+                CloseFd(r.fd);
+                gone();
+            }
+        }
+    }
 }
 
 void CBroadcastServer::PushAudio(GstSample* sample)
@@ -316,10 +418,7 @@ void CBroadcastServer::SetStatus(const BroadcastStatus& status)
             return;
         status_ = status;
         ++statusVersion_;
-        if (wakeFd_ >= 0) {
-            std::uint64_t one = 1;
-            [[maybe_unused]] auto n = ::write(wakeFd_, &one, sizeof one);
-        }
+        Wake();
     }
 }
 
@@ -541,6 +640,7 @@ void CBroadcastServer::Run()
         eventListeners_ = eventFds_.size();
         if (fds[1].revents & POLLIN)
             Accept(pending);
+        ServeRelayRequests();
         std::uint64_t version = 0;
         BroadcastStatus status;
         {
@@ -681,7 +781,7 @@ void CBroadcastServer::AnswerWith(int fd, const std::string& head, std::string_v
     CloseFd(fd);
 }
 
-void CBroadcastServer::HandOver(int fd, std::size_t stream)
+bool CBroadcastServer::HandOver(int fd, std::size_t stream, bool withHead)
 {
     GstPtr<GstElement> sink;
     {
@@ -693,13 +793,15 @@ void CBroadcastServer::HandOver(int fd, std::size_t stream)
         listenersChanged_.notify_all();
     }
     if (!sink) {
+        if (!withHead)
+            return false; // the relay's owner closes it
         Answer(fd, 503, false);
-        return;
+        return true;
     }
     ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kListenerSendBuffer, sizeof kListenerSendBuffer);
     const std::string head = stream == kWmaStream ? HttpResponseHead(200)
                                                   : HttpOkHead(LiveContentTypeOf(kLiveFormats[stream - 1]));
-    if (!SendAll(fd, head + "\r\n")) {
+    if (withHead && !SendAll(fd, head + "\r\n")) {
         bool ours = false;
         {
             std::lock_guard lock(mutex_);
@@ -711,6 +813,7 @@ void CBroadcastServer::HandOver(int fd, std::size_t stream)
     } else {
         g_signal_emit_by_name(sink.get(), "add", fd);
     }
+    return true;
 }
 
 } // namespace korvo

@@ -88,6 +88,14 @@ public:
     // Waits until `format`'s encoder runs (or has stopped, `running` false),
     // or `timeout` passes; true when it did.
     bool WaitForLiveStream(LiveFormat format, bool running, std::chrono::milliseconds timeout) const;
+    // Hands `fd`, a source connection to a streaming server that has
+    // accepted it, to `format`'s stream (started for it) as one more
+    // listener. `gone` is called once, on some thread, when the stream lets
+    // go of it (the socket is closed then), also when it cannot be taken.
+    void AddRelay(int fd, LiveFormat format, std::function<void()> gone);
+    // Lets go of a relay added before (its `gone` follows).
+    void RemoveRelay(int fd);
+
     // What the listening page shows; the event streams get it at once.
     void SetStatus(const BroadcastStatus& status);
     BroadcastStatus Status() const;
@@ -134,7 +142,13 @@ private:
     // Answers with a whole body (page, style, script, status) and closes.
     void AnswerWith(int fd, const std::string& head, std::string_view body, bool headOnly);
     void AnswerPage(int fd, std::string_view contentType, std::string_view body, bool headOnly);
-    void HandOver(int fd, std::size_t stream);
+    // `withHead`: the answer's head goes first (a relay has had its own).
+    bool HandOver(int fd, std::size_t stream, bool withHead = true);
+    void Wake();
+    // Relays handed over or let go (accept thread).
+    void ServeRelayRequests();
+    // Takes the `gone` callback of a relay socket, if it is one (locked).
+    std::function<void()> TakeRelayGone(int fd);
     // The sink of `format`'s encoder, started for a first listener.
     bool EnsureLiveStream(LiveFormat format);
     // Stops the encoders nobody has listened to for the idle limit.
@@ -169,6 +183,13 @@ private:
     std::map<int, std::size_t> handedOver_; // listener socket → its stream
     BroadcastStatus status_;
     std::uint64_t statusVersion_ = 0;
+    struct RelayRequest {
+        int fd;
+        LiveFormat format;
+        std::function<void()> gone; // empty: a removal
+    };
+    std::vector<RelayRequest> relayRequests_;
+    std::map<int, std::function<void()>> relayGone_;
 
     CLiveStreams live_;
     // Event streams (accept thread only, but for their count).
