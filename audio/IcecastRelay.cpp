@@ -30,7 +30,8 @@ CIcecastRelay::~CIcecastRelay()
     Stop();
 }
 
-void CIcecastRelay::Start(const IcecastTarget& target, const std::string& password, const std::string& stationName)
+void CIcecastRelay::Start(const IcecastTarget& target, const std::string& password,
+                          const std::string& stationName)
 {
     Stop();
     target_ = target;
@@ -103,7 +104,8 @@ void CIcecastRelay::SetStatus(State state, const std::string& message)
 bool CIcecastRelay::WaitReady(int fd, short events, SteadyClock::time_point deadline)
 {
     while (!stop_) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
         if (left.count() <= 0)
             return false;
         pollfd fds[2] = {{fd, events, 0}, {wakeFd_, POLLIN, 0}};
@@ -149,7 +151,8 @@ int CIcecastRelay::Connect(std::string& reason)
         if (!started || !WaitReady(fd, POLLOUT, deadline) ||
             ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
             if (error == ECONNREFUSED)
-                reason = "the Icecast server " + target_.host + ":" + port + " refused the connection (is it running?)";
+                reason = "the Icecast server " + target_.host + ":" + port +
+                         " refused the connection (is it running?)";
             CloseFd(fd);
             fd = -1;
         }

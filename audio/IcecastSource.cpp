@@ -14,15 +14,16 @@ std::string Base64(std::string_view in)
     std::string out;
     std::size_t i = 0;
     for (; i + 2 < in.size(); i += 3) {
-        const unsigned v = static_cast<unsigned char>(in[i]) << 16 | static_cast<unsigned char>(in[i + 1]) << 8 |
-                           static_cast<unsigned char>(in[i + 2]);
+        const unsigned v = static_cast<unsigned char>(in[i]) << 16 |
+                           static_cast<unsigned char>(in[i + 1]) << 8 | static_cast<unsigned char>(in[i + 2]);
         out += {kDigits[v >> 18 & 63], kDigits[v >> 12 & 63], kDigits[v >> 6 & 63], kDigits[v & 63]};
     }
     if (i + 1 == in.size()) {
         const unsigned v = static_cast<unsigned char>(in[i]) << 16;
         out += {kDigits[v >> 18 & 63], kDigits[v >> 12 & 63], '=', '='};
     } else if (i + 2 == in.size()) {
-        const unsigned v = static_cast<unsigned char>(in[i]) << 16 | static_cast<unsigned char>(in[i + 1]) << 8;
+        const unsigned v = static_cast<unsigned char>(in[i]) << 16 | static_cast<unsigned char>(in[i + 1])
+                                                                         << 8;
         out += {kDigits[v >> 18 & 63], kDigits[v >> 12 & 63], kDigits[v >> 6 & 63], '='};
     }
     return out;
@@ -37,7 +38,8 @@ bool IsHostText(std::string_view host)
 
 bool IsMountText(std::string_view mount)
 {
-    return mount.size() > 1 && mount[0] == '/' && std::all_of(mount.begin(), mount.end(), [](unsigned char c) {
+    return mount.size() > 1 && mount[0] == '/' &&
+           std::all_of(mount.begin(), mount.end(), [](unsigned char c) {
                return std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_';
            });
 }
@@ -134,7 +136,8 @@ std::string IcecastSourceRequest(const IcecastTarget& target, const std::string&
 {
     const bool v6 = target.host.find(':') != std::string::npos;
     std::string request = "PUT " + target.mount + " HTTP/1.1\r\n";
-    request += "Host: " + (v6 ? "[" + target.host + "]" : target.host) + ":" + std::to_string(target.port) + "\r\n";
+    request +=
+        "Host: " + (v6 ? "[" + target.host + "]" : target.host) + ":" + std::to_string(target.port) + "\r\n";
     request += "Authorization: Basic " + Base64(target.user + ":" + password) + "\r\n";
     request += "User-Agent: Korvo\r\n";
     request += "Content-Type: " + std::string(LiveContentTypeOf(target.format)) + "\r\n";
@@ -178,7 +181,8 @@ IcecastAnswer ReadIcecastAnswer(std::string_view received)
         answer.reason = "the Icecast server refused the user name or password";
         break;
     case 403:
-        answer.reason = "the Icecast server refused the mount point (in use by another source, or not allowed)";
+        answer.reason =
+            "the Icecast server refused the mount point (in use by another source, or not allowed)";
         break;
     case 404:
     case 405:
