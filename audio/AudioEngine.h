@@ -10,8 +10,8 @@
 #include "audio/ListeningPage.h"
 #include "audio/MediaFactory.h"
 
-#include <memory>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>

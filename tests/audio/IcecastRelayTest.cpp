@@ -3,8 +3,9 @@
 // clear message and never a hang, and after Icecast is killed and started
 // again the relay is back by itself while the recording made at the same
 // time loses nothing.
-#include "audio/BroadcastServer.h"
 #include "audio/IcecastRelay.h"
+
+#include "audio/BroadcastServer.h"
 #include "audio/RecordingBranch.h"
 #include "tests/audio/IcecastServer.h"
 #include "tests/audio/RecordingRig.h"
@@ -48,7 +49,8 @@ protected:
     {
         IcecastTarget target;
         std::string error;
-        EXPECT_TRUE(ParseIcecastUrl("icecast://source@127.0.0.1:" + std::to_string(port) + mount, target, error))
+        EXPECT_TRUE(
+            ParseIcecastUrl("icecast://source@127.0.0.1:" + std::to_string(port) + mount, target, error))
             << error;
         return target;
     }
@@ -69,7 +71,8 @@ TEST_F(IcecastRelayTest, ListenersOfIcecastGetTheRelayedStream)
     for (const char* mount : {"/radio.opus", "/radio.mp3"}) {
         SCOPED_TRACE(mount);
         relay_.Start(Target(icecast.Port(), mount), kPassword, "Jazz FM");
-        ASSERT_TRUE(relay_.WaitForState(State::Connected, 30s)) << DescribeRelayStatus(relay_.CurrentStatus());
+        ASSERT_TRUE(relay_.WaitForState(State::Connected, 30s))
+            << DescribeRelayStatus(relay_.CurrentStatus());
         const auto probe = ProbeMedia("http://127.0.0.1:" + std::to_string(icecast.Port()) + mount);
         EXPECT_EQ(std::string(mount).ends_with(".mp3") ? "mp3" : "opus",
                   probe.count("stream.0.codec_name") ? probe.at("stream.0.codec_name") : "");
@@ -125,7 +128,8 @@ TEST_F(IcecastRelayTest, AfterIcecastRestartsTheRelayResumesAndTheRecordingLoses
     const auto restarted = std::chrono::steady_clock::now();
     ASSERT_TRUE(relay_.WaitForState(State::Connected, 60s)) << DescribeRelayStatus(relay_.CurrentStatus());
     const auto resumedMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - restarted).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - restarted)
+            .count();
     std::printf("relay resumed %lld ms after Icecast came back\n", static_cast<long long>(resumedMs));
     const auto probe = ProbeMedia("http://127.0.0.1:" + std::to_string(icecast.Port()) + "/radio.opus");
     EXPECT_EQ("opus", probe.count("stream.0.codec_name") ? probe.at("stream.0.codec_name") : "");
@@ -147,10 +151,14 @@ TEST(IcecastUrlTest, UrlsAreReadAndPasswordsInThemRefused)
         bool ok;
         IcecastTarget target;
     } cases[] = {
-        {"icecast://source@radio.lan:8000/korvo.opus", true, {"radio.lan", 8000, "/korvo.opus", "source", LiveFormat::Opus}},
+        {"icecast://source@radio.lan:8000/korvo.opus",
+         true,
+         {"radio.lan", 8000, "/korvo.opus", "source", LiveFormat::Opus}},
         {"http://dj@127.0.0.1:8010/live.mp3", true, {"127.0.0.1", 8010, "/live.mp3", "dj", LiveFormat::Mp3}},
         {"icecast://[::1]:9000/a", true, {"::1", 9000, "/a", "source", LiveFormat::Opus}},
-        {"icecast://radio.lan/korvo.opus", true, {"radio.lan", 8000, "/korvo.opus", "source", LiveFormat::Opus}},
+        {"icecast://radio.lan/korvo.opus",
+         true,
+         {"radio.lan", 8000, "/korvo.opus", "source", LiveFormat::Opus}},
         {"icecast://source:secret@radio.lan:8000/korvo.opus", false, {}},
         {"icecast://radio.lan:0/a", false, {}},
         {"icecast://radio.lan:99999/a", false, {}},

@@ -33,32 +33,33 @@ public:
         // through the test's private folder (not list it) and write its own.
         ::chmod(std::filesystem::path(folder_).parent_path().c_str(), 0711);
         ::chmod(folder_.c_str(), 0777);
-        std::ofstream(Config()) << "<icecast>\n"
-                                   "  <limits><clients>1200</clients><sources>4</sources>"
-                                   "<queue-size>524288</queue-size><client-timeout>30</client-timeout>"
-                                   "<header-timeout>15</header-timeout><source-timeout>10</source-timeout>"
-                                   "<burst-size>65535</burst-size></limits>\n"
-                                   "  <authentication><source-password>"
-                                << sourcePassword
-                                << "</source-password><admin-user>admin</admin-user>"
-                                   "<admin-password>not-used-admin</admin-password></authentication>\n"
-                                   "  <hostname>127.0.0.1</hostname>\n"
-                                   "  <listen-socket><port>"
-                                << port_
-                                << "</port><bind-address>127.0.0.1</bind-address></listen-socket>\n"
-                                   "  <fileserve>1</fileserve>\n"
-                                   "  <paths><basedir>/usr/share/icecast2</basedir><logdir>"
-                                << folder_
-                                << "</logdir><webroot>/usr/share/icecast2/web</webroot>"
-                                   "<adminroot>/usr/share/icecast2/admin</adminroot></paths>\n"
-                                   "  <logging><accesslog>access.log</accesslog><errorlog>error.log</errorlog>"
-                                   "<loglevel>2</loglevel></logging>\n"
-                                   "  <security><chroot>0</chroot>"
-                                << (::geteuid() == 0 ? "<changeowner><user>nobody</user><group>nogroup</group>"
-                                                       "</changeowner>"
-                                                     : "")
-                                << "</security>\n"
-                                   "</icecast>\n";
+        std::ofstream(Config())
+            << "<icecast>\n"
+               "  <limits><clients>1200</clients><sources>4</sources>"
+               "<queue-size>524288</queue-size><client-timeout>30</client-timeout>"
+               "<header-timeout>15</header-timeout><source-timeout>10</source-timeout>"
+               "<burst-size>65535</burst-size></limits>\n"
+               "  <authentication><source-password>"
+            << sourcePassword
+            << "</source-password><admin-user>admin</admin-user>"
+               "<admin-password>not-used-admin</admin-password></authentication>\n"
+               "  <hostname>127.0.0.1</hostname>\n"
+               "  <listen-socket><port>"
+            << port_
+            << "</port><bind-address>127.0.0.1</bind-address></listen-socket>\n"
+               "  <fileserve>1</fileserve>\n"
+               "  <paths><basedir>/usr/share/icecast2</basedir><logdir>"
+            << folder_
+            << "</logdir><webroot>/usr/share/icecast2/web</webroot>"
+               "<adminroot>/usr/share/icecast2/admin</adminroot></paths>\n"
+               "  <logging><accesslog>access.log</accesslog><errorlog>error.log</errorlog>"
+               "<loglevel>2</loglevel></logging>\n"
+               "  <security><chroot>0</chroot>"
+            << (::geteuid() == 0 ? "<changeowner><user>nobody</user><group>nogroup</group>"
+                                   "</changeowner>"
+                                 : "")
+            << "</security>\n"
+               "</icecast>\n";
         ::chmod(Config().c_str(), 0644);
     }
     ~IcecastServer() { Stop(); }
@@ -71,8 +72,8 @@ public:
     bool Start(std::chrono::seconds timeout = std::chrono::seconds(20))
     {
         const std::string config = Config();
-        char* argv[] = {const_cast<char*>("icecast2"), const_cast<char*>("-c"), const_cast<char*>(config.c_str()),
-                        nullptr};
+        char* argv[] = {const_cast<char*>("icecast2"), const_cast<char*>("-c"),
+                        const_cast<char*>(config.c_str()), nullptr};
         if (posix_spawnp(&pid_, "icecast2", nullptr, nullptr, argv, environ) != 0) {
             pid_ = -1;
             return false;

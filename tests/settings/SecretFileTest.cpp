@@ -1,8 +1,9 @@
 // The Icecast password's own file: only its owner can read it whatever the
 // umask, it never reaches Preferences.ini, and a file others could read is
 // not trusted.
-#include "settings/Preferences.h"
 #include "settings/SecretFile.h"
+
+#include "settings/Preferences.h"
 #include "tests/settings/SettingsFixture.h"
 
 #include <fstream>

@@ -1,6 +1,7 @@
 // korvoctl end to end: the built binary against the simulated receiver, in a
 // home folder of its own.
 #include "platform/NamedMutex.h"
+#include "tests/audio/IcecastServer.h"
 #include "tests/support/BusyPort.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/Subprocess.h"
@@ -397,6 +398,45 @@ TEST_F(KorvoctlTest, BroadcastServesTheRadioOnTheGivenPort)
     EXPECT_EQ(broadcast->Wait(kTimeout), kOk) << broadcast->Err();
     // --port holds for the one run; the stored port stays.
     EXPECT_TRUE(Contains(ReadFile(DataFile("Preferences.ini")), "BroadcastPort: 1703"));
+}
+
+// The relay to a real icecast2: the password from the environment (never
+// the command line), the connection told on the output, and a wrong
+// password a clear line while the broadcast itself goes on.
+TEST_F(KorvoctlTest, BroadcastRelaysToIcecastAndSaysWhetherItIsConnected)
+{
+    test::IcecastServer icecast(home / "icecast", "tests-only-pass");
+    ASSERT_TRUE(icecast.Start());
+    test::BusyPort probe;
+    probe.Release();
+    const std::string url = "icecast://source@127.0.0.1:" + std::to_string(icecast.Port()) + "/korvo.mp3";
+    struct Case {
+        std::string password;
+        std::string line;
+    } cases[] = {
+        {"tests-only-pass", "Icecast: connected to " + url},
+        {"wrong", "Icecast: not connected: the Icecast server refused the user name or password"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv password("KORVO_ICECAST_PASSWORD", c.password);
+        auto broadcast = Start({"broadcast", "--port", std::to_string(probe.Port()), "--icecast", url});
+        ASSERT_TRUE(broadcast->WaitForOutput(
+            [&](const std::string& out) {
+                return Contains(out, c.line) && Contains(out, "Broadcasting: 0:01");
+            },
+            kTimeout))
+            << broadcast->Out() << broadcast->Err();
+        EXPECT_EQ(HttpGet(probe.Port()).rfind("HTTP/1.1 200", 0), 0u);
+        broadcast->Signal(SIGTERM);
+        EXPECT_EQ(broadcast->Wait(kTimeout), kOk) << broadcast->Err();
+        EXPECT_FALSE(Contains(broadcast->Out() + broadcast->Err(), c.password));
+    }
+    EXPECT_FALSE(Contains(ReadFile(DataFile("Preferences.ini")), "tests-only-pass"));
+
+    const Result inUrl =
+        Run({"broadcast", "--seconds", "1", "--icecast", "icecast://source:pw@127.0.0.1:1/a.mp3"});
+    EXPECT_NE(inUrl.code, kOk);
+    EXPECT_TRUE(Contains(inUrl.err, "must not hold the password")) << inUrl.err;
 }
 
 TEST_F(KorvoctlTest, BroadcastPortInUse)

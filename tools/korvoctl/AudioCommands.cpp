@@ -7,6 +7,7 @@
 #include "schedule/InstantRecording.h"
 #include "schedule/SchedEvent.h"
 #include "tools/korvoctl/Commands.h"
+#include "tools/korvoctl/IcecastOption.h"
 #include "tools/korvoctl/LiveRun.h"
 #include "tools/korvoctl/Output.h"
 #include "tools/korvoctl/PortProbe.h"
@@ -273,6 +274,8 @@ int RunBroadcast(Context& context, ArgReader& args)
     const auto limitMs = TakeDuration(args);
     const auto formatName = args.TakeOption("--format");
     const auto portText = args.TakeOption("--port");
+    const auto icecastUrl = args.TakeOption("--icecast");
+    const bool savePassword = args.TakeFlag("--save-password");
     if (const int bad = FinishArguments(args))
         return bad;
     const auto port = portText ? ParseCount(*portText) : std::optional<std::int64_t>();
@@ -287,6 +290,12 @@ int RunBroadcast(Context& context, ArgReader& args)
         return failed;
     if (port) // for this run only: the stored BroadcastPort stays
         controller.CAudioEngine::SetBroadcastPort(static_cast<std::uint32_t>(*port));
+    if (icecastUrl) {
+        if (const int failed = SetUpIcecastRelay(controller, *icecastUrl, savePassword)) {
+            context.Radio().Close();
+            return failed;
+        }
+    }
 
     const std::string station = CurrentStation(controller);
     controller.SetAttribute("Author", "Korvo");
@@ -301,8 +310,11 @@ int RunBroadcast(Context& context, ArgReader& args)
               std::to_string(controller.GetBroadcastPort()) + "/ (" +
               FormatName(controller, controller.GetCurrentFormat()) + "). Press Ctrl-C to stop.");
     LiveRun::Hooks hooks;
-    hooks.progress = [](std::int64_t elapsed) {
-        return "Broadcasting: " + ElapsedText(elapsed) + " elapsed";
+    hooks.progress = [&controller, relayed = icecastUrl.has_value()](std::int64_t elapsed) {
+        std::string line = "Broadcasting: " + ElapsedText(elapsed) + " elapsed";
+        if (relayed)
+            line += "; Icecast " + DescribeRelayStatus(controller.IcecastRelayStatus());
+        return line;
     };
     const int code = LiveRun(context, limitMs, std::move(hooks)).Run();
     controller.EndRecording(true);

@@ -41,6 +41,11 @@ Recording and broadcast:
   broadcast [--minutes N] [--seconds N] [--format NAME] [--port PORT]
                          serve the radio on http://HOST:PORT/ (the
                          "BroadcastPort" preference unless --port is given)
+            [--icecast icecast://USER@HOST:PORT/MOUNT] [--save-password]
+                         also relay it to an Icecast server (MP3 for a
+                         mount ending in .mp3, else Ogg Opus); the password
+                         comes from KORVO_ICECAST_PASSWORD, standard input,
+                         the stored one or a prompt, never the command line
   formats                list the recording formats
 
 Schedule:
