@@ -3,6 +3,7 @@
 #include "audio/EngineErrors.h"
 #include "audio/GstMediaFactory.h"
 #include "notify/Notification.h"
+#include "settings/SecretFile.h"
 
 #include <cmath>
 #include <cstdio>
@@ -124,6 +125,7 @@ HResult CRadioController::OpenEx(bool applyPreferences)
         SetSearchThreshold(preferences_.GetLastSearchThresh());
         Tune();
         SetBroadcastPort(static_cast<std::uint32_t>(preferences_.GetBroadcastPort()));
+        ApplyIcecastPreference();
     }
     SetLightLevel(127);
     return S_OK;
@@ -324,6 +326,20 @@ void CRadioController::Update(CNotification* notification)
             SetFrequency(LastFrequencyOf(band));
         PublishBroadcastStatus();
     }
+}
+
+// A relay set up in the preferences (with its password stored apart) goes
+// with every broadcast; without a password there is nothing to relay with.
+void CRadioController::ApplyIcecastPreference()
+{
+    IcecastTarget target;
+    std::string error;
+    const std::string url = preferences_.GetIcecastUrl();
+    const auto password = url.empty() ? std::nullopt : LoadIcecastPassword();
+    if (password && ParseIcecastUrl(url, target, error))
+        SetIcecastRelay(target, *password);
+    else
+        SetIcecastRelay(std::nullopt, {});
 }
 
 void CRadioController::PublishBroadcastStatus()

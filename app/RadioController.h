@@ -88,6 +88,8 @@ private:
     void NotifyAudio(std::uint16_t code, std::int32_t value = 0);
     // Tells the broadcast's listening page the station and the recording.
     void PublishBroadcastStatus();
+    // Sets up the Icecast relay the preferences name (IcecastUrl).
+    void ApplyIcecastPreference();
     int LastFrequencyOf(Band band) const;
 
     CPreferences preferences_;

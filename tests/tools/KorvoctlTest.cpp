@@ -419,7 +419,8 @@ TEST_F(KorvoctlTest, BroadcastRelaysToIcecastAndSaysWhetherItIsConnected)
     };
     for (const Case& c : cases) {
         ScopedEnv password("KORVO_ICECAST_PASSWORD", c.password);
-        auto broadcast = Start({"broadcast", "--port", std::to_string(probe.Port()), "--icecast", url});
+        auto broadcast =
+            Start({"broadcast", "--port", std::to_string(probe.Port()), "--icecast", url, "--remember"});
         ASSERT_TRUE(broadcast->WaitForOutput(
             [&](const std::string& out) {
                 return Contains(out, c.line) && Contains(out, "Broadcasting: 0:01");
@@ -431,7 +432,25 @@ TEST_F(KorvoctlTest, BroadcastRelaysToIcecastAndSaysWhetherItIsConnected)
         EXPECT_EQ(broadcast->Wait(kTimeout), kOk) << broadcast->Err();
         EXPECT_FALSE(Contains(broadcast->Out() + broadcast->Err(), c.password));
     }
+    // --remember kept the URL as a preference and the password (the last
+    // one given) in its own file, never in the preferences.
+    EXPECT_TRUE(Contains(ReadFile(DataFile("Preferences.ini")), "IcecastUrl: " + url));
     EXPECT_FALSE(Contains(ReadFile(DataFile("Preferences.ini")), "tests-only-pass"));
+    EXPECT_EQ("wrong", ReadFile(DataFile("IcecastPassword")));
+    {
+        ScopedEnv password("KORVO_ICECAST_PASSWORD", "tests-only-pass");
+        Run({"broadcast", "--seconds", "1", "--port", std::to_string(probe.Port()), "--icecast", url,
+             "--remember"});
+    }
+    auto stored = Start({"broadcast", "--port", std::to_string(probe.Port())});
+    ASSERT_TRUE(stored->WaitForOutput(
+        [](const std::string& out) {
+            return Contains(out, "; Icecast connected") && Contains(out, "Broadcasting: 0:01");
+        },
+        kTimeout))
+        << stored->Out() << stored->Err();
+    stored->Signal(SIGTERM);
+    EXPECT_EQ(stored->Wait(kTimeout), kOk) << stored->Err();
 
     const Result inUrl =
         Run({"broadcast", "--seconds", "1", "--icecast", "icecast://source:pw@127.0.0.1:1/a.mp3"});

@@ -275,7 +275,7 @@ int RunBroadcast(Context& context, ArgReader& args)
     const auto formatName = args.TakeOption("--format");
     const auto portText = args.TakeOption("--port");
     const auto icecastUrl = args.TakeOption("--icecast");
-    const bool savePassword = args.TakeFlag("--save-password");
+    const bool savePassword = args.TakeFlag("--remember");
     if (const int bad = FinishArguments(args))
         return bad;
     const auto port = portText ? ParseCount(*portText) : std::optional<std::int64_t>();
@@ -310,10 +310,10 @@ int RunBroadcast(Context& context, ArgReader& args)
               std::to_string(controller.GetBroadcastPort()) + "/ (" +
               FormatName(controller, controller.GetCurrentFormat()) + "). Press Ctrl-C to stop.");
     LiveRun::Hooks hooks;
-    hooks.progress = [&controller, relayed = icecastUrl.has_value()](std::int64_t elapsed) {
+    hooks.progress = [&controller](std::int64_t elapsed) {
         std::string line = "Broadcasting: " + ElapsedText(elapsed) + " elapsed";
-        if (relayed)
-            line += "; Icecast " + DescribeRelayStatus(controller.IcecastRelayStatus());
+        if (const auto relay = controller.IcecastRelayStatus(); relay.state != CIcecastRelay::State::Off)
+            line += "; Icecast " + DescribeRelayStatus(relay);
         return line;
     };
     const int code = LiveRun(context, limitMs, std::move(hooks)).Run();

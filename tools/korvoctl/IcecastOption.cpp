@@ -82,8 +82,14 @@ int SetUpIcecastRelay(CRadioController& controller, const std::string& url, bool
     if (!password || password->empty())
         return UsageError("the Icecast relay needs its source password: set KORVO_ICECAST_PASSWORD, give it "
                           "on standard input, or run korvoctl on a terminal to be asked");
-    if (save && !SaveIcecastPassword(*password))
-        PrintError("the Icecast password could not be stored; it is used for this run only.");
+    if (save) {
+        // Kept for the window's broadcasts too: the URL in the preferences,
+        // the password in its own file.
+        controller.GetPreferences()->SetIcecastUrl(IcecastUrlOf(target));
+        controller.GetPreferences()->Save();
+        if (!SaveIcecastPassword(*password))
+            PrintError("the Icecast password could not be stored; it is used for this run only.");
+    }
     const std::string where = IcecastUrlOf(target);
     controller.SetIcecastRelay(target, *password, [where](const CIcecastRelay::Status& status) {
         if (status.state == CIcecastRelay::State::Connected)

@@ -17,8 +17,9 @@ namespace korvo::ctl {
 std::optional<std::string> ReadIcecastPassword(std::string& source);
 
 // Sets up `controller`'s relay to `url` for this run: the URL checked, the
-// password read (and stored when `save`), the connection's changes printed
-// as they happen. 0, or the exit code after a message.
+// password read, the connection's changes printed as they happen. `save`
+// keeps both for later broadcasts, the window's too: the URL as the
+// IcecastUrl preference, the password in its own file. 0, or the exit code after a message.
 int SetUpIcecastRelay(CRadioController& controller, const std::string& url, bool save);
 
 } // namespace korvo::ctl
