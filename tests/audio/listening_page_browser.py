@@ -2,7 +2,7 @@
 """Drives a real headless Chromium through its DevTools protocol against the
 broadcast's listening page, for ListeningPageBrowserTest.
 
-    listening_page_browser.py URL SCREENSHOT
+    listening_page_browser.py URL SCREENSHOT [SECONDS BEFORE PLAY]
 
 Speaks a line protocol with the test on stdin/stdout:
   -> "loaded <station text>"        once the page shows its first status
@@ -93,7 +93,7 @@ def page_socket(port):
     return wait_for("the page target", find)
 
 
-def run(url, screenshot):
+def run(url, screenshot, wait_before_play=0.0):
     profile = tempfile.mkdtemp(prefix="korvo-chromium-")
     browser = None
     try:
@@ -104,6 +104,8 @@ def run(url, screenshot):
         station = wait_for("the station text", lambda: (tools.evaluate(
             "document.readyState === 'complete' && document.getElementById('station').textContent.trim()")))
         say("loaded " + station)
+        if wait_before_play > 0:  # a person reading the page before pressing play
+            time.sleep(wait_before_play)
 
         started = time.monotonic()
         tools.evaluate("document.getElementById('player').play().then(() => true)", await_promise=True)
@@ -147,4 +149,4 @@ def run(url, screenshot):
 
 
 if __name__ == "__main__":
-    sys.exit(run(sys.argv[1], sys.argv[2]))
+    sys.exit(run(sys.argv[1], sys.argv[2], float(sys.argv[3]) if len(sys.argv) > 3 else 0.0))
