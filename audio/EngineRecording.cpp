@@ -205,7 +205,7 @@ HResult CAudioEngine::StartRecording(const std::string& fileName, const CodecFor
     if (!playbackOpen_ && !renderer_)
         BuildListeningBranch();
     RunMainGraph();
-    SetVolume(volume_);
+    ApplyVolume();
     recording_ = true;
     return S_OK;
 }
@@ -226,7 +226,7 @@ HResult CAudioEngine::StartBroadcast(const CodecFormat* format)
     if (!playbackOpen_ && !renderer_)
         BuildListeningBranch();
     RunMainGraph();
-    SetVolume(volume_);
+    ApplyVolume();
     return S_OK;
 }
 
@@ -263,7 +263,7 @@ HResult CAudioEngine::StopRecording()
         BuildListeningBranch();
     if (renderer_)
         RunMainGraph();
-    SetVolume(volume_);
+    ApplyVolume();
     recording_ = false;
     broadcasting_ = false;
     return S_OK;
@@ -304,7 +304,7 @@ HResult CAudioEngine::PlayFile(const std::string& fileName)
     if (Failed(hr))
         return hr;
     playing_ = true;
-    SetVolume(volume_);
+    ApplyVolume();
     return S_OK;
 }
 
