@@ -121,7 +121,8 @@ double TimeToStreamBytes(std::uint32_t port, const std::string& path, std::size_
     send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     std::string received;
     char chunk[4096];
-    while (received.find("\r\n\r\n") == std::string::npos || received.size() < received.find("\r\n\r\n") + 4 + bytes) {
+    while (received.find("\r\n\r\n") == std::string::npos ||
+           received.size() < received.find("\r\n\r\n") + 4 + bytes) {
         pollfd p{fd, POLLIN, 0};
         const ssize_t n = poll(&p, 1, 10000) > 0 ? recv(fd, chunk, sizeof chunk, 0) : -1;
         if (n <= 0) {
@@ -187,11 +188,12 @@ double CpuOfThisProcessFor(double seconds)
 // live audio (read from /proc while it runs).
 double BareEncoderCpu(LiveFormat format, double seconds)
 {
-    const std::string encoder =
-        format == LiveFormat::Opus ? "opusenc bitrate=96000 ! oggmux" : "lamemp3enc target=bitrate bitrate=128 cbr=true";
-    const std::string line = "audiotestsrc is-live=true samplesperbuffer=2205 volume=0.5 ! "
-                             "audio/x-raw,format=S16LE,channels=2,rate=44100 ! audioconvert ! audioresample ! " +
-                             encoder + " ! fakesink sync=false";
+    const std::string encoder = format == LiveFormat::Opus ? "opusenc bitrate=96000 ! oggmux"
+                                                           : "lamemp3enc target=bitrate bitrate=128 cbr=true";
+    const std::string line =
+        "audiotestsrc is-live=true samplesperbuffer=2205 volume=0.5 ! "
+        "audio/x-raw,format=S16LE,channels=2,rate=44100 ! audioconvert ! audioresample ! " +
+        encoder + " ! fakesink sync=false";
     std::vector<std::string> words = {"gst-launch-1.0", "-q"};
     std::istringstream split(line);
     for (std::string w; split >> w;)
@@ -279,7 +281,8 @@ int main(int argc, char** argv)
             const double warm = TimeToStreamBytes(broadcast.Port(), s.path, 1);
             std::printf("%s: connect to first audio byte %.3f s as its first listener, %.3f s joining "
                         "(target under 0.5 s) %s\n",
-                        s.name, cold, warm, cold >= 0 && cold < 0.5 && warm >= 0 && warm < 0.5 ? "OK" : "OVER");
+                        s.name, cold, warm,
+                        cold >= 0 && cold < 0.5 && warm >= 0 && warm < 0.5 ? "OK" : "OVER");
             ok = ok && cold >= 0 && cold < 0.5 && warm >= 0 && warm < 0.5;
         }
     }
@@ -309,6 +312,7 @@ int main(int argc, char** argv)
     }
     if (browser) {
         LiveBroadcast broadcast;
+        broadcast.Server().SetStatus({"Bench FM", "98.7 MHz", ""}); // the page waits for a station
         const double cold = BrowserFirstSoundMs(broadcast.Port(), 0);
         const double warm = BrowserFirstSoundMs(broadcast.Port(), 4);
         std::printf("browser play to first sound: %.0f ms right after the page loaded, %.0f ms after 4 s on "
