@@ -8,12 +8,17 @@
 //    0.5 s);
 //  - with --browser: a headless Chromium's play to first sound on the
 //    listening page, right after the page loaded and after 4 s on it
-//    (target: under 1.5 s).
+//    (target: under 1.5 s);
+//  - with --icecast: the broadcast relayed to a real icecast2 on the
+//    loopback, Korvo's CPU with no listeners there and with 500 (target:
+//    flat, Icecast serves them).
 //
-// Usage: live_streams_bench [--browser] [seconds per CPU figure, default 5]
+// Usage: live_streams_bench [--browser] [--icecast] [seconds per CPU figure, default 5]
 #include "audio/BroadcastServer.h"
+#include "audio/IcecastRelay.h"
 #include "audio/RecordingBranch.h"
 #include "bench/BenchSupport.h"
+#include "tests/audio/IcecastServer.h"
 #include "wavwriter/PcmDestFactory.h"
 
 #include <arpa/inet.h>
@@ -22,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <gst/gst.h>
 #include <netinet/in.h>
@@ -177,6 +183,43 @@ private:
     std::atomic<bool> stop_{false};
 };
 
+// Listeners in a process of their own, so their reading is not counted as
+// the broadcast's CPU; they stay until this object goes.
+class ListenerProcess {
+public:
+    ListenerProcess(std::uint32_t port, const std::string& path, int count)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[1]);
+            {
+                Listeners listeners(port, path, count);
+                char c;
+                [[maybe_unused]] auto n = read(fds[0], &c, 1); // until the parent lets go
+            }
+            _exit(0);
+        }
+        close(fds[0]);
+        stop_ = fds[1];
+    }
+    ~ListenerProcess()
+    {
+        if (stop_ >= 0)
+            close(stop_);
+        if (pid_ > 0) {
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    int stop_ = -1;
+};
+
 double CpuOfThisProcessFor(double seconds)
 {
     const double before = korvo::bench::CpuSeconds();
@@ -251,10 +294,13 @@ double BrowserFirstSoundMs(std::uint32_t port, double waitBeforePlay)
 int main(int argc, char** argv)
 {
     bool browser = false;
+    bool icecast = false;
     double seconds = 5.0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--browser") == 0)
             browser = true;
+        else if (std::strcmp(argv[i], "--icecast") == 0)
+            icecast = true;
         else
             seconds = std::atof(argv[i]);
     }
@@ -298,7 +344,7 @@ int main(int argc, char** argv)
             double with[2] = {0, 0};
             const int counts[2] = {1, 200};
             for (int k = 0; k < 2; ++k) {
-                Listeners listeners(broadcast.Port(), s.path, counts[k]);
+                ListenerProcess listeners(broadcast.Port(), s.path, counts[k]);
                 std::this_thread::sleep_for(std::chrono::seconds(1));
                 with[k] = CpuOfThisProcessFor(seconds);
             }
@@ -318,6 +364,40 @@ int main(int argc, char** argv)
         std::printf("browser play to first sound: %.0f ms right after the page loaded, %.0f ms after 4 s on "
                     "it (target under 1500 ms) %s\n",
                     cold, warm, warm >= 0 && warm < 1500 ? "OK" : "OVER");
+    }
+    if (icecast) {
+        char folder[] = "/tmp/korvo-bench-icecast-XXXXXX";
+        if (!mkdtemp(folder))
+            return 1;
+        korvo::test::IcecastServer server(std::string(folder) + "/icecast", "bench-only-pass");
+        if (!server.Start()) {
+            std::printf("icecast2 did not start\n");
+            return 1;
+        }
+        LiveBroadcast broadcast;
+        korvo::CIcecastRelay relay(broadcast.Server());
+        korvo::IcecastTarget target{"127.0.0.1", server.Port(), "/korvo.opus", "source", LiveFormat::Opus};
+        relay.Start(target, "bench-only-pass", "Bench FM");
+        if (!relay.WaitForState(korvo::CIcecastRelay::State::Connected, std::chrono::seconds(30))) {
+            std::printf("the relay did not connect: %s\n",
+                        korvo::DescribeRelayStatus(relay.CurrentStatus()).c_str());
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const double alone = CpuOfThisProcessFor(seconds);
+        double crowded = 0;
+        {
+            ListenerProcess listeners(server.Port(), "/korvo.opus", 500);
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            crowded = CpuOfThisProcessFor(seconds);
+        }
+        relay.Stop();
+        std::printf(
+            "relayed to Icecast: Korvo CPU %.1f %% of a core with no listeners there, %.1f %% with 500 "
+            "(ratio %.2f, target flat) %s\n",
+            100 * alone / seconds, 100 * crowded / seconds, alone > 0 ? crowded / alone : 0.0,
+            crowded < alone * 1.5 + 0.01 * seconds ? "OK" : "OVER");
+        std::filesystem::remove_all(folder);
     }
     return ok ? 0 : 1;
 }
