@@ -353,8 +353,8 @@ TEST_F(KorvoctlTest, MissingReceiver)
     }
 }
 
-// The first bytes of the answer to "GET /" on the loopback's `port`.
-std::string HttpGet(std::uint16_t port)
+// The first bytes of the answer to "GET <path>" on the loopback's `port`.
+std::string HttpGet(std::uint16_t port, const std::string& path = "/")
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
@@ -365,7 +365,7 @@ std::string HttpGet(std::uint16_t port)
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     std::string answer;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-        const std::string request = "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n";
+        const std::string request = "GET " + path + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
         if (::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
             char buffer[4096];
             while (answer.size() < 2048) {
@@ -456,6 +456,29 @@ TEST_F(KorvoctlTest, BroadcastRelaysToIcecastAndSaysWhetherItIsConnected)
         Run({"broadcast", "--seconds", "1", "--icecast", "icecast://source:pw@127.0.0.1:1/a.mp3"});
     EXPECT_NE(inUrl.code, kOk);
     EXPECT_TRUE(Contains(inUrl.err, "must not hold the password")) << inUrl.err;
+}
+
+// The whole chain of a broadcast: the tuned station reaches the status the
+// listening page reads, and the open streams are fed with the radio.
+TEST_F(KorvoctlTest, BroadcastServesTheStationStatusAndTheOpenStreams)
+{
+    test::BusyPort probe;
+    probe.Release();
+    auto broadcast = Start({"broadcast", "--port", std::to_string(probe.Port())});
+    ASSERT_TRUE(broadcast->WaitForOutput(
+        [](const std::string& out) { return Contains(out, "Broadcasting: 0:01"); }, kTimeout))
+        << broadcast->Out() << broadcast->Err();
+    const std::string status = HttpGet(probe.Port(), "/status.json");
+    EXPECT_TRUE(Contains(status, "Content-Type: application/json")) << status;
+    EXPECT_TRUE(Contains(status, "{\"station\":\"FM ")) << status;
+    EXPECT_TRUE(Contains(status, " MHz\",\"recording\":\"")) << status;
+    for (const char* path : {"/live.opus", "/live.mp3"}) {
+        const std::string answer = HttpGet(probe.Port(), path);
+        EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << path << answer.substr(0, 200);
+        EXPECT_GT(answer.size(), answer.find("\r\n\r\n") + 100) << path; // the stream follows its head
+    }
+    broadcast->Signal(SIGTERM);
+    EXPECT_EQ(broadcast->Wait(kTimeout), kOk) << broadcast->Err();
 }
 
 TEST_F(KorvoctlTest, BroadcastPortInUse)
