@@ -8,6 +8,7 @@
 #include "tests/audio/RecordingRig.h"
 #include "tests/support/BusyPort.h"
 #include "tests/support/TempDir.h"
+#include "tests/wavwriter/WavFileCheck.h"
 #include "wavwriter/PcmDestFactory.h"
 
 #include <arpa/inet.h>
@@ -306,6 +307,19 @@ TEST_F(BroadcastTest, ABrowserGetsTheListeningPageWithAStrictPolicy)
         EXPECT_FALSE(c.ReadToEnd().empty()) << a.path;
     }
     EXPECT_EQ(0u, server_.ListenerCount());
+}
+
+// Real players' own requests for "/" are told from a browser's: GStreamer
+// (as ffprobe above) gets the WMA stream and decodes it.
+TEST_F(BroadcastTest, GStreamerAskingForTheRootGetsTheWmaStream)
+{
+    Start();
+    int code = -1;
+    const std::string out = RunCommand(
+        "timeout 20 gst-launch-1.0 -q souphttpsrc location=http://127.0.0.1:" + std::to_string(port_) +
+            "/ num-buffers=20 ! decodebin ! audioconvert ! fakesink 2>&1",
+        &code);
+    EXPECT_EQ(0, code) << out;
 }
 
 // The status endpoint answers with what the receiver does now, and the
