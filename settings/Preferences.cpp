@@ -18,6 +18,7 @@ constexpr const char* kLastBal = "LastBal";
 constexpr const char* kScanDetentPeriod = "ScanDetentPeriod";
 constexpr const char* kRecordDir = "RecordDir";
 constexpr const char* kBroadcastPort = "BroadcastPort";
+constexpr const char* kIcecastUrl = "IcecastUrl";
 constexpr const char* kLastSearchThresh = "LastSearchThresh";
 constexpr const char* kFineTune = "FineTune";
 constexpr const char* kTimeShiftBufferSize = "TimeShiftBufferSize";
@@ -424,6 +425,14 @@ std::string CPreferences::GetRecordDir() const
 void CPreferences::SetRecordDir(const std::string& path)
 {
     SetString(kRecordDir, path);
+}
+std::string CPreferences::GetIcecastUrl() const
+{
+    return HasKey(kIcecastUrl) ? GetString(kIcecastUrl) : std::string();
+}
+void CPreferences::SetIcecastUrl(const std::string& url)
+{
+    SetString(kIcecastUrl, url);
 }
 void CPreferences::SetScanDetentPeriod(double seconds)
 {

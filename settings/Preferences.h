@@ -100,6 +100,11 @@ public:
     std::string GetRecordDir() const;
     void SetRecordDir(const std::string& path);
     void SetScanDetentPeriod(double seconds);
+    // Where broadcasts are relayed ("icecast://user@host:port/mount"; empty,
+    // the default: nowhere). A key of its own that an older Korvo ignores;
+    // the password never goes here (settings/SecretFile.h).
+    std::string GetIcecastUrl() const;
+    void SetIcecastUrl(const std::string& url);
 
     // Self-repairing getters.
     int GetFineTune();

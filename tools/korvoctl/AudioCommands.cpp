@@ -8,6 +8,7 @@
 #include "schedule/InstantRecording.h"
 #include "schedule/SchedEvent.h"
 #include "tools/korvoctl/Commands.h"
+#include "tools/korvoctl/IcecastOption.h"
 #include "tools/korvoctl/LiveRun.h"
 #include "tools/korvoctl/Output.h"
 #include "tools/korvoctl/PortProbe.h"
@@ -275,6 +276,8 @@ int RunBroadcast(Context& context, ArgReader& args)
     const auto limitMs = TakeDuration(args);
     const auto formatName = args.TakeOption("--format");
     const auto portText = args.TakeOption("--port");
+    const auto icecastUrl = args.TakeOption("--icecast");
+    const bool savePassword = args.TakeFlag("--remember");
     if (const int bad = FinishArguments(args))
         return bad;
     const auto port = portText ? ParseCount(*portText) : std::optional<std::int64_t>();
@@ -289,6 +292,12 @@ int RunBroadcast(Context& context, ArgReader& args)
         return failed;
     if (port) // for this run only: the stored BroadcastPort stays
         controller.CAudioEngine::SetBroadcastPort(static_cast<std::uint32_t>(*port));
+    if (icecastUrl) {
+        if (const int failed = SetUpIcecastRelay(controller, *icecastUrl, savePassword)) {
+            context.Radio().Close();
+            return failed;
+        }
+    }
 
     const std::string station = CurrentStation(controller);
     controller.SetAttribute("Author", "Korvo");
@@ -303,8 +312,11 @@ int RunBroadcast(Context& context, ArgReader& args)
               std::to_string(controller.GetBroadcastPort()) + "/ (" +
               FormatName(controller, controller.GetCurrentFormat()) + "). Press Ctrl-C to stop.");
     LiveRun::Hooks hooks;
-    hooks.progress = [](std::int64_t elapsed) {
-        return "Broadcasting: " + ElapsedText(elapsed) + " elapsed";
+    hooks.progress = [&controller](std::int64_t elapsed) {
+        std::string line = "Broadcasting: " + ElapsedText(elapsed) + " elapsed";
+        if (const auto relay = controller.IcecastRelayStatus(); relay.state != CIcecastRelay::State::Off)
+            line += "; Icecast " + DescribeRelayStatus(relay);
+        return line;
     };
     const int code = LiveRun(context, limitMs, std::move(hooks)).Run();
     controller.EndRecording(true);

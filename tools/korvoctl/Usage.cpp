@@ -42,6 +42,12 @@ Recording and broadcast:
   broadcast [--minutes N] [--seconds N] [--format NAME] [--port PORT]
                          serve the radio on http://HOST:PORT/ (the
                          "BroadcastPort" preference unless --port is given)
+            [--icecast icecast://USER@HOST:PORT/MOUNT] [--remember]
+                         also relay it to an Icecast server (MP3 for a
+                         mount ending in .mp3, else Ogg Opus); the password
+                         comes from KORVO_ICECAST_PASSWORD, standard input,
+                         the stored one or a prompt, never the command
+                         line; --remember keeps both for later broadcasts
   formats                list the recording formats
 
 Schedule:

@@ -129,6 +129,32 @@ TEST_F(PreferencesDlgTest, ControlsShowTheFieldsAndOkTakesThemBack)
     EXPECT_EQ(dialog.fields.musicFolder, "/tmp/Radio");
 }
 
+TEST_F(PreferencesDlgTest, AnUnusableRelayServerIsRefusedAndTheStoredPasswordNeverShown)
+{
+    dialog.fields.icecastPasswordStored = true;
+    dialog.InitDialog();
+    dialog.show();
+    auto* url = dialog.findChild<QLineEdit*>(QStringLiteral("IcecastUrl"));
+    auto* password = dialog.findChild<QLineEdit*>(QStringLiteral("IcecastPassword"));
+    ASSERT_TRUE(url && password);
+    EXPECT_EQ(QLineEdit::Password, password->echoMode());
+    EXPECT_EQ(QString(), password->text());
+    EXPECT_EQ(QStringLiteral("(stored)"), password->placeholderText());
+    url->setText(QStringLiteral("icecast://source:secret@radio.lan:8000/korvo.opus"));
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.focusWidget(), url);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_NE(prompter.messages[0].text.find("must not hold the password"), std::string::npos);
+    EXPECT_EQ(prompter.messages[0].text.find("secret"), std::string::npos);
+    url->setText(QStringLiteral(" icecast://source@radio.lan:8000/korvo.mp3 "));
+    password->setText(QStringLiteral("new-one"));
+    dialog.accept();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ("icecast://source@radio.lan:8000/korvo.mp3", dialog.fields.icecastUrl);
+    EXPECT_EQ("new-one", dialog.fields.icecastPassword);
+}
+
 TEST_F(PreferencesDlgTest, PortOutOfRangeIsRefusedWithTheFocusOnIt)
 {
     dialog.InitDialog();
