@@ -4,7 +4,7 @@
 #include "audio/GstMediaFactory.h"
 #include "notify/Notification.h"
 #include "platform/QtOneShotTimer.h"
-#include "settings/SecretFile.h"
+#include "settings/IcecastPassword.h"
 
 #include <cmath>
 #include <cstdio>

@@ -102,7 +102,7 @@ public:
     void SetScanDetentPeriod(double seconds);
     // Where broadcasts are relayed ("icecast://user@host:port/mount"; empty,
     // the default: nowhere). A key of its own that an older Korvo ignores;
-    // the password never goes here (settings/SecretFile.h).
+    // the password never goes here (settings/IcecastPassword.h).
     std::string GetIcecastUrl() const;
     void SetIcecastUrl(const std::string& url);
 

@@ -32,7 +32,7 @@ std::optional<std::string> IcecastPasswordPath()
     return GetDataFilePath("Belmarc", "Korvo", "IcecastPassword");
 }
 
-bool SaveIcecastPassword(const std::string& password)
+bool SaveIcecastPasswordFile(const std::string& password)
 {
     const auto path = IcecastPasswordPath();
     if (!path)
@@ -52,7 +52,7 @@ bool SaveIcecastPassword(const std::string& password)
     return true;
 }
 
-std::optional<std::string> LoadIcecastPassword()
+std::optional<std::string> LoadIcecastPasswordFile()
 {
     const auto path = IcecastPasswordPath();
     if (!path)
@@ -81,7 +81,7 @@ std::optional<std::string> LoadIcecastPassword()
     return password;
 }
 
-bool ForgetIcecastPassword()
+bool ForgetIcecastPasswordFile()
 {
     const auto path = IcecastPasswordPath();
     return path && (::unlink(path->c_str()) == 0 || errno == ENOENT);

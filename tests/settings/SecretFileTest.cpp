@@ -18,7 +18,7 @@ class SecretFileTest : public SettingsHome {};
 TEST_F(SecretFileTest, ThePasswordIsReadableOnlyByItsOwnerAndStaysOutOfThePreferences)
 {
     const mode_t umask = ::umask(0);
-    const bool saved = SaveIcecastPassword("s3cret pass");
+    const bool saved = SaveIcecastPasswordFile("s3cret pass");
     ::umask(umask);
     ASSERT_TRUE(saved);
     const std::string path = folder + "/IcecastPassword";
@@ -26,10 +26,10 @@ TEST_F(SecretFileTest, ThePasswordIsReadableOnlyByItsOwnerAndStaysOutOfThePrefer
     struct stat info {};
     ASSERT_EQ(0, ::stat(path.c_str(), &info));
     EXPECT_EQ(0600u, info.st_mode & 0777);
-    EXPECT_EQ("s3cret pass", LoadIcecastPassword().value_or(""));
+    EXPECT_EQ("s3cret pass", LoadIcecastPasswordFile().value_or(""));
 
-    ASSERT_TRUE(SaveIcecastPassword("another"));
-    EXPECT_EQ("another", LoadIcecastPassword().value_or(""));
+    ASSERT_TRUE(SaveIcecastPasswordFile("another"));
+    EXPECT_EQ("another", LoadIcecastPasswordFile().value_or(""));
     EXPECT_FALSE(std::filesystem::exists(path + ".new"));
 
     CPreferences prefs;
@@ -38,23 +38,23 @@ TEST_F(SecretFileTest, ThePasswordIsReadableOnlyByItsOwnerAndStaysOutOfThePrefer
     ini << std::ifstream(folder + "/Preferences.ini").rdbuf();
     EXPECT_EQ(std::string::npos, ini.str().find("another"));
 
-    EXPECT_TRUE(ForgetIcecastPassword());
-    EXPECT_FALSE(LoadIcecastPassword());
-    EXPECT_TRUE(ForgetIcecastPassword()); // nothing left to forget is fine
+    EXPECT_TRUE(ForgetIcecastPasswordFile());
+    EXPECT_FALSE(LoadIcecastPasswordFile());
+    EXPECT_TRUE(ForgetIcecastPasswordFile()); // nothing left to forget is fine
 }
 
 TEST_F(SecretFileTest, AFileOthersCanReadIsNotTrusted)
 {
-    ASSERT_TRUE(SaveIcecastPassword("s3cret"));
+    ASSERT_TRUE(SaveIcecastPasswordFile("s3cret"));
     const std::string path = folder + "/IcecastPassword";
     ASSERT_EQ(0, ::chmod(path.c_str(), 0644));
-    EXPECT_FALSE(LoadIcecastPassword());
+    EXPECT_FALSE(LoadIcecastPasswordFile());
     // A link in its place is not followed.
     ASSERT_EQ(0, ::unlink(path.c_str()));
     WriteSettings("elsewhere", "x");
     ::chmod((folder + "/elsewhere").c_str(), 0600);
     std::filesystem::create_symlink(folder + "/elsewhere", path);
-    EXPECT_FALSE(LoadIcecastPassword());
+    EXPECT_FALSE(LoadIcecastPasswordFile());
 }
 
 } // namespace

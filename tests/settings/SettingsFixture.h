@@ -21,6 +21,9 @@ protected:
     TempDir home;
     ScopedEnv homeEnv{"HOME", home.path()};
     ScopedEnv configEnv{"XDG_CONFIG_HOME", home / "config"};
+    // No desktop keyring: the password goes to the private file unless a test
+    // starts a keyring of its own.
+    ScopedEnv busEnv{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home / "no-bus"};
     const std::string folder = home / "config/Belmarc/Korvo";
     const std::string music = home / "Music";
 };

@@ -1,7 +1,7 @@
 #include "tools/korvoctl/IcecastOption.h"
 
 #include "app/RadioController.h"
-#include "settings/SecretFile.h"
+#include "settings/IcecastPassword.h"
 #include "tools/korvoctl/Context.h"
 #include "tools/korvoctl/Output.h"
 

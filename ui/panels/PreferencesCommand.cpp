@@ -3,8 +3,8 @@
 #include "app/Prompter.h"
 #include "app/RadioController.h"
 #include "platform/PathStatus.h"
+#include "settings/IcecastPassword.h"
 #include "settings/Preferences.h"
-#include "settings/SecretFile.h"
 #include "settings/UiState.h"
 #include "ui/panels/PreferencesRules.h"
 

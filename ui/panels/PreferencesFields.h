@@ -22,7 +22,7 @@ struct PreferencesFields {
     // The Icecast relay (a group of its own below the template's): where
     // broadcasts go ("icecast://user@host:port/mount", empty: nowhere), and
     // a new source password (empty: the stored one stays). The password is
-    // stored apart from the preferences (settings/SecretFile.h).
+    // stored apart from the preferences (settings/IcecastPassword.h).
     std::string icecastUrl;
     std::string icecastPassword;
     bool icecastPasswordStored = false; // shown as a hint, never the password

@@ -1,7 +1,7 @@
 #include "ui/panels/PreferencesCommand.h"
 
+#include "settings/IcecastPassword.h"
 #include "settings/Preferences.h"
-#include "settings/SecretFile.h"
 #include "settings/UiState.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
@@ -76,6 +76,7 @@ protected:
 
     test::TempDir home;
     test::ScopedEnv config{"XDG_CONFIG_HOME", home / "config"};
+    test::ScopedEnv noKeyring{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home / "no-bus"};
     CPreferences preferences;
     CUiState uiState;
     RecordingHost host;
