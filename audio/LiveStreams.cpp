@@ -1,6 +1,14 @@
 #include "audio/LiveStreams.h"
 
 namespace korvo {
+namespace {
+
+// As much as a new listener gets of a running stream (the sink's burst).
+constexpr std::uint64_t kRecentNs = 3ull * 1000 * 1000 * 1000;
+
+} // namespace
+
+CLiveStreams::CLiveStreams() : recent_(kRecentNs) {}
 
 CLiveStreams::~CLiveStreams()
 {
@@ -15,6 +23,7 @@ GstElement* CLiveStreams::Acquire(LiveFormat format)
         auto started = std::make_unique<CStreamEncoder>(format);
         if (Failed(started->Start()))
             return nullptr;
+        recent_.ForEach([&started](GstSample* sample) { started->Push(sample); });
         encoder = std::move(started);
     }
     return encoder->NetworkSink();
@@ -46,6 +55,7 @@ bool CLiveStreams::IsRunning(LiveFormat format) const
 void CLiveStreams::Push(GstSample* sample)
 {
     std::lock_guard lock(mutex_);
+    recent_.Add(sample);
     for (auto& encoder : encoders_) {
         if (encoder)
             encoder->Push(sample);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/LiveFormat.h"
+#include "audio/RecentAudio.h"
 #include "audio/StreamEncoder.h"
 
 #include <array>
@@ -12,10 +13,12 @@ namespace korvo {
 // The open-format encoders of a broadcast, one per format, each running only
 // while someone listens to it: the first listener starts it, and the
 // broadcast server stops it once its last listener has gone. However many
-// listen, each format is encoded once.
+// listen, each format is encoded once. The last seconds of the audio are
+// kept meanwhile, and an encoder starts with them: its first listener gets
+// that much at once, as a later one gets the sink's burst.
 class CLiveStreams {
 public:
-    CLiveStreams() = default;
+    CLiveStreams();
     ~CLiveStreams();
     CLiveStreams(const CLiveStreams&) = delete;
     CLiveStreams& operator=(const CLiveStreams&) = delete;
@@ -33,6 +36,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::array<std::unique_ptr<CStreamEncoder>, kLiveFormatCount> encoders_;
+    CRecentAudio recent_;
 };
 
 } // namespace korvo

@@ -8,7 +8,8 @@
 //    0.5 s);
 //  - with --browser: a headless Chromium's play to first sound on the
 //    listening page, right after the page loaded and after 4 s on it
-//    (target: under 1.5 s);
+//    (target: under 1.5 s), and, for comparison, on a broadcast that
+//    started together with the browser (less audio of its own to send);
 //  - with --icecast: the broadcast relayed to a real icecast2 on the
 //    loopback, Korvo's CPU with no listeners there and with 500 (target:
 //    flat, Icecast serves them).
@@ -359,11 +360,19 @@ int main(int argc, char** argv)
     if (browser) {
         LiveBroadcast broadcast;
         broadcast.Server().SetStatus({"Bench FM", "98.7 MHz", ""}); // the page waits for a station
+        // The broadcast and the browser start together: it has only the
+        // second or so of audio the browser's start took.
+        const double fresh = BrowserFirstSoundMs(broadcast.Port(), 0);
+        // The page opens on a broadcast that has run a while, its Opus
+        // encoder stopped since the last listener went.
+        while (broadcast.Server().IsLiveStreamRunning(LiveFormat::Opus))
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const double cold = BrowserFirstSoundMs(broadcast.Port(), 0);
         const double warm = BrowserFirstSoundMs(broadcast.Port(), 4);
+        const bool fast = cold >= 0 && cold < 1500 && warm >= 0 && warm < 1500;
         std::printf("browser play to first sound: %.0f ms right after the page loaded, %.0f ms after 4 s on "
-                    "it (target under 1500 ms) %s\n",
-                    cold, warm, warm >= 0 && warm < 1500 ? "OK" : "OVER");
+                    "it, %.0f ms when the broadcast started with the browser (target under 1500 ms) %s\n",
+                    cold, warm, fresh, fast ? "OK" : "OVER");
     }
     if (icecast) {
         char folder[] = "/tmp/korvo-bench-icecast-XXXXXX";

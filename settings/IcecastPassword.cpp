@@ -22,7 +22,8 @@ std::optional<std::string> LoadIcecastPassword()
     auto kept = LoadIcecastPasswordFile();
     // Stored before the keyring ran: it moves there, and the file goes only
     // once the keyring holds it.
-    if (kept && found.outcome == CSecretService::Outcome::Absent && service->Store(kItemName, kItemLabel, *kept))
+    if (kept && found.outcome == CSecretService::Outcome::Absent &&
+        service->Store(kItemName, kItemLabel, *kept))
         ForgetIcecastPasswordFile();
     return kept;
 }

@@ -116,8 +116,8 @@ bool UnlockWithoutPrompt(const QString& connection, const Paths& locked)
 {
     if (locked.isEmpty())
         return true;
-    const QDBusMessage reply =
-        Call(connection, kServicePath, kServiceInterface, QStringLiteral("Unlock"), {QVariant::fromValue(locked)});
+    const QDBusMessage reply = Call(connection, kServicePath, kServiceInterface, QStringLiteral("Unlock"),
+                                    {QVariant::fromValue(locked)});
     if (!Answered(reply, 2))
         return false;
     const auto unlocked = qdbus_cast<Paths>(reply.arguments().at(0));
@@ -128,8 +128,9 @@ bool UnlockWithoutPrompt(const QString& connection, const Paths& locked)
 // Korvo's items of that name, unlocked; none when the search failed.
 std::optional<Paths> SearchUnlocked(const QString& connection, const std::string& name)
 {
-    const QDBusMessage reply = Call(connection, kServicePath, kServiceInterface, QStringLiteral("SearchItems"),
-                                    {QVariant::fromValue(ItemAttributes(name))});
+    const QDBusMessage reply =
+        Call(connection, kServicePath, kServiceInterface, QStringLiteral("SearchItems"),
+             {QVariant::fromValue(ItemAttributes(name))});
     if (!Answered(reply, 2))
         return std::nullopt;
     auto unlocked = qdbus_cast<Paths>(reply.arguments().at(0));
@@ -142,9 +143,8 @@ std::optional<Paths> SearchUnlocked(const QString& connection, const std::string
 
 bool CollectionIsLocked(const QString& connection, const QString& collection)
 {
-    const QDBusMessage reply =
-        Call(connection, collection, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-             {kCollectionInterface, QStringLiteral("Locked")});
+    const QDBusMessage reply = Call(connection, collection, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                    QStringLiteral("Get"), {kCollectionInterface, QStringLiteral("Locked")});
     if (!Answered(reply, 1))
         return true;
     return qdbus_cast<QDBusVariant>(reply.arguments().at(0)).variant().toBool();
@@ -165,9 +165,8 @@ std::optional<CSecretService> CSecretService::Connect()
     }
     // The "plain" transfer: the secret crosses the user's own session bus,
     // which only the user's processes can reach.
-    const QDBusMessage reply =
-        Call(name, kServicePath, kServiceInterface, QStringLiteral("OpenSession"),
-             {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))});
+    const QDBusMessage reply = Call(name, kServicePath, kServiceInterface, QStringLiteral("OpenSession"),
+                                    {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))});
     if (!Answered(reply, 2)) {
         QDBusConnection::disconnectFromBus(name);
         return std::nullopt;
@@ -236,7 +235,9 @@ bool CSecretService::Store(const std::string& name, const std::string& label, co
     properties.insert(QStringLiteral("org.freedesktop.Secret.Item.Label"), QString::fromStdString(label));
     properties.insert(QStringLiteral("org.freedesktop.Secret.Item.Attributes"),
                       QVariant::fromValue(ItemAttributes(name)));
-    Secret value{QDBusObjectPath(QString::fromStdString(session_)), {}, QByteArray::fromStdString(secret),
+    Secret value{QDBusObjectPath(QString::fromStdString(session_)),
+                 {},
+                 QByteArray::fromStdString(secret),
                  QStringLiteral("text/plain")};
     const QDBusMessage reply =
         Call(connection, collection, kCollectionInterface, QStringLiteral("CreateItem"),

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -40,6 +41,14 @@ const FormatCase kCases[] = {
     {LiveFormat::Opus, "audio/ogg", "opus", "48000"},
     {LiveFormat::Mp3, "audio/mpeg", "mp3", "44100"},
 };
+
+// The audio in a file, as ffmpeg decodes it.
+double ListenerAudioSeconds(const std::string& file)
+{
+    const std::string bytes =
+        RunCommand("ffmpeg -nostdin -v error -i '" + file + "' -f s16le -ac 1 -ar 8000 - | wc -c");
+    return std::atof(bytes.c_str()) / (2 * 8000);
+}
 
 std::string Request(LiveFormat format)
 {
@@ -173,6 +182,48 @@ TEST_P(LiveStreamTest, TheEncoderRunsOnlyWhileSomeoneListens)
     // The next listener starts it again, headers first.
     const auto probe = ProbeMedia(Url(c.format));
     EXPECT_EQ(c.codec, probe.count("stream.0.codec_name") ? probe.at("stream.0.codec_name") : "");
+}
+
+// Nobody listening, the broadcast still keeps its last seconds: the first
+// listener's encoder starts with them, so that player has seconds of audio
+// at once instead of one a second (a browser waits for about three before
+// it sounds). The kept audio runs on into the live audio without a break.
+TEST_P(LiveStreamTest, TheFirstListenerGetsTheLastSecondsAtOnce)
+{
+    const FormatCase& c = GetParam();
+    ASSERT_TRUE(RunFor(3.5));
+    ASSERT_FALSE(server_.IsLiveStreamRunning(c.format));
+
+    Client first(port_);
+    first.Send(Request(c.format));
+    ASSERT_EQ("HTTP/1.1 200 OK", StatusLine(first.ReadHead()));
+    std::mutex received;
+    std::string stream;
+    std::thread reader([&] {
+        for (std::string chunk; !(chunk = first.Take(1)).empty();) {
+            std::lock_guard lock(received);
+            stream += chunk;
+        }
+    });
+    // While the capture delivers one more second, the listener gets far more.
+    const bool ran = RunFor(1);
+    std::string soon;
+    {
+        std::lock_guard lock(received);
+        soon = stream;
+    }
+    ASSERT_TRUE(RunFor(1));
+    server_.Close();
+    reader.join();
+    ASSERT_TRUE(ran);
+
+    const std::string extension = c.format == LiveFormat::Opus ? ".opus" : ".mp3";
+    const std::string soonFile = dir_ / ("soon" + extension);
+    const std::string wholeFile = dir_ / ("whole" + extension);
+    WriteFile(soonFile, soon);
+    WriteFile(wholeFile, stream);
+    EXPECT_GE(ListenerAudioSeconds(soonFile), 2.5);
+    EXPECT_EQ("", DecodeErrors(wholeFile));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, LiveStreamTest, ::testing::ValuesIn(kCases),

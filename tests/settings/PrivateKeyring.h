@@ -51,8 +51,9 @@ public:
             std::vector<std::string>{"--session", "--nofork", "--nopidfile", "--print-address=1",
                                      "--address=unix:path=" + runtime_ + "/bus"},
             Environment());
-        if (!bus_->Started() || !bus_->WaitForOutput([](const std::string& out) { return out.find('\n') != std::string::npos; },
-                                                     std::chrono::seconds(30))) {
+        if (!bus_->Started() ||
+            !bus_->WaitForOutput([](const std::string& out) { return out.find('\n') != std::string::npos; },
+                                 std::chrono::seconds(30))) {
             why = "dbus-daemon did not start: " + bus_->Err();
             return false;
         }
@@ -60,8 +61,9 @@ public:
         std::ofstream(home_ + "/unlock") << kKeyringPassword; // no newline: the whole file is the password
         keyring_ = std::make_unique<Subprocess>(
             ProgramPath("sh"),
-            std::vector<std::string>{"-c", "exec gnome-keyring-daemon --unlock --components=secrets --foreground < \"$1\"",
-                                     "sh", home_ + "/unlock"},
+            std::vector<std::string>{
+                "-c", "exec gnome-keyring-daemon --unlock --components=secrets --foreground < \"$1\"", "sh",
+                home_ + "/unlock"},
             Environment());
         Subprocess wait(ProgramPath("gdbus"),
                         {"wait", "--session", "--timeout", "60", "org.freedesktop.secrets"}, Environment());
@@ -109,7 +111,8 @@ public:
     {
         Subprocess tool(ProgramPath("sh"),
                         {"-c",
-                         "printf %s \"$1\" | secret-tool store --label=\"$2\" xdg:schema com.belmarc.Korvo.Password name \"$3\"",
+                         "printf %s \"$1\" | secret-tool store --label=\"$2\" xdg:schema "
+                         "com.belmarc.Korvo.Password name \"$3\"",
                          "sh", secret, "Korvo", name},
                         Environment());
         return tool.Wait(std::chrono::seconds(60)) == 0;
@@ -121,10 +124,8 @@ private:
     std::map<std::string, std::string> Environment() const
     {
         std::map<std::string, std::string> environment{
-            {"PATH", "/usr/bin:/bin"},
-            {"HOME", home_},
-            {"XDG_DATA_HOME", home_ + "/data"},
-            {"XDG_CONFIG_HOME", home_ + "/config"},
+            {"PATH", "/usr/bin:/bin"},          {"HOME", home_},
+            {"XDG_DATA_HOME", home_ + "/data"}, {"XDG_CONFIG_HOME", home_ + "/config"},
             {"XDG_RUNTIME_DIR", runtime_},
         };
         if (!address_.empty())
