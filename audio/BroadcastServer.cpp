@@ -188,7 +188,7 @@ void CBroadcastServer::Close()
     for (RelayRequest& r : requests) {
         if (r.gone) {
             CloseFd(r.fd);
-            r.gone();
+            r.gone(RelayEnd::Closed);
         }
     }
 }
@@ -261,7 +261,7 @@ void CBroadcastServer::DetachSink(std::size_t stream)
 void CBroadcastServer::DropHandedOver(std::size_t stream)
 {
     std::vector<int> left;
-    std::vector<std::function<void()>> relaysGone;
+    std::vector<RelayGone> relaysGone;
     {
         std::lock_guard lock(mutex_);
         for (auto it = handedOver_.begin(); it != handedOver_.end();) {
@@ -279,7 +279,7 @@ void CBroadcastServer::DropHandedOver(std::size_t stream)
     for (int fd : left)
         CloseFd(fd);
     for (auto& gone : relaysGone)
-        gone();
+        gone(RelayEnd::Closed);
 }
 
 // A listener the sink let go of for being too slow, or after an error,
@@ -303,7 +303,7 @@ void CBroadcastServer::OnClientRemoved(GstElement*, gint fd, gpointer self)
 {
     auto* server = static_cast<CBroadcastServer*>(self);
     bool ours = false;
-    std::function<void()> gone;
+    RelayGone gone;
     {
         std::lock_guard lock(server->mutex_);
         ours = server->handedOver_.erase(fd) > 0;
@@ -314,7 +314,7 @@ void CBroadcastServer::OnClientRemoved(GstElement*, gint fd, gpointer self)
     if (ours)
         CloseFd(fd);
     if (gone)
-        gone();
+        gone(RelayEnd::Closed);
 }
 
 bool CBroadcastServer::WaitForLiveStream(LiveFormat format, bool running,
@@ -333,7 +333,7 @@ void CBroadcastServer::Wake()
     }
 }
 
-void CBroadcastServer::AddRelay(int fd, LiveFormat format, std::function<void()> gone)
+void CBroadcastServer::AddRelay(int fd, LiveFormat format, RelayGone gone)
 {
     {
         std::lock_guard lock(mutex_);
@@ -345,7 +345,7 @@ void CBroadcastServer::AddRelay(int fd, LiveFormat format, std::function<void()>
     }
     CloseFd(fd); // no broadcast runs
     if (gone)
-        gone();
+        gone(RelayEnd::Closed);
 }
 
 void CBroadcastServer::RemoveRelay(int fd)
@@ -355,9 +355,9 @@ void CBroadcastServer::RemoveRelay(int fd)
     Wake();
 }
 
-std::function<void()> CBroadcastServer::TakeRelayGone(int fd)
+CBroadcastServer::RelayGone CBroadcastServer::TakeRelayGone(int fd)
 {
-    std::function<void()> gone;
+    RelayGone gone;
     if (auto it = relayGone_.find(fd); it != relayGone_.end()) {
         gone = std::move(it->second);
         relayGone_.erase(it);
@@ -392,14 +392,16 @@ void CBroadcastServer::ServeRelayRequests()
             relayGone_[r.fd] = r.gone;
         }
         if (!EnsureLiveStream(r.format) || !HandOver(r.fd, StreamOf(r.format), false)) {
-            std::function<void()> gone;
+            RelayGone gone;
+            bool full = false;
             {
                 std::lock_guard lock(mutex_);
                 gone = TakeRelayGone(r.fd);
+                full = handedOver_.size() >= maxListeners_;
             }
             if (gone) {
                 CloseFd(r.fd);
-                gone();
+                gone(full ? RelayEnd::ListenerLimit : RelayEnd::Closed);
             }
         }
     }

@@ -88,11 +88,15 @@ public:
     // Waits until `format`'s encoder runs (or has stopped, `running` false),
     // or `timeout` passes; true when it did.
     bool WaitForLiveStream(LiveFormat format, bool running, std::chrono::milliseconds timeout) const;
+    // Why a relay's connection ended: the stream let go of it, or it was
+    // never taken because every listener place is in use.
+    enum class RelayEnd { Closed, ListenerLimit };
+    using RelayGone = std::function<void(RelayEnd)>;
     // Hands `fd`, a source connection to a streaming server that has
     // accepted it, to `format`'s stream (started for it) as one more
     // listener. `gone` is called once, on some thread, when the stream lets
     // go of it (the socket is closed then), also when it cannot be taken.
-    void AddRelay(int fd, LiveFormat format, std::function<void()> gone);
+    void AddRelay(int fd, LiveFormat format, RelayGone gone);
     // Lets go of a relay added before (its `gone` follows).
     void RemoveRelay(int fd);
 
@@ -148,7 +152,7 @@ private:
     // Relays handed over or let go (accept thread).
     void ServeRelayRequests();
     // Takes the `gone` callback of a relay socket, if it is one (locked).
-    std::function<void()> TakeRelayGone(int fd);
+    RelayGone TakeRelayGone(int fd);
     // The sink of `format`'s encoder, started for a first listener.
     bool EnsureLiveStream(LiveFormat format);
     // Stops the encoders nobody has listened to for the idle limit.
@@ -186,10 +190,10 @@ private:
     struct RelayRequest {
         int fd;
         LiveFormat format;
-        std::function<void()> gone; // empty: a removal
+        RelayGone gone; // empty: a removal
     };
     std::vector<RelayRequest> relayRequests_;
-    std::map<int, std::function<void()>> relayGone_;
+    std::map<int, RelayGone> relayGone_;
 
     CLiveStreams live_;
     // Event streams (accept thread only, but for their count).

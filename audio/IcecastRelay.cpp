@@ -230,18 +230,21 @@ void CIcecastRelay::Run()
             std::lock_guard lock(link->mutex);
             link->stop = true;
         }
-        server_.AddRelay(fd, target_.format, [link] {
+        server_.AddRelay(fd, target_.format, [link](CBroadcastServer::RelayEnd end) {
             std::lock_guard lock(link->mutex);
             link->gone = true;
+            link->listenerLimit = end == CBroadcastServer::RelayEnd::ListenerLimit;
             link->changed.notify_all();
         });
         SetStatus(State::Connected, {});
         const auto connectedAt = SteadyClock::now();
         bool stopping = false;
+        bool listenerLimit = false;
         {
             std::unique_lock lock(link->mutex);
             link->changed.wait(lock, [&] { return link->gone || link->stop; });
             stopping = !link->gone;
+            listenerLimit = link->listenerLimit;
         }
         if (stopping) {
             server_.RemoveRelay(fd);
@@ -254,7 +257,10 @@ void CIcecastRelay::Run()
         // A connection that held for a while starts the back-off afresh.
         if (SteadyClock::now() - connectedAt > std::chrono::seconds(10))
             backoff.Reset();
-        SetStatus(State::Failed, "the connection to the Icecast server was lost; connecting again");
+        SetStatus(State::Failed, listenerLimit
+                                     ? "the broadcast's listener limit is reached; connecting again "
+                                       "once a listener leaves"
+                                     : "the connection to the Icecast server was lost; connecting again");
         SleepUnlessStopped(backoff.Next());
     }
 }

@@ -78,6 +78,7 @@ private:
         std::condition_variable changed;
         bool gone = false;
         bool stop = false;
+        bool listenerLimit = false; // never taken: every listener place was in use
     };
 
     mutable std::mutex mutex_;

@@ -7,6 +7,7 @@
 
 #include "audio/BroadcastServer.h"
 #include "audio/RecordingBranch.h"
+#include "tests/audio/BroadcastClient.h"
 #include "tests/audio/IcecastServer.h"
 #include "tests/audio/RecordingRig.h"
 #include "tests/support/BusyPort.h"
@@ -111,6 +112,33 @@ TEST_F(IcecastRelayTest, AWrongPasswordOrNoServerIsAClearMessageAndTheRecordingG
     ASSERT_TRUE(rig_->WaitForBytes(rig_->BytesIntoTee() + 176400));
     branch_.Finish();
     EXPECT_EQ("wmav2", ProbeMedia(recording_)["stream.0.codec_name"]);
+}
+
+// The relay takes one of the broadcast's listener places: with every place
+// in use it says so (not that the connection was lost), and connects once a
+// listener leaves.
+TEST_F(IcecastRelayTest, WithEveryListenerPlaceInUseTheRelaySaysSoAndWaitsForOne)
+{
+    IcecastServer icecast(dir_ / "icecast", kPassword);
+    ASSERT_TRUE(icecast.Start());
+    server_.SetMaxListeners(1);
+    auto listener = std::make_unique<Client>(port_);
+    listener->Send("GET /live.mp3 HTTP/1.1\r\nHost: radio\r\n\r\n");
+    ASSERT_EQ("HTTP/1.1 200 OK", StatusLine(listener->ReadHead()));
+    ASSERT_TRUE(server_.WaitForListeners([](std::size_t n) { return n == 1; }, 10s));
+
+    relay_.Start(Target(icecast.Port()), kPassword, "Jazz FM");
+    ASSERT_TRUE(relay_.WaitForState(State::Failed, 30s));
+    EXPECT_EQ(
+        "not connected: the broadcast's listener limit is reached; connecting again once a listener leaves",
+        DescribeRelayStatus(relay_.CurrentStatus()));
+
+    listener.reset();
+    ASSERT_TRUE(server_.WaitForListeners([](std::size_t n) { return n == 0; }, 10s));
+    // The place that came free is the relay's.
+    ASSERT_TRUE(server_.WaitForListeners([](std::size_t n) { return n == 1; }, 30s))
+        << DescribeRelayStatus(relay_.CurrentStatus());
+    EXPECT_TRUE(relay_.WaitForState(State::Connected, 10s));
 }
 
 TEST_F(IcecastRelayTest, AfterIcecastRestartsTheRelayResumesAndTheRecordingLosesNothing)
