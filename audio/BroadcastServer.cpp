@@ -391,7 +391,9 @@ void CBroadcastServer::ServeRelayRequests()
             std::lock_guard lock(mutex_);
             relayGone_[r.fd] = r.gone;
         }
-        if (!EnsureLiveStream(r.format) || !HandOver(r.fd, StreamOf(r.format), false)) {
+        if (EnsureLiveStream(r.format) && HandOver(r.fd, StreamOf(r.format), false)) {
+            r.gone(RelayEnd::Taken);
+        } else {
             RelayGone gone;
             bool full = false;
             {

@@ -88,14 +88,15 @@ public:
     // Waits until `format`'s encoder runs (or has stopped, `running` false),
     // or `timeout` passes; true when it did.
     bool WaitForLiveStream(LiveFormat format, bool running, std::chrono::milliseconds timeout) const;
-    // Why a relay's connection ended: the stream let go of it, or it was
-    // never taken because every listener place is in use.
-    enum class RelayEnd { Closed, ListenerLimit };
+    // What became of a relay's connection: the stream took it, let go of
+    // it, or never took it because every listener place is in use.
+    enum class RelayEnd { Taken, Closed, ListenerLimit };
     using RelayGone = std::function<void(RelayEnd)>;
     // Hands `fd`, a source connection to a streaming server that has
     // accepted it, to `format`'s stream (started for it) as one more
-    // listener. `gone` is called once, on some thread, when the stream lets
-    // go of it (the socket is closed then), also when it cannot be taken.
+    // listener. `gone` hears Taken once the stream serves it, and then once,
+    // on some thread, Closed or ListenerLimit when the stream lets go of it
+    // (the socket is closed then), also when it cannot be taken.
     void AddRelay(int fd, LiveFormat format, RelayGone gone);
     // Lets go of a relay added before (its `gone` follows).
     void RemoveRelay(int fd);

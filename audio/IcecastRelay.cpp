@@ -232,11 +232,24 @@ void CIcecastRelay::Run()
         }
         server_.AddRelay(fd, target_.format, [link](CBroadcastServer::RelayEnd end) {
             std::lock_guard lock(link->mutex);
-            link->gone = true;
-            link->listenerLimit = end == CBroadcastServer::RelayEnd::ListenerLimit;
+            if (end == CBroadcastServer::RelayEnd::Taken) {
+                link->taken = true;
+            } else {
+                link->gone = true;
+                link->listenerLimit = end == CBroadcastServer::RelayEnd::ListenerLimit;
+            }
             link->changed.notify_all();
         });
-        SetStatus(State::Connected, {});
+        // Connected only once the broadcast serves it: a relay it cannot
+        // take never shows as connected.
+        bool connected = false;
+        {
+            std::unique_lock lock(link->mutex);
+            link->changed.wait(lock, [&] { return link->taken || link->gone || link->stop; });
+            connected = link->taken && !link->gone;
+        }
+        if (connected)
+            SetStatus(State::Connected, {});
         const auto connectedAt = SteadyClock::now();
         bool stopping = false;
         bool listenerLimit = false;

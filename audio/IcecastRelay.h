@@ -76,6 +76,7 @@ private:
     struct Link {
         std::mutex mutex;
         std::condition_variable changed;
+        bool taken = false; // the broadcast serves it
         bool gone = false;
         bool stop = false;
         bool listenerLimit = false; // never taken: every listener place was in use

@@ -14,8 +14,13 @@
 #include "tests/support/TempDir.h"
 #include "wavwriter/PcmDestFactory.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace korvo::test {
 namespace {
@@ -127,11 +132,31 @@ TEST_F(IcecastRelayTest, WithEveryListenerPlaceInUseTheRelaySaysSoAndWaitsForOne
     ASSERT_EQ("HTTP/1.1 200 OK", StatusLine(listener->ReadHead()));
     ASSERT_TRUE(server_.WaitForListeners([](std::size_t n) { return n == 1; }, 10s));
 
+    // What the status line showed, kept beyond this test's body: the relay
+    // runs until the fixture stops it.
+    struct Seen {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<std::string> lines;
+    };
+    auto seen = std::make_shared<Seen>();
+    relay_.SetStatusCallback([seen](const CIcecastRelay::Status& status) {
+        std::lock_guard lock(seen->mutex);
+        seen->lines.push_back(DescribeRelayStatus(status));
+        seen->changed.notify_all();
+    });
+    const std::string full =
+        "not connected: the broadcast's listener limit is reached; connecting again once a listener leaves";
     relay_.Start(Target(icecast.Port()), kPassword, "Jazz FM");
-    ASSERT_TRUE(relay_.WaitForState(State::Failed, 30s));
-    EXPECT_EQ(
-        "not connected: the broadcast's listener limit is reached; connecting again once a listener leaves",
-        DescribeRelayStatus(relay_.CurrentStatus()));
+    {
+        // Two attempts in a row are turned away, and neither shows as connected.
+        std::unique_lock lock(seen->mutex);
+        const auto& lines = seen->lines;
+        ASSERT_TRUE(seen->changed.wait_for(lock, 30s, [&] {
+            return std::count(lines.begin(), lines.end(), full) >= 2;
+        })) << (lines.empty() ? "" : lines.back());
+        EXPECT_EQ(0, std::count(lines.begin(), lines.end(), "connected"));
+    }
 
     listener.reset();
     ASSERT_TRUE(server_.WaitForListeners([](std::size_t n) { return n == 0; }, 10s));
