@@ -84,7 +84,7 @@ int SetUpIcecastRelay(CRadioController& controller, const std::string& url, bool
                           "on standard input, or run korvoctl on a terminal to be asked");
     if (save) {
         // Kept for the window's broadcasts too: the URL in the preferences,
-        // the password in its own file.
+        // the password in the keyring or its own file.
         controller.GetPreferences()->SetIcecastUrl(IcecastUrlOf(target));
         controller.GetPreferences()->Save();
         if (!SaveIcecastPassword(*password))
