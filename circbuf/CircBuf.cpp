@@ -8,6 +8,7 @@
 #include "circbuf/StorageFormat.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <gst/audio/audio.h>
@@ -29,6 +30,8 @@ namespace {
 constexpr size_t kMaxLiveEntries = 64;
 constexpr guint64 kMaxLiveBytes = 1024 * 1024;
 constexpr guint64 kMaxChunk = 64 * 1024;
+// The longest a reader of stored audio waits for audio not yet stored.
+constexpr GstClockTime kMaxStoredWait = 60 * GST_SECOND;
 
 // An incoming buffer waiting to go out unchanged while play out is live.
 struct LiveEntry {
@@ -53,6 +56,8 @@ struct Work {
 struct State {
     std::mutex mutex;
     std::condition_variable wake;
+    // Wakes readers of stored audio: new audio stored, or the store emptied.
+    std::condition_variable stored;
     AudioRing ring;
     // Only the sink pad's streaming thread touches these, outside the lock,
     // so compressing the input never holds up the live output.
@@ -64,6 +69,7 @@ struct State {
     bool paused = false;
 
     bool storeReady = false; // the ring has its capacity for this run
+    guint run = 0;           // counts the runs; positions of one mean nothing in another
     gint rate = 0;
     gint channels = 0;
     gint bpf = 0; // bytes per frame; 0 until caps arrive
@@ -97,7 +103,7 @@ G_DEFINE_TYPE(GstKorvoCircBuf, gst_korvo_circ_buf, GST_TYPE_ELEMENT)
 // Never picked by automatic graph building: the engine asks for it by name.
 GST_ELEMENT_REGISTER_DEFINE(korvocircbuf, names::kFactoryName, GST_RANK_NONE, GST_TYPE_KORVO_CIRC_BUF)
 
-enum { PROP_0, PROP_BUFFER_SIZE, PROP_QUALITY, PROP_PAUSED, PROP_POSITION_PERCENT };
+enum { PROP_0, PROP_BUFFER_SIZE, PROP_QUALITY, PROP_PAUSED, PROP_POSITION_PERCENT, PROP_STORED };
 
 #define CIRCBUF_CAPS "audio/x-raw, format=S16LE, rate=[1, 2147483647], channels=[1, 64], layout=interleaved"
 
@@ -147,6 +153,7 @@ void ResetRun(State& s)
     s.storeReady = false;
     s.readPos = 0;
     s.discont = true;
+    s.stored.notify_all();
 }
 
 // Runs on the sink pad's streaming thread only: it restarts the encoder.
@@ -163,6 +170,8 @@ bool ConfigureStore(State& s, std::string* error)
     s.readPos = 0;
     s.discont = true;
     s.storeReady = true;
+    ++s.run;
+    s.stored.notify_all();
     GST_INFO("ring of %" G_GUINT64_FORMAT " bytes, quality %u (%s), %d Hz, %d channels", capacity, s.quality,
              format.Compressed() ? "Opus records" : "PCM", s.rate, s.channels);
     return true;
@@ -447,6 +456,7 @@ GstFlowReturn Chain(GstPad*, GstObject* parent, GstBuffer* buf)
             s.chunk = korvo::circbuf::ChunkSize(size, s.bpf, kMaxChunk);
             ClampReadPos(s);
             s.wake.notify_all();
+            s.stored.notify_all();
         }
     }
     gst_buffer_unmap(buf, &map);
@@ -653,6 +663,57 @@ gboolean SrcQuery(GstPad* pad, GstObject* parent, GstQuery* query)
     }
 }
 
+// The stored span for readers of stored audio, in one consistent look.
+GstStructure* StoredStructure(const State& s)
+{
+    const bool ready = s.storeReady;
+    return gst_structure_new(
+        "stored", "run", G_TYPE_UINT, s.run, "first", G_TYPE_UINT64, ready ? s.ring.Oldest() : guint64{0},
+        "end", G_TYPE_UINT64, ready ? s.ring.Newest() : guint64{0}, "readable-end", G_TYPE_UINT64,
+        ready ? s.ring.ReadableEnd() : guint64{0}, "rate", G_TYPE_INT, s.rate, "channels", G_TYPE_INT,
+        s.channels, "bytes-per-frame", G_TYPE_INT, s.bpf, nullptr);
+}
+
+// The second reader: copies stored audio out (a save of what was heard)
+// while play out goes on. Waits up to `timeout` for audio at `position` to be
+// stored. Null when the audio there is gone: overwritten, of another run, or
+// the element stopped; an empty buffer when it has not arrived in time.
+GstBuffer* ReadStored(GstKorvoCircBuf* self, guint run, guint64 position, guint maxBytes, guint64 timeout)
+{
+    State& s = *self->state;
+    std::unique_lock lock(s.mutex);
+    const auto gone = [&] { return !s.storeReady || s.run != run || position < s.ring.Oldest(); };
+    const auto ready = [&] { return gone() || s.ring.ReadableEnd() > position; };
+    if (!ready()) {
+        const auto wait = std::chrono::nanoseconds(std::min<guint64>(timeout, kMaxStoredWait));
+        s.stored.wait_for(lock, wait, ready);
+    }
+    if (gone())
+        return nullptr;
+    const guint64 readable = s.ring.ReadableEnd();
+    const guint64 bpf = static_cast<guint64>(s.bpf);
+    guint64 size = readable > position ? std::min<guint64>(maxBytes, readable - position) : 0;
+    size -= size % bpf;
+    GstBuffer* buf = gst_buffer_new_allocate(nullptr, size, nullptr);
+    if (size == 0)
+        return buf;
+    GstMapInfo map;
+    gst_buffer_map(buf, &map, GST_MAP_WRITE);
+    std::string error;
+    const bool ok = s.ring.ReadForExport(position, map.data, size, &error);
+    gst_buffer_unmap(buf, &map);
+    if (!ok) {
+        GST_WARNING_OBJECT(self, "reading stored audio at %" G_GUINT64_FORMAT ": %s", position,
+                           error.c_str());
+        gst_buffer_unref(buf);
+        return nullptr;
+    }
+    GST_BUFFER_OFFSET(buf) = position;
+    GST_BUFFER_OFFSET_END(buf) = position + size;
+    GST_BUFFER_DURATION(buf) = BytesToTime(s, size);
+    return buf;
+}
+
 gboolean SrcActivateMode(GstPad* pad, GstObject* parent, GstPadMode mode, gboolean active)
 {
     GstKorvoCircBuf* self = GST_KORVO_CIRC_BUF(parent);
@@ -727,6 +788,9 @@ static void gst_korvo_circ_buf_get_property(GObject* object, guint id, GValue* v
         break;
     case PROP_POSITION_PERCENT:
         g_value_set_double(value, PositionPercent(s));
+        break;
+    case PROP_STORED:
+        g_value_take_boxed(value, StoredStructure(s));
         break;
     default:
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
@@ -832,6 +896,16 @@ static void gst_korvo_circ_buf_class_init(GstKorvoCircBufClass* klass)
         g_param_spec_double(names::kPropPositionPercent, "Position percent",
                             "Play position in the stored span: 0 the oldest, 100 live (clamped)",
                             -G_MAXDOUBLE, G_MAXDOUBLE, 100.0, flags));
+
+    g_object_class_install_property(
+        object_class, PROP_STORED,
+        g_param_spec_boxed(names::kPropStored, "Stored",
+                           "The stored span: run, first, end, readable-end, format", GST_TYPE_STRUCTURE,
+                           static_cast<GParamFlags>(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
+    g_signal_new_class_handler(names::kSignalReadStored, G_TYPE_FROM_CLASS(klass),
+                               static_cast<GSignalFlags>(G_SIGNAL_RUN_LAST | G_SIGNAL_ACTION),
+                               G_CALLBACK(ReadStored), nullptr, nullptr, nullptr, GST_TYPE_BUFFER, 4,
+                               G_TYPE_UINT, G_TYPE_UINT64, G_TYPE_UINT, G_TYPE_UINT64);
 
     gst_element_class_add_static_pad_template(element_class, &sink_template);
     gst_element_class_add_static_pad_template(element_class, &src_template);
