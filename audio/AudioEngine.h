@@ -233,7 +233,7 @@ private:
     // Recording side (EngineRecording.cpp).
     void DrainRecordingEvents();
     RecordingTarget CurrentRecordingTarget() const;
-    void EndBufferSave(BufferSaveEnd end, const std::string& error);
+    void EndBufferSave(BufferSaveEnd end, std::uint64_t savedBytes, const std::string& error);
     HResult AttachNetworkSink();
     struct StartState {
         std::string fileName;
@@ -265,7 +265,7 @@ private:
 
     // The save out of the time-shift buffer that runs, and whom it tells.
     std::unique_ptr<CBufferSave> bufferSave_;
-    std::function<void(BufferSaveEnd, const std::string&)> bufferSaveEnded_;
+    std::function<void(BufferSaveEnd, std::uint64_t, const std::string&)> bufferSaveEnded_;
 };
 
 } // namespace korvo

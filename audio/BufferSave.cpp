@@ -82,9 +82,9 @@ HResult CBufferSave::Start(Done done)
     const StoredNow now = ReadStoredNow(circbuf_.get());
     if (now.run != stretch_.run || now.rate <= 0 || now.channels <= 0 || stretch_.to < stretch_.from)
         return E_INVALIDARG;
-    caps_ = Adopt(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING,
-                                      "interleaved", "rate", G_TYPE_INT, now.rate, "channels", G_TYPE_INT,
-                                      now.channels, nullptr));
+    caps_ = Adopt(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout",
+                                      G_TYPE_STRING, "interleaved", "rate", G_TYPE_INT, now.rate, "channels",
+                                      G_TYPE_INT, now.channels, nullptr));
     const HResult hr = writer_->Start();
     if (Failed(hr))
         return hr;
@@ -135,8 +135,8 @@ void CBufferSave::Run(Done done)
             break;
         const auto max = static_cast<guint>(std::min<std::uint64_t>(kChunkBytes, stopAt - position));
         GstBuffer* buffer = nullptr;
-        g_signal_emit_by_name(circbuf_.get(), circbuf::kSignalReadStored, guint{stretch_.run}, guint64{position},
-                              max, kReadWaitNs, &buffer);
+        g_signal_emit_by_name(circbuf_.get(), circbuf::kSignalReadStored, guint{stretch_.run},
+                              guint64{position}, max, kReadWaitNs, &buffer);
         if (!buffer) {
             end = BufferSaveEnd::AudioGone;
             break;

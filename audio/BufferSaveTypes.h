@@ -44,7 +44,7 @@ struct BufferSaveOrder {
     StoredStretch stretch;
     std::vector<std::pair<std::string, std::string>> attributes; // "Author", "Title", "Description"
     // Runs on the UI thread once the file is complete.
-    std::function<void(BufferSaveEnd, const std::string& error)> ended;
+    std::function<void(BufferSaveEnd, std::uint64_t savedBytes, const std::string& error)> ended;
 };
 
 // A running save, for the status line.

@@ -61,9 +61,14 @@ HResult CAudioEngine::StartBufferSave(BufferSaveOrder order)
 
     // The save's thread hands its end to the UI thread, where the engine
     // joins it; an engine gone meanwhile is told nothing.
-    const HResult hr = save->Start([post = MakeUiPost()](BufferSaveEnd end, const std::string& error) {
-        post([end, error](CAudioEngine& engine) { engine.EndBufferSave(end, error); });
-    });
+    // The save's thread hands its end to the UI thread, where the engine
+    // joins it; an engine gone by then is told nothing.
+    CBufferSave* running = save.get();
+    const HResult hr =
+        save->Start([post = MakeUiPost(), running](BufferSaveEnd end, const std::string& error) {
+            const std::uint64_t saved = running->SavedBytes();
+            post([end, saved, error](CAudioEngine& engine) { engine.EndBufferSave(end, saved, error); });
+        });
     if (Failed(hr))
         return hr;
     bufferSave_ = std::move(save);
@@ -90,11 +95,11 @@ BufferSaveProgress CAudioEngine::GetBufferSaveProgress() const
     return progress;
 }
 
-void CAudioEngine::EndBufferSave(BufferSaveEnd end, const std::string& error)
+void CAudioEngine::EndBufferSave(BufferSaveEnd end, std::uint64_t savedBytes, const std::string& error)
 {
     bufferSave_.reset(); // its thread has finished the file: this joins at once
     if (auto ended = std::exchange(bufferSaveEnded_, nullptr))
-        ended(end, error);
+        ended(end, savedBytes, error);
 }
 
 } // namespace korvo

@@ -8,6 +8,7 @@
 #include "circbuf/StorageFormat.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -69,7 +70,7 @@ struct State {
     bool paused = false;
 
     bool storeReady = false; // the ring has its capacity for this run
-    guint run = 0;           // counts the runs; positions of one mean nothing in another
+    guint run = 0;           // this run's number; positions of one run mean nothing in another
     gint rate = 0;
     gint channels = 0;
     gint bpf = 0; // bytes per frame; 0 until caps arrive
@@ -156,6 +157,14 @@ void ResetRun(State& s)
     s.stored.notify_all();
 }
 
+// Run numbers are unique in the process, across elements: a reader that
+// outlives one element never mistakes another's positions for its own.
+guint NextRun()
+{
+    static std::atomic<guint> runs{0};
+    return ++runs;
+}
+
 // Runs on the sink pad's streaming thread only: it restarts the encoder.
 bool ConfigureStore(State& s, std::string* error)
 {
@@ -170,7 +179,7 @@ bool ConfigureStore(State& s, std::string* error)
     s.readPos = 0;
     s.discont = true;
     s.storeReady = true;
-    ++s.run;
+    s.run = NextRun();
     s.stored.notify_all();
     GST_INFO("ring of %" G_GUINT64_FORMAT " bytes, quality %u (%s), %d Hz, %d channels", capacity, s.quality,
              format.Compressed() ? "Opus records" : "PCM", s.rate, s.channels);

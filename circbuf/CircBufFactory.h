@@ -53,12 +53,11 @@
 // A second reader copies stored audio out while play out goes on (a save of
 // what was just heard), from any thread but one at a time:
 //
-//   "stored"      read-only GstStructure: "run" (guint, changes each time the
-//                 store starts afresh; positions of one run mean nothing in
-//                 another), "first" and "end" (guint64, the stored span in
-//                 bytes of input PCM counted from the run's start),
-//                 "readable-end" (guint64, where stored audio can be read up
-//                 to: compressed audio lags one record), "rate", "channels",
+//   "stored"      read-only GstStructure: "run" (guint, a new number, unique
+//                 in the process, each time the store starts afresh;
+//                 positions of one run mean nothing in another), "first" and "end" (guint64, the stored span
+//                 in bytes of input PCM counted from the run's start), "readable-end" (guint64, where stored
+//                 audio can be read up to: compressed audio lags one record), "rate", "channels",
 //                 "bytes-per-frame" (gint, 0 before caps).
 //   "read-stored" action signal (guint run, guint64 position, guint max-bytes,
 //                 guint64 timeout-ns) -> GstBuffer* (transfer full): up to

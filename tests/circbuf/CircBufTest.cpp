@@ -706,12 +706,13 @@ TEST_F(CircBufTest, ReadStoredSaysWhenTheAudioIsGone)
     // the new run has audio again.
     g_object_set(circbuf_, kPropBufferSize, 20 * kBufferBytes, nullptr);
     FeedAndSettle(2000, 1);
-    GstBuffer* fresh = ReadStored(circbuf_, run + 1, 0, kBufferBytes, 10 * GST_SECOND);
+    const guint next = Stored(circbuf_).run;
+    EXPECT_NE(next, run);
+    GstBuffer* fresh = ReadStored(circbuf_, next, 0, kBufferBytes, 10 * GST_SECOND);
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(BufferTags(fresh), std::vector<int>{2000});
     gst_buffer_unref(fresh);
     EXPECT_EQ(ReadStored(circbuf_, run, 0, kBufferBytes, 0), nullptr);
-    EXPECT_EQ(Stored(circbuf_).run, run + 1);
 }
 
 // A reader waiting for audio wakes when the element stops.
