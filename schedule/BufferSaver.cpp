@@ -67,7 +67,8 @@ CBufferSaver::~CBufferSaver() = default;
 
 void CBufferSaver::Update(CNotification* notification)
 {
-    if (notification && notification->code == NotifyCode::FrequencyChanged)
+    if (notification &&
+        (notification->code == NotifyCode::FrequencyChanged || notification->code == NotifyCode::BandChanged))
         NoteStation();
 }
 
@@ -100,13 +101,16 @@ std::string CBufferSaver::ProgressText() const
     if (progress.following) {
         const std::optional<TimeShiftSpan> span = saveHost_.GetTimeShiftSpan();
         const std::int64_t seconds =
-            span && span->bytesPerSecond > 0 ? static_cast<std::int64_t>(progress.totalBytes) / span->bytesPerSecond : 0;
+            span && span->bytesPerSecond > 0
+                ? static_cast<std::int64_t>(progress.totalBytes) / span->bytesPerSecond
+                : 0;
         char clock[32];
         std::snprintf(clock, sizeof clock, "%lld:%02lld", static_cast<long long>(seconds / 60),
                       static_cast<long long>(seconds % 60));
         return std::string("Saving + recording ") + clock + ": " + name;
     }
-    const std::uint64_t percent = progress.totalBytes > 0 ? progress.savedBytes * 100 / progress.totalBytes : 0;
+    const std::uint64_t percent =
+        progress.totalBytes > 0 ? progress.savedBytes * 100 / progress.totalBytes : 0;
     return "Saving " + std::to_string(percent) + "%: " + name;
 }
 
@@ -157,12 +161,14 @@ BufferSaveStart CBufferSaver::Save(const BufferSaveRequest& request)
     NoteStation();
     const auto bps = static_cast<std::uint64_t>(span->bytesPerSecond);
     const std::uint64_t held = span->end - span->first;
-    const std::uint64_t wanted = request.seconds > 0 ? static_cast<std::uint64_t>(request.seconds) * bps : held;
+    const std::uint64_t wanted =
+        request.seconds > 0 ? static_cast<std::uint64_t>(request.seconds) * bps : held;
     result.shortened = request.seconds > 0 && wanted > held;
     // Whole frames: the span's ends are, and so is a whole number of seconds.
     const std::uint64_t from = span->end - std::min(wanted, held);
     result.seconds = static_cast<std::int64_t>((span->end - from) / bps);
-    const std::int64_t heardStart = clock_.now() - static_cast<std::int64_t>((span->end - from + bps - 1) / bps);
+    const std::int64_t heardStart =
+        clock_.now() - static_cast<std::int64_t>((span->end - from + bps - 1) / bps);
 
     std::string problem;
     const std::string folder = ChooseFolder(&problem);
@@ -185,11 +191,13 @@ BufferSaveStart CBufferSaver::Save(const BufferSaveRequest& request)
     std::string heardText;
     for (const CStationHistory::Heard& heard : stations) {
         const std::int64_t at = heardStart + static_cast<std::int64_t>((heard.position - from) / bps);
-        heardText += (heardText.empty() ? "" : "; ") + host_.FormatStationLabel(heard.station.kHz, heard.station.band) +
+        heardText += (heardText.empty() ? "" : "; ") +
+                     host_.FormatStationLabel(heard.station.kHz, heard.station.band) +
                      FormatLocalTime(at, " from %H:%M:%S");
     }
     const CStationHistory::Station first =
-        stations.empty() ? CStationHistory::Station{host_.GetBand(), host_.GetFrequency()} : stations.front().station;
+        stations.empty() ? CStationHistory::Station{host_.GetBand(), host_.GetFrequency()}
+                         : stations.front().station;
     event->band = first.band;
     event->frequency = first.kHz;
     event->locationIndex = kChosenFileLocation;
@@ -199,9 +207,10 @@ BufferSaveStart CBufferSaver::Save(const BufferSaveRequest& request)
     order.fileName = path;
     order.format = event->format;
     order.stretch = {span->run, from, span->end, request.keepRecording};
-    order.attributes = {{"Description", heardText.empty() ? std::string("Saved from the time-shift buffer") : heardText},
-                        {"Title", std::string(kEventName) + FormatLocalTime(heardStart, " %Y-%m-%d %H:%M:%S")},
-                        {"Author", "Korvo"}};
+    order.attributes = {
+        {"Description", heardText.empty() ? std::string("Saved from the time-shift buffer") : heardText},
+        {"Title", std::string(kEventName) + FormatLocalTime(heardStart, " %Y-%m-%d %H:%M:%S")},
+        {"Author", "Korvo"}};
     std::weak_ptr<int> alive = alive_;
     auto shared = std::make_shared<std::unique_ptr<CSchedEvent>>(std::move(event));
     const int bytesPerSecond = span->bytesPerSecond;
@@ -221,7 +230,8 @@ BufferSaveStart CBufferSaver::Save(const BufferSaveRequest& request)
     result.path = path;
     const std::string name = FileNameOf(path);
     if (request.keepRecording)
-        result.message = "Saving the last " + DescribeSeconds(result.seconds) + " and recording on to " + name;
+        result.message =
+            "Saving the last " + DescribeSeconds(result.seconds) + " and recording on to " + name;
     else
         result.message = "Saving the last " + DescribeSeconds(result.seconds) + " to " + name;
     if (result.shortened)
@@ -242,7 +252,8 @@ void CBufferSaver::OnEnded(BufferSaveEnd end, std::uint64_t savedBytes, const st
     BufferSaveDone done;
     done.path = std::exchange(path_, std::string());
     done.complete = end == BufferSaveEnd::Completed;
-    const std::int64_t seconds = bytesPerSecond > 0 ? static_cast<std::int64_t>(savedBytes) / bytesPerSecond : 0;
+    const std::int64_t seconds =
+        bytesPerSecond > 0 ? static_cast<std::int64_t>(savedBytes) / bytesPerSecond : 0;
     const std::string name = FileNameOf(done.path);
 
     // A file without audio is nothing to list.
@@ -266,11 +277,12 @@ void CBufferSaver::OnEnded(BufferSaveEnd end, std::uint64_t savedBytes, const st
         done.message = "Saving stopped; " + name + " holds " + DescribeSeconds(seconds);
         break;
     case BufferSaveEnd::AudioGone:
-        done.message = "The time-shift buffer was emptied while saving; " + name + " holds " + DescribeSeconds(seconds);
+        done.message =
+            "The time-shift buffer was emptied while saving; " + name + " holds " + DescribeSeconds(seconds);
         break;
     case BufferSaveEnd::WriteFailed:
-        done.message = "Saving failed" + (error.empty() ? std::string() : ": " + error) + "; " + name + " holds " +
-                       DescribeSeconds(seconds);
+        done.message = "Saving failed" + (error.empty() ? std::string() : ": " + error) + "; " + name +
+                       " holds " + DescribeSeconds(seconds);
         break;
     }
     if (ended_)

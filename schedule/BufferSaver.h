@@ -32,10 +32,10 @@ struct BufferSaveRequest {
 // How a request came out.
 struct BufferSaveStart {
     bool started = false;
-    std::string path;          // the file being written
-    std::int64_t seconds = 0;  // of stored audio the file gets
-    bool shortened = false;    // the buffer held less than asked: all it holds
-    std::string message;       // what happens now, or why nothing does
+    std::string path;         // the file being written
+    std::int64_t seconds = 0; // of stored audio the file gets
+    bool shortened = false;   // the buffer held less than asked: all it holds
+    std::string message;      // what happens now, or why nothing does
 };
 
 // How a save ended: the file filed in the recorded list (or none), and a
