@@ -235,7 +235,8 @@ BufferSaveStart CBufferSaver::Save(const BufferSaveRequest& request)
     else
         result.message = "Saving the last " + DescribeSeconds(result.seconds) + " to " + name;
     if (result.shortened)
-        result.message = "The buffer holds only " + DescribeSeconds(result.seconds) + ": " + result.message;
+        result.message = "The buffer holds only " + DescribeSeconds(result.seconds) +
+                         ", all of it is saved. " + result.message;
     return result;
 }
 

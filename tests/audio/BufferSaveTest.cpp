@@ -144,10 +144,11 @@ protected:
         MakeEngine();
         // Each heard buffer's tone and length: live, the listener hears the
         // buffer's stored audio sample for sample.
-        factory_->Listener().SetRenderHook([this](const std::int16_t* samples, std::size_t frames, std::uint64_t) {
-            std::lock_guard lock(heardMutex_);
-            heard_.push_back({ToneOf(samples, frames, 2), frames});
-        });
+        factory_->Listener().SetRenderHook(
+            [this](const std::int16_t* samples, std::size_t frames, std::uint64_t) {
+                std::lock_guard lock(heardMutex_);
+                heard_.push_back({ToneOf(samples, frames, 2), frames});
+            });
         engine_->SetTimeShiftQuality(GetParam());
         ASSERT_EQ(engine_->SetTimeShift(true), S_OK);
         ASSERT_EQ(engine_->Initialize(), S_OK);
@@ -301,11 +302,12 @@ TEST_P(BufferSaveTest, PauseAndRewindChangeWhatIsHeardButNotWhatIsSaved)
     EXPECT_NEAR(file[2].length, lengthOf(2), 2 * kSeamTolerance);
     // B began where the listener heard it begin, before the pause.
     const std::vector<Segment> heard = HeardSegments();
-    const auto heardB = std::find_if(heard.begin(), heard.end(), [](const Segment& s) { return s.hz == kB.hz; });
+    const auto heardB =
+        std::find_if(heard.begin(), heard.end(), [](const Segment& s) { return s.hz == kB.hz; });
     ASSERT_NE(heardB, heard.end());
     const double fileStart = static_cast<double>(saved->from / kBytesPerFrame) / kRate;
-    EXPECT_NEAR(file[1].start, heardB->start - fileStart, kSeamTolerance) << Describe(file) << " heard "
-                                                                          << Describe(heard);
+    EXPECT_NEAR(file[1].start, heardB->start - fileStart, kSeamTolerance)
+        << Describe(file) << " heard " << Describe(heard);
 }
 
 // "Save and keep recording": the stored stretch and the audio after it join
@@ -323,7 +325,8 @@ TEST_P(BufferSaveTest, KeepRecordingContinuesTheSameFileWithoutAGapOrARepeat)
     engine_->StopBufferSave();
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(*ended_, BufferSaveEnd::Completed);
-    EXPECT_GE(endedBytes_, saved->to - saved->from + static_cast<std::uint64_t>(0.9 * kRate) * kBytesPerFrame);
+    EXPECT_GE(endedBytes_,
+              saved->to - saved->from + static_cast<std::uint64_t>(0.9 * kRate) * kBytesPerFrame);
 
     const std::vector<std::int16_t> samples = Decode(path_);
     EXPECT_EQ(samples.size() * kBytesPerFrame, endedBytes_);

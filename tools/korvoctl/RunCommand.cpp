@@ -3,6 +3,7 @@
 #include "audio/EngineErrors.h"
 #include "notify/Notification.h"
 #include "schedule/SchedEvent.h"
+#include "tools/korvoctl/BufferSaveServer.h"
 #include "tools/korvoctl/Commands.h"
 #include "tools/korvoctl/Output.h"
 #include "tools/korvoctl/PortProbe.h"
@@ -11,6 +12,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace korvo::ctl {
@@ -25,8 +27,8 @@ constexpr std::int64_t kOnTimeSeconds = 5;
 // records it files, and the receiver leaving and coming back.
 class ScheduleRunner final : public CObserver {
 public:
-    ScheduleRunner(Context& context, ScheduleSession& schedule)
-        : context_(context), controller_(context.Controller()), schedule_(schedule)
+    ScheduleRunner(Context& context, ScheduleSession& schedule, bool timeShift)
+        : context_(context), controller_(context.Controller()), schedule_(schedule), timeShift_(timeShift)
     {
     }
 
@@ -70,6 +72,9 @@ public:
         }
         if (recovered && !schedule_.Save())
             PrintError("could not write " + schedule_.Path() + ".");
+        if (timeShift_)
+            controller_.SetTimeShift(true);
+        saves_ = std::make_unique<BufferSaveServer>(context_, schedule_);
         if (controller_.IsConnected())
             StartTimers();
         PrintNextEvent();
@@ -84,6 +89,9 @@ public:
             loop.Quit(kExitOk);
         });
         const int code = loop.Run();
+        if (saves_)
+            saves_->FinishSaving();
+        saves_.reset();
         Stop();
         return code;
     }
@@ -289,6 +297,9 @@ private:
     Context& context_;
     CRadioController& controller_;
     ScheduleSession& schedule_;
+    bool timeShift_;
+    // `korvoctl save` reaches the time-shift buffer through this.
+    std::unique_ptr<BufferSaveServer> saves_;
     ProgressLine progress_;
     int quitSignal_ = 0;
     bool eventBegun_ = false;
@@ -298,11 +309,12 @@ private:
 
 int RunRun(Context& context, ArgReader& args)
 {
+    const bool timeShift = args.TakeFlag("--time-shift");
     if (const int bad = FinishArguments(args))
         return bad;
     context.Loop().CatchInterrupts(); // an event may start before the loop runs
     ScheduleSession schedule(context.Controller(), context.TheClock(), ScheduleSession::Access::Writable);
-    ScheduleRunner runner(context, schedule);
+    ScheduleRunner runner(context, schedule, timeShift);
     int code = kExitOk;
     if (!runner.Start(code))
         return code;
