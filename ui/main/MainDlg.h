@@ -23,6 +23,7 @@
 
 namespace korvo {
 
+class CBufferSaveCommands;
 class CRadioController;
 class CScheduler;
 class CSchedEvent;
@@ -75,6 +76,8 @@ public:
     // A key press; `flags` bit 0 is the Ctrl flag. True when handled (the
     // time-shift panel hands its keys here too).
     bool HandleShortcutKey(int key, int repeatCount, int flags);
+    // "Save What I Heard" on its own, where the time-shift panel is clicked.
+    void ShowBufferSaveMenu(const QPoint& globalPos);
 
     void RefreshStatus();
     void UpdateControlStates();
@@ -222,6 +225,8 @@ private:
     bool eventStarting_ = false;
     bool sliderDragging_ = false;
     CInstantRecording instantRecording_;
+    // "Save What I Heard": made with the window, so it hears every tune.
+    std::unique_ptr<CBufferSaveCommands> bufferSaves_;
     bool stoppingInstantRecording_ = false;
     std::string lastRecordingPath_;
 

@@ -5,6 +5,7 @@
 #include "schedule/SchedEvent.h"
 #include "schedule/Scheduler.h"
 #include "settings/UiState.h"
+#include "ui/main/BufferSaveCommands.h"
 #include "ui/main/MainDlg.h"
 #include "ui/main/MainMessages.h"
 #include "ui/main/PresetQuestions.h"
@@ -215,6 +216,9 @@ bool CMainDlg::HandleShortcutKey(int key, int /*repeatCount*/, int flags)
         if (panels_->TimeShiftPanelExists())
             panels_->TimeShiftPause();
         break;
+    case ShortcutAction::SaveHeard:
+        bufferSaves_->SaveLast(CBufferSaveCommands::kShortcutSeconds, false);
+        break;
     }
     return true;
 }
@@ -280,8 +284,15 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* event)
             &CMainDlg::OnPreferences);
     connect(menu.addAction(QStringLiteral("Toggle Timeshift")), &QAction::triggered, this,
             &CMainDlg::OnToggleTimeShift);
+    bufferSaves_->AddMenu(menu);
     connect(menu.addAction(QStringLiteral("About")), &QAction::triggered, this, &CMainDlg::OnAbout);
     menu.exec(event->globalPos());
+}
+
+void CMainDlg::ShowBufferSaveMenu(const QPoint& globalPos)
+{
+    QMenu menu(this);
+    bufferSaves_->AddMenu(menu)->exec(globalPos);
 }
 
 // --- Tray, close and exit ---------------------------------------------------------
