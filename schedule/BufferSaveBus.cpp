@@ -52,15 +52,16 @@ bool CBufferSaveService::Register(std::string* error)
 
 QString CBufferSaveService::introspect(const QString&) const
 {
-    return QStringLiteral("<interface name=\"org.korvo.TimeShift1\">"
-                          "<method name=\"Save\"><arg name=\"seconds\" type=\"i\" direction=\"in\"/>"
-                          "<arg name=\"keepRecording\" type=\"b\" direction=\"in\"/>"
-                          "<arg name=\"path\" type=\"s\" direction=\"out\"/>"
-                          "<arg name=\"seconds\" type=\"i\" direction=\"out\"/>"
-                          "<arg name=\"shortened\" type=\"b\" direction=\"out\"/>"
-                          "<arg name=\"message\" type=\"s\" direction=\"out\"/></method>"
-                          "<method name=\"Stop\"><arg name=\"message\" type=\"s\" direction=\"out\"/></method>"
-                          "</interface>");
+    return QStringLiteral(
+        "<interface name=\"org.korvo.TimeShift1\">"
+        "<method name=\"Save\"><arg name=\"seconds\" type=\"i\" direction=\"in\"/>"
+        "<arg name=\"keepRecording\" type=\"b\" direction=\"in\"/>"
+        "<arg name=\"path\" type=\"s\" direction=\"out\"/>"
+        "<arg name=\"seconds\" type=\"i\" direction=\"out\"/>"
+        "<arg name=\"shortened\" type=\"b\" direction=\"out\"/>"
+        "<arg name=\"message\" type=\"s\" direction=\"out\"/></method>"
+        "<method name=\"Stop\"><arg name=\"message\" type=\"s\" direction=\"out\"/></method>"
+        "</interface>");
 }
 
 // Calls may arrive on the bus's own thread; the saver is answered on the
@@ -71,7 +72,8 @@ bool CBufferSaveService::handleMessage(const QDBusMessage& message, const QDBusC
         message.interface() != QLatin1String(bus::kInterface))
         return false;
     QMetaObject::invokeMethod(
-        this, [this, message, connection]() mutable { connection.send(Answer(message)); }, Qt::QueuedConnection);
+        this, [this, message, connection]() mutable { connection.send(Answer(message)); },
+        Qt::QueuedConnection);
     return true;
 }
 
@@ -93,7 +95,8 @@ QDBusMessage CBufferSaveService::Answer(const QDBusMessage& call)
     const std::int64_t seconds = args[0].toInt();
     if (seconds < 0 || seconds > bus::kMaxSaveSeconds)
         return Refuse(call, bus::kErrorInvalid,
-                      "seconds must be 1 to " + std::to_string(bus::kMaxSaveSeconds) + ", or 0 for all the buffer holds");
+                      "seconds must be 1 to " + std::to_string(bus::kMaxSaveSeconds) +
+                          ", or 0 for all the buffer holds");
     BufferSaveRequest request;
     request.seconds = seconds;
     request.keepRecording = args[1].toBool();
@@ -114,8 +117,9 @@ BufferSaveCall Call(QDBusConnection connection, const char* method, const QList<
         result.message = "there is no session bus";
         return result;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(bus::kService), QString::fromLatin1(bus::kPath),
-                                                       QString::fromLatin1(bus::kInterface), QString::fromLatin1(method));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromLatin1(bus::kService), QString::fromLatin1(bus::kPath),
+                                       QString::fromLatin1(bus::kInterface), QString::fromLatin1(method));
     call.setArguments(args);
     const QDBusMessage reply = connection.call(call, QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
@@ -140,7 +144,8 @@ BufferSaveCall Call(QDBusConnection connection, const char* method, const QList<
 
 BufferSaveCall CallBufferSave(std::int64_t seconds, bool keepRecording, QDBusConnection connection)
 {
-    return Call(std::move(connection), bus::kSave, {QVariant(static_cast<int>(seconds)), QVariant(keepRecording)});
+    return Call(std::move(connection), bus::kSave,
+                {QVariant(static_cast<int>(seconds)), QVariant(keepRecording)});
 }
 
 BufferSaveCall CallBufferSaveStop(QDBusConnection connection)

@@ -52,14 +52,14 @@ int RunSave(Context&, ArgReader& args)
     if (last) {
         const auto minutes = WholeNumber(*last, 1, bus::kMaxSaveSeconds / 60);
         if (!minutes)
-            return UsageError("--last takes whole minutes from 1 to " + std::to_string(bus::kMaxSaveSeconds / 60) +
-                              ", not '" + *last + "'");
+            return UsageError("--last takes whole minutes from 1 to " +
+                              std::to_string(bus::kMaxSaveSeconds / 60) + ", not '" + *last + "'");
         asked = *minutes * 60;
     } else if (seconds) {
         const auto n = WholeNumber(*seconds, 1, bus::kMaxSaveSeconds);
         if (!n)
-            return UsageError("--seconds takes a whole number from 1 to " + std::to_string(bus::kMaxSaveSeconds) +
-                              ", not '" + *seconds + "'");
+            return UsageError("--seconds takes a whole number from 1 to " +
+                              std::to_string(bus::kMaxSaveSeconds) + ", not '" + *seconds + "'");
         asked = *n;
     }
     const BufferSaveCall call = CallBufferSave(asked, keep);
@@ -67,7 +67,8 @@ int RunSave(Context&, ArgReader& args)
         if (call.error == bus::kErrorFailed || call.error == bus::kErrorInvalid)
             PrintError(call.message);
         else
-            PrintError("no running Korvo or korvoctl listen/run answers on the session bus (" + call.message + ")");
+            PrintError("no running Korvo or korvoctl listen/run answers on the session bus (" + call.message +
+                       ")");
         return kExitFailure;
     }
     PrintLine(call.message);

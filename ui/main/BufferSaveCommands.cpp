@@ -13,9 +13,10 @@ constexpr int kProgressPeriodMs = 250;
 CBufferSaveCommands::CBufferSaveCommands(CRadioController& controller, IScheduleHost& host,
                                          CRecordedList& recordings, const Clock& clock,
                                          std::function<void()> statusChanged)
-    : saveHost_(controller),
-      saver_(saveHost_, host, static_cast<CUsbRadio&>(controller), *controller.GetPreferences(), recordings, clock),
-      clock_(clock), statusChanged_(std::move(statusChanged)), service_(std::make_unique<CBufferSaveService>(saver_))
+    : saveHost_(controller), saver_(saveHost_, host, static_cast<CUsbRadio&>(controller),
+                                    *controller.GetPreferences(), recordings, clock),
+      clock_(clock), statusChanged_(std::move(statusChanged)),
+      service_(std::make_unique<CBufferSaveService>(saver_))
 {
     // Without a session bus, or with another copy serving, the menus still work.
     std::string ignored;

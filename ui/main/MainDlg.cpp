@@ -88,8 +88,8 @@ CMainDlg::CMainDlg(MainDlgServices services, QWidget* parent)
       panels_(services_.panels ? services_.panels : &noPanels_), scheduleHost_(controller_, &prompter_),
       graphEvents_(this),
       instantRecording_(scheduleHost_, *controller_.GetPreferences(), scheduler_.GetRecordedList(), clock_),
-      bufferSaves_(std::make_unique<CBufferSaveCommands>(controller_, scheduleHost_, scheduler_.GetRecordedList(),
-                                                         clock_, [this] { RefreshStatus(); }))
+      bufferSaves_(std::make_unique<CBufferSaveCommands>(
+          controller_, scheduleHost_, scheduler_.GetRecordedList(), clock_, [this] { RefreshStatus(); }))
 {
     if (!presetQuestions_) {
         ownPresetQuestions_ = std::make_unique<QtPresetQuestions>(controller_, this);

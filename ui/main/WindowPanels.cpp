@@ -31,8 +31,9 @@ CTimeShiftPanel& CWindowPanels::MakeTimeShiftPanel()
     timeShiftPanel_->CreateSkinned(&mainWindow_, uiState_.GetLargeGUI());
     // A right click on the panel offers "Save What I Heard".
     timeShiftPanel_->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(timeShiftPanel_.get(), &QWidget::customContextMenuRequested, timeShiftPanel_.get(),
-                     [this](const QPoint& at) { mainWindow_.ShowBufferSaveMenu(timeShiftPanel_->mapToGlobal(at)); });
+    QObject::connect(
+        timeShiftPanel_.get(), &QWidget::customContextMenuRequested, timeShiftPanel_.get(),
+        [this](const QPoint& at) { mainWindow_.ShowBufferSaveMenu(timeShiftPanel_->mapToGlobal(at)); });
     return *timeShiftPanel_;
 }
 
