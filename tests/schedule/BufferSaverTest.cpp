@@ -3,15 +3,15 @@
 // stations heard in it, the refusals, and the record filed at the end. The
 // engine's copying is faked; its audio is proved in the engine's tests.
 
-#include "schedule/BufferSaveHost.h"
 #include "schedule/BufferSaver.h"
-#include "schedule/StationHistory.h"
 
 #include "notify/Notification.h"
 #include "notify/Subject.h"
 #include "platform/Clock.h"
+#include "schedule/BufferSaveHost.h"
 #include "schedule/RecordedList.h"
 #include "schedule/SchedEvent.h"
+#include "schedule/StationHistory.h"
 #include "settings/Preferences.h"
 #include "tests/schedule/FakeScheduleHost.h"
 #include "tests/support/TempDir.h"
@@ -36,11 +36,11 @@ constexpr int kBps = 176400;
 TEST(StationHistory, NamesTheStationsOfAStretchAcrossRuns)
 {
     CStationHistory history;
-    history.Note(0, 0, {kBandFM, 98700});       // before any buffer
-    history.Note(3, 1000, {kBandFM, 101100});   // run 3
-    history.Note(3, 1000, {kBandFM, 101100});   // the same again adds nothing
+    history.Note(0, 0, {kBandFM, 98700});     // before any buffer
+    history.Note(3, 1000, {kBandFM, 101100}); // run 3
+    history.Note(3, 1000, {kBandFM, 101100}); // the same again adds nothing
     history.Note(3, 5000, {kBandAM, 1000});
-    history.Note(4, 200, {kBandFM, 88100});     // a new run (new buffer size)
+    history.Note(4, 200, {kBandFM, 88100}); // a new run (new buffer size)
     EXPECT_EQ(history.Size(), 4u);
 
     struct Case {
@@ -49,12 +49,12 @@ TEST(StationHistory, NamesTheStationsOfAStretchAcrossRuns)
         std::vector<Heard> expected;
     };
     const Case cases[] = {
-        {3, 0, 800, {{0, {kBandFM, 98700}}}},                                        // before run 3's first tune
+        {3, 0, 800, {{0, {kBandFM, 98700}}}}, // before run 3's first tune
         {3, 500, 6000, {{500, {kBandFM, 98700}}, {1000, {kBandFM, 101100}}, {5000, {kBandAM, 1000}}}},
-        {3, 1000, 5000, {{1000, {kBandFM, 101100}}}},                                // a tune at the very start
+        {3, 1000, 5000, {{1000, {kBandFM, 101100}}}}, // a tune at the very start
         {3, 6000, 9000, {{6000, {kBandAM, 1000}}}},
-        {4, 0, 900, {{0, {kBandAM, 1000}}, {200, {kBandFM, 88100}}}},                // run 4 began on run 3's last
-        {9, 0, 100, {{0, {kBandFM, 88100}}}},                                        // a later run
+        {4, 0, 900, {{0, {kBandAM, 1000}}, {200, {kBandFM, 88100}}}}, // run 4 began on run 3's last
+        {9, 0, 100, {{0, {kBandFM, 88100}}}},                         // a later run
     };
     for (const Case& c : cases)
         EXPECT_EQ(history.StationsIn(c.run, c.from, c.to), c.expected) << c.run << " " << c.from;
@@ -180,7 +180,8 @@ TEST_F(BufferSaverTest, MoreThanTheBufferHoldsSavesAllItHoldsAndSaysSo)
     EXPECT_TRUE(started.shortened);
     EXPECT_EQ(started.seconds, 600);
     EXPECT_EQ(saveHost.orders[0].stretch.from, 13000ull * kBps);
-    EXPECT_EQ(started.message.rfind("The buffer holds only 10 min, all of it is saved.", 0), 0u) << started.message;
+    EXPECT_EQ(started.message.rfind("The buffer holds only 10 min, all of it is saved.", 0), 0u)
+        << started.message;
 
     // "Everything in the buffer" is never short.
     saveHost.End(BufferSaveEnd::Completed, 600ull * kBps);
