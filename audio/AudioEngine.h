@@ -99,8 +99,8 @@ public:
     // Writes a stretch of the buffer to a file in a format of the list, on a
     // thread of its own; the main graph goes on untouched. E_UNEXPECTED while
     // a save runs or nobody hears the engine's events (SetNotifyWindow),
-    // E_INVALIDARG for a stretch the buffer does not hold, E_FAIL when the
-    // file cannot be made.
+    // E_INVALIDARG for a stretch the buffer does not hold or an unusable file
+    // name. A file that cannot be made ends the save with WriteFailed.
     HResult StartBufferSave(BufferSaveOrder order);
     // A following save ends with the audio stored by now.
     void StopBufferSave();

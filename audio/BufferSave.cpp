@@ -85,9 +85,8 @@ HResult CBufferSave::Start(Done done)
     caps_ = Adopt(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout",
                                       G_TYPE_STRING, "interleaved", "rate", G_TYPE_INT, now.rate, "channels",
                                       G_TYPE_INT, now.channels, nullptr));
-    const HResult hr = writer_->Start();
-    if (Failed(hr))
-        return hr;
+    // The writers start on the save's thread too: building an encoder's
+    // pipeline can take longer than the UI thread may wait.
     thread_ = std::thread([this, done = std::move(done)]() mutable { Run(std::move(done)); });
     return S_OK;
 }
@@ -119,6 +118,12 @@ bool CBufferSave::WaitForWriters()
 
 void CBufferSave::Run(Done done)
 {
+    if (Failed(writer_->Start())) {
+        const std::string error = writer_->HasFailed() ? writer_->ErrorText() : "the file could not be written";
+        writer_->Finish();
+        done(BufferSaveEnd::WriteFailed, error);
+        return;
+    }
     BufferSaveEnd end = BufferSaveEnd::Completed;
     std::uint64_t position = stretch_.from;
     for (;;) {

@@ -32,8 +32,9 @@ public:
     CBufferSave(const CBufferSave&) = delete;
     CBufferSave& operator=(const CBufferSave&) = delete;
 
-    // Opens the file and starts copying; `done` runs once on the save's
-    // thread when the file is complete.
+    // Starts the save's thread, which opens the file and copies; `done` runs
+    // once on that thread when the file is complete (or could not be made:
+    // WriteFailed).
     HResult Start(Done done);
     // A following save ends with the audio stored by now.
     void Stop();

@@ -350,5 +350,18 @@ TEST_P(BufferSaveTest, AStretchTheBufferDoesNotHoldIsRefused)
     EXPECT_FALSE(engine_->IsBufferSaving());
 }
 
+// The file is made on the save's thread: one that cannot be made ends the
+// save at once, with nothing saved and the reason.
+TEST_P(BufferSaveTest, AFileThatCannotBeMadeEndsTheSaveAsFailed)
+{
+    ASSERT_TRUE(Hear(0.3));
+    path_ = dir_ / "missing-folder/saved.wav";
+    ASSERT_TRUE(StartSave(0.2, "WAV Format"));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(*ended_, BufferSaveEnd::WriteFailed);
+    EXPECT_EQ(endedBytes_, 0u);
+    EXPECT_FALSE(engine_->IsBufferSaving());
+}
+
 } // namespace
 } // namespace korvo::test
