@@ -119,7 +119,8 @@ bool CBufferSave::WaitForWriters()
 void CBufferSave::Run(Done done)
 {
     if (Failed(writer_->Start())) {
-        const std::string error = writer_->HasFailed() ? writer_->ErrorText() : "the file could not be written";
+        const std::string error =
+            writer_->HasFailed() ? writer_->ErrorText() : "the file could not be written";
         writer_->Finish();
         done(BufferSaveEnd::WriteFailed, error);
         return;

@@ -69,8 +69,9 @@ Filled Fill(int seconds, unsigned quality)
     Filled f;
     const long buffers = seconds * 20L; // 50 ms each
     const std::string description =
-        "audiotestsrc is-live=false wave=sine freq=660 samplesperbuffer=2205 num-buffers=" + std::to_string(buffers) +
-        " ! audio/x-raw,format=S16LE,layout=interleaved,channels=2,rate=44100 ! " + korvo::circbuf::kFactoryName +
+        "audiotestsrc is-live=false wave=sine freq=660 samplesperbuffer=2205 num-buffers=" +
+        std::to_string(buffers) + " ! audio/x-raw,format=S16LE,layout=interleaved,channels=2,rate=44100 ! " +
+        korvo::circbuf::kFactoryName +
         " name=cb buffer-size=" + std::to_string(static_cast<unsigned long>(seconds + 10) * kBytesPerSecond) +
         " quality=" + std::to_string(quality) + " ! fakesink sync=false";
     GError* error = nullptr;
@@ -153,11 +154,12 @@ bool SaveOnce(const Filled& filled, int kind, const std::string& file)
     finishing.Time([&] { save.reset(); });
     ui.ms = std::max({starting.ms, progress.ms, finishing.ms});
     const double audio = static_cast<double>(filled.stretch.to - filled.stretch.from) / kBytesPerSecond;
-    std::printf("%s: saved %.0f s of audio in %.2f s: %.0fx real time (target >= 50x); "
-                "longest UI-thread call %.1f ms (target <= 50 ms: start %.1f, progress %.1f, finish %.1f)%s\n",
-                kind == korvo::kFormatKindWav ? "WAV" : "WMA", audio, seconds, audio / seconds, ui.ms, starting.ms,
-                progress.ms, finishing.ms,
-                end == korvo::BufferSaveEnd::Completed ? "" : " [the save did not complete]");
+    std::printf(
+        "%s: saved %.0f s of audio in %.2f s: %.0fx real time (target >= 50x); "
+        "longest UI-thread call %.1f ms (target <= 50 ms: start %.1f, progress %.1f, finish %.1f)%s\n",
+        kind == korvo::kFormatKindWav ? "WAV" : "WMA", audio, seconds, audio / seconds, ui.ms, starting.ms,
+        progress.ms, finishing.ms,
+        end == korvo::BufferSaveEnd::Completed ? "" : " [the save did not complete]");
     (void)saved;
     std::error_code ec;
     std::filesystem::remove(file, ec);
@@ -170,7 +172,8 @@ int main(int argc, char** argv)
 {
     gst_init(&argc, &argv);
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 3600;
-    const unsigned quality = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : korvo::circbuf::kDefaultQuality;
+    const unsigned quality =
+        argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : korvo::circbuf::kDefaultQuality;
     const std::string which = argc > 3 ? argv[3] : "both";
     if (!korvo::bench::LoadPlugin(std::string(KORVO_PLUGIN_DIR) + "/" + korvo::circbuf::kPluginFileName) ||
         !korvo::bench::LoadPlugin(std::string(KORVO_PLUGIN_DIR) + "/" + korvo::pcmdest::kPluginFileName))

@@ -3,11 +3,13 @@
 #include "notify/Notification.h"
 #include "tests/support/LockHolder.h"
 #include "tests/ui/main/MainWindowFixture.h"
+#include "ui/main/BufferSaveCommands.h"
 #include "ui/main/MainMessages.h"
 #include "ui/skin/SkinArt.h"
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
@@ -442,6 +444,66 @@ TEST_F(MainWindowTest, EventThatCannotStartIsReported)
               std::vector<std::string>{"Unable to initialize radio for scheduled event.\nCheck "
                                        "that radio is properly connected."});
     EXPECT_EQ(window->StatusLine(), "Next Event: none");
+}
+
+// "Save What I Heard": F8 saves the last minutes of the time-shift buffer,
+// the status line follows the save, and the file joins the recorded list.
+// The tray menu offers the same entries, above "Exit" (its picture goes to
+// $KORVO_SCREENSHOT_DIR when set).
+TEST_F(MainWindowTest, F8SavesTheBufferAndTheTrayOffersTheSameMenu)
+{
+    ASSERT_TRUE(MakeWindow());
+    ASSERT_EQ(controller->SetTimeShift(true), S_OK);
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto span = controller->GetTimeShiftSpan();
+        return span && span->end - span->first >= 176400u;
+    }));
+
+    // The tray: the submenu sits above "Exit", its entries as listed.
+    const QList<QAction*> tray = window->TrayIcon().Menu()->actions();
+    ASSERT_GE(tray.size(), 3);
+    QMenu* saveMenu = tray[tray.size() - 2]->menu();
+    ASSERT_NE(saveMenu, nullptr);
+    EXPECT_EQ(saveMenu->title(), QString::fromLatin1(kBufferSaveMenuTitle));
+    EXPECT_EQ(tray.back()->text(), QStringLiteral("Exit"));
+    QStringList texts;
+    for (QAction* action : saveMenu->actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    EXPECT_EQ(texts,
+              (QStringList{"Save the Last 5 Minutes", "Save the Last 15 Minutes", "Save the Last 30 Minutes",
+                           "Save the Last 60 Minutes", "Save Everything in the Buffer",
+                           "Save the Last 5 Minutes and Keep Recording", "Stop Recording On"}));
+    emit saveMenu->aboutToShow();
+    EXPECT_TRUE(saveMenu->actions().front()->isEnabled());
+    EXPECT_FALSE(saveMenu->actions().back()->isEnabled()); // nothing records on
+    saveMenu->adjustSize();
+    const QByteArray dir = qgetenv("KORVO_SCREENSHOT_DIR");
+    const std::string shot =
+        (dir.isEmpty() ? home.path() : dir.toStdString()) + "/save-what-i-heard-menu.png";
+    EXPECT_TRUE(saveMenu->grab().save(QString::fromStdString(shot), "PNG"));
+    QMenu* trayMenu = window->TrayIcon().Menu();
+    trayMenu->adjustSize();
+    const std::string trayShot = (dir.isEmpty() ? home.path() : dir.toStdString()) + "/tray-menu.png";
+    EXPECT_TRUE(trayMenu->grab().save(QString::fromStdString(trayShot), "PNG"));
+
+    const std::size_t before = scheduler->GetRecordedList().GetCount();
+    EXPECT_TRUE(window->HandleShortcutKey(Qt::Key_F8, 1, 0));
+    window->RefreshStatus();
+    // A few seconds are held, not five minutes: all of it, and said so.
+    EXPECT_TRUE(window->StatusLine().find("Saving") == 0 ||
+                window->StatusLine().find("The buffer holds only") == 0)
+        << window->StatusLine();
+    ASSERT_TRUE(WaitUntil([&] { return scheduler->GetRecordedList().GetCount() > before; }));
+    window->RefreshStatus();
+    EXPECT_EQ(window->StatusLine().find("Saved "), 0u) << window->StatusLine();
+    const CRecordedList& list = scheduler->GetRecordedList();
+    const CSchedEvent* record = list.GetFirstRecord();
+    while (record && record->name != "TimeShift")
+        record = list.GetNextRecord(record);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->name, "TimeShift");
+    EXPECT_TRUE(std::filesystem::exists(record->location)) << record->location;
 }
 
 } // namespace
