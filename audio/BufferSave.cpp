@@ -19,6 +19,7 @@ constexpr auto kWritersWait = std::chrono::milliseconds(5);
 
 struct StoredNow {
     unsigned run = 0;
+    std::uint64_t first = 0;
     std::uint64_t end = 0;
     int rate = 0;
     int channels = 0;
@@ -32,9 +33,11 @@ StoredNow ReadStoredNow(GstElement* circbuf)
     StoredNow now;
     if (stored) {
         guint run = 0;
-        guint64 end = 0;
+        guint64 first = 0, end = 0;
         gst_structure_get_uint(stored.get(), "run", &run);
+        gst_structure_get_uint64(stored.get(), "first", &first);
         gst_structure_get_uint64(stored.get(), "end", &end);
+        now.first = first;
         gst_structure_get_int(stored.get(), "rate", &now.rate);
         gst_structure_get_int(stored.get(), "channels", &now.channels);
         now.run = run;
@@ -144,6 +147,16 @@ void CBufferSave::Run(Done done)
         g_signal_emit_by_name(circbuf_.get(), circbuf::kSignalReadStored, guint{stretch_.run},
                               guint64{position}, max, kReadWaitNs, &buffer);
         if (!buffer) {
+            // A full buffer overwrites its oldest audio as new audio comes:
+            // a save of all it holds may find its first milliseconds gone
+            // before it begins. It starts at what is left; once audio is in
+            // the file, a gap would be a fault, and the save ends instead.
+            const StoredNow now = ReadStoredNow(circbuf_.get());
+            if (saved_ == 0 && now.run == stretch_.run && position < now.first &&
+                now.first < stopAt_.load()) {
+                position = now.first;
+                continue;
+            }
             end = BufferSaveEnd::AudioGone;
             break;
         }
@@ -152,7 +165,7 @@ void CBufferSave::Run(Done done)
             const GstPtr<GstSample> sample = Adopt(gst_sample_new(buffer, caps_.get(), nullptr, nullptr));
             writer_->Push(sample.get());
             position += size;
-            saved_ = position - stretch_.from;
+            saved_ += size;
         }
         gst_buffer_unref(buffer);
         if (!WaitForWriters()) {

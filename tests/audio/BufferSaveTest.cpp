@@ -350,6 +350,23 @@ TEST_P(BufferSaveTest, AStretchTheBufferDoesNotHoldIsRefused)
     EXPECT_FALSE(engine_->IsBufferSaving());
 }
 
+// A full buffer keeps overwriting its oldest audio: a save of all it holds
+// still completes, with what the buffer held.
+TEST_P(BufferSaveTest, EverythingInAFullBufferThatKeepsOverwritingIsSaved)
+{
+    engine_->SetTimeShiftBufferSize(360); // 1024-byte units: about 2 s of PCM, 45 s of Opus
+    ASSERT_TRUE(Produce(GetParam() == 3 ? 3.0 : 1.0));
+    const std::optional<TimeShiftSpan> span = engine_->GetTimeShiftSpan();
+    ASSERT_TRUE(span);
+    const std::uint64_t held = span->end - span->first;
+    const std::optional<Saved> saved = StartSave(3600, "WAV Format");
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(*ended_, BufferSaveEnd::Completed);
+    EXPECT_GE(endedBytes_ + 4410 * kBytesPerFrame, held); // at most 100 ms lost to overwriting at the start
+    EXPECT_EQ(Decode(path_).size() * kBytesPerFrame, endedBytes_);
+}
+
 // The file is made on the save's thread: one that cannot be made ends the
 // save at once, with nothing saved and the reason.
 TEST_P(BufferSaveTest, AFileThatCannotBeMadeEndsTheSaveAsFailed)
