@@ -36,7 +36,7 @@ StoredNow ReadStoredNow(GstElement* circbuf)
         guint64 first = 0, end = 0;
         gst_structure_get_uint(stored.get(), "run", &run);
         gst_structure_get_uint64(stored.get(), "first", &first);
-        gst_structure_get_uint64(stored.get(), "end", &end);
+        gst_structure_get_uint64(stored.get(), "readable-end", &end);
         now.first = first;
         gst_structure_get_int(stored.get(), "rate", &now.rate);
         gst_structure_get_int(stored.get(), "channels", &now.channels);

@@ -25,7 +25,7 @@ struct StoredStretch {
 struct TimeShiftSpan {
     unsigned run = 0;
     std::uint64_t first = 0; // the oldest stored byte
-    std::uint64_t end = 0;   // just past the newest
+    std::uint64_t end = 0;   // just past the newest that can be read (compressed audio: a record late)
     int bytesPerSecond = 0;
 };
 

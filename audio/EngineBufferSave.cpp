@@ -25,7 +25,9 @@ std::optional<TimeShiftSpan> CAudioEngine::GetTimeShiftSpan() const
     gint rate = 0, bpf = 0;
     gst_structure_get_uint(stored.get(), "run", &run);
     gst_structure_get_uint64(stored.get(), "first", &first);
-    gst_structure_get_uint64(stored.get(), "end", &end);
+    // What can be read now: compressed audio becomes readable one record
+    // after it arrived, and the last record never does once input stops.
+    gst_structure_get_uint64(stored.get(), "readable-end", &end);
     gst_structure_get_int(stored.get(), "rate", &rate);
     gst_structure_get_int(stored.get(), "bytes-per-frame", &bpf);
     if (rate <= 0 || bpf <= 0 || end <= first)

@@ -98,7 +98,7 @@ Filled Fill(int seconds, unsigned quality)
     guint64 first = 0, end = 0;
     gst_structure_get_uint(stored, "run", &run);
     gst_structure_get_uint64(stored, "first", &first);
-    gst_structure_get_uint64(stored, "end", &end);
+    gst_structure_get_uint64(stored, "readable-end", &end); // the last Opus record waits for a next one
     gst_structure_free(stored);
     f.stretch = {run, first, end, false};
     return f;
