@@ -8,10 +8,8 @@ namespace korvo::circbuf {
 void AudioRing::Close()
 {
     store_.Close();
-    for (Cursor* cursor : {&play_, &export_}) {
-        cursor->decoder.Close();
-        cursor->Forget();
-    }
+    play_.decoder.Close();
+    play_.Forget();
     newest_ = 0;
 }
 
@@ -20,17 +18,14 @@ bool AudioRing::Configure(uint64_t capacity, const StorageFormat& format, int ra
 {
     format_ = format;
     newest_ = 0;
-    for (Cursor* cursor : {&play_, &export_}) {
-        cursor->decoder.Close();
-        cursor->Forget();
-    }
+    play_.decoder.Close();
+    play_.Forget();
     const uint64_t records = std::max<uint64_t>(capacity / format.recordBytes, 1);
     if (!store_.Reset(records * format.recordBytes, error))
         return false;
     if (format.Compressed()) {
         record_.resize(format.recordBytes);
-        return play_.decoder.Open(format, rate, channels, error) &&
-               export_.decoder.Open(format, rate, channels, error);
+        return play_.decoder.Open(format, rate, channels, error);
     }
     return true;
 }
@@ -39,11 +34,9 @@ void AudioRing::Release()
 {
     std::string ignored;
     store_.Reset(0, &ignored);
-    for (Cursor* cursor : {&play_, &export_}) {
-        cursor->decoder.Close();
-        cursor->Forget();
-        cursor->decoded.shrink_to_fit();
-    }
+    play_.decoder.Close();
+    play_.Forget();
+    play_.decoded.shrink_to_fit();
     newest_ = 0;
 }
 
@@ -87,6 +80,17 @@ bool AudioRing::ReadWith(Cursor& cursor, uint64_t pos, uint8_t* out, size_t n, s
                          cursor.decoded.begin() + static_cast<std::ptrdiff_t>(from + n));
     cursor.decodedStart = pos + n;
     return true;
+}
+
+bool AudioRing::CopyRecords(uint64_t first, uint64_t count, std::vector<uint8_t>* out,
+                            std::string* error) const
+{
+    if (first < OldestRecord() || first + count > Records()) {
+        *error = "Read outside the stored audio";
+        return false;
+    }
+    out->resize(count * format_.recordBytes);
+    return count == 0 || store_.Read(first * format_.recordBytes, out->data(), out->size(), error);
 }
 
 void AudioRing::RestartDecoding(Cursor& cursor, uint64_t pos)

@@ -50,12 +50,14 @@ public:
     {
         return ReadWith(play_, pos, out, n, error);
     }
-    // The same for the second reader, which copies stored audio out to a
-    // file: it decodes on its own, so neither reader restarts the other's
-    // decoder.
-    bool ReadForExport(uint64_t pos, uint8_t* out, size_t n, std::string* error)
+    // For a second reader that decodes on its own (StoredReader): the stored
+    // records [first, first + count), and the oldest record still stored.
+    bool CopyRecords(uint64_t first, uint64_t count, std::vector<uint8_t>* out, std::string* error) const;
+    uint64_t OldestRecordIndex() const { return OldestRecord(); }
+    // PCM copied straight from the ring (uncompressed storage only).
+    bool ReadPcm(uint64_t pos, uint8_t* out, size_t n, std::string* error) const
     {
-        return ReadWith(export_, pos, out, n, error);
+        return store_.Read(pos, out, n, error);
     }
 
 private:
@@ -84,7 +86,6 @@ private:
     uint64_t newest_ = 0;
 
     Cursor play_;
-    Cursor export_;
     std::vector<uint8_t> record_;  // scratch: one record
     std::vector<int16_t> samples_; // scratch: one record's audio
 };

@@ -6,6 +6,7 @@
 #include "circbuf/Playout.h"
 #include "circbuf/RecordEncoder.h"
 #include "circbuf/StorageFormat.h"
+#include "circbuf/StoredReader.h"
 
 #include <algorithm>
 #include <atomic>
@@ -59,6 +60,11 @@ struct State {
     std::condition_variable wake;
     // Wakes readers of stored audio: new audio stored, or the store emptied.
     std::condition_variable stored;
+    // The second reader (read-stored): one at a time, under its own lock,
+    // decoding outside `mutex`.
+    std::mutex exportMutex;
+    korvo::circbuf::StoredReader exporter;
+    std::vector<uint8_t> exportRecords;
     AudioRing ring;
     // Only the sink pad's streaming thread touches these, outside the lock,
     // so compressing the input never holds up the live output.
@@ -690,36 +696,70 @@ GstStructure* StoredStructure(const State& s)
 GstBuffer* ReadStored(GstKorvoCircBuf* self, guint run, guint64 position, guint maxBytes, guint64 timeout)
 {
     State& s = *self->state;
-    std::unique_lock lock(s.mutex);
-    const auto gone = [&] { return !s.storeReady || s.run != run || position < s.ring.Oldest(); };
-    const auto ready = [&] { return gone() || s.ring.ReadableEnd() > position; };
-    if (!ready()) {
-        const auto wait = std::chrono::nanoseconds(std::min<guint64>(timeout, kMaxStoredWait));
-        s.stored.wait_for(lock, wait, ready);
-    }
-    if (gone())
-        return nullptr;
-    const guint64 readable = s.ring.ReadableEnd();
-    const guint64 bpf = static_cast<guint64>(s.bpf);
-    guint64 size = readable > position ? std::min<guint64>(maxBytes, readable - position) : 0;
-    size -= size % bpf;
-    GstBuffer* buf = gst_buffer_new_allocate(nullptr, size, nullptr);
-    if (size == 0)
-        return buf;
+    std::lock_guard exportLock(s.exportMutex);
+    GstBuffer* buf = nullptr;
     GstMapInfo map;
-    gst_buffer_map(buf, &map, GST_MAP_WRITE);
+    korvo::circbuf::StoredReader::Need need;
+    guint64 size = 0;
     std::string error;
-    const bool ok = s.ring.ReadForExport(position, map.data, size, &error);
+    {
+        std::unique_lock lock(s.mutex);
+        const auto gone = [&] { return !s.storeReady || s.run != run || position < s.ring.Oldest(); };
+        const auto ready = [&] { return gone() || s.ring.ReadableEnd() > position; };
+        if (!ready()) {
+            const auto wait = std::chrono::nanoseconds(std::min<guint64>(timeout, kMaxStoredWait));
+            s.stored.wait_for(lock, wait, ready);
+        }
+        if (gone())
+            return nullptr;
+        const guint64 readable = s.ring.ReadableEnd();
+        const guint64 bpf = static_cast<guint64>(s.bpf);
+        size = readable > position ? std::min<guint64>(maxBytes, readable - position) : 0;
+        size -= size % bpf;
+        buf = gst_buffer_new_allocate(nullptr, size, nullptr);
+        if (size == 0)
+            return buf;
+        gst_buffer_map(buf, &map, GST_MAP_WRITE);
+        bool ok = true;
+        if (!s.ring.Format().Compressed()) {
+            // PCM: a plain copy, quick enough to make under the lock.
+            ok = s.ring.ReadPcm(position, map.data, size, &error);
+        } else {
+            // Records: copied out under the lock, decoded after it.
+            if (!s.exporter.IsOpenFor(s.run)) {
+                ok = s.exporter.Open(s.ring.Format(), s.rate, s.channels, &error);
+                s.exporter.SetRun(s.run);
+            }
+            if (ok) {
+                need = s.exporter.Plan(position, size, s.ring.OldestRecordIndex());
+                ok = s.ring.CopyRecords(need.first, need.count, &s.exportRecords, &error);
+            }
+        }
+        if (!ok) {
+            gst_buffer_unmap(buf, &map);
+            gst_buffer_unref(buf);
+            GST_WARNING_OBJECT(self, "reading stored audio at %" G_GUINT64_FORMAT ": %s", position,
+                               error.c_str());
+            return nullptr;
+        }
+        GST_BUFFER_DURATION(buf) = BytesToTime(s, size);
+        if (!s.ring.Format().Compressed()) {
+            gst_buffer_unmap(buf, &map);
+            GST_BUFFER_OFFSET(buf) = position;
+            GST_BUFFER_OFFSET_END(buf) = position + size;
+            return buf;
+        }
+    }
+    const bool decoded = s.exporter.Read(position, size, need, s.exportRecords.data(), map.data, &error);
     gst_buffer_unmap(buf, &map);
-    if (!ok) {
-        GST_WARNING_OBJECT(self, "reading stored audio at %" G_GUINT64_FORMAT ": %s", position,
+    if (!decoded) {
+        GST_WARNING_OBJECT(self, "decoding stored audio at %" G_GUINT64_FORMAT ": %s", position,
                            error.c_str());
         gst_buffer_unref(buf);
         return nullptr;
     }
     GST_BUFFER_OFFSET(buf) = position;
     GST_BUFFER_OFFSET_END(buf) = position + size;
-    GST_BUFFER_DURATION(buf) = BytesToTime(s, size);
     return buf;
 }
 
