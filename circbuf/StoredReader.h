@@ -32,7 +32,8 @@ public:
     Need Plan(uint64_t pos, size_t n, uint64_t oldestRecord);
     // Decodes the records of `need` (need.count records of the format's
     // size, in order), then copies n bytes of PCM at `pos` into `out`.
-    bool Read(uint64_t pos, size_t n, const Need& need, const uint8_t* records, uint8_t* out, std::string* error);
+    bool Read(uint64_t pos, size_t n, const Need& need, const uint8_t* records, uint8_t* out,
+              std::string* error);
 
 private:
     StorageFormat format_;
