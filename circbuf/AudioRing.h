@@ -54,6 +54,7 @@ public:
     // records [first, first + count), and the oldest record still stored.
     bool CopyRecords(uint64_t first, uint64_t count, std::vector<uint8_t>* out, std::string* error) const;
     uint64_t OldestRecordIndex() const { return OldestRecord(); }
+    uint64_t RecordsStored() const { return Records(); }
     // PCM copied straight from the ring (uncompressed storage only).
     bool ReadPcm(uint64_t pos, uint8_t* out, size_t n, std::string* error) const
     {

@@ -701,6 +701,8 @@ GstBuffer* ReadStored(GstKorvoCircBuf* self, guint run, guint64 position, guint 
     GstMapInfo map;
     korvo::circbuf::StoredReader::Need need;
     guint64 size = 0;
+    guint64 bpf = 0;
+    gint rate = 0;
     std::string error;
     {
         std::unique_lock lock(s.mutex);
@@ -713,7 +715,8 @@ GstBuffer* ReadStored(GstKorvoCircBuf* self, guint run, guint64 position, guint 
         if (gone())
             return nullptr;
         const guint64 readable = s.ring.ReadableEnd();
-        const guint64 bpf = static_cast<guint64>(s.bpf);
+        bpf = static_cast<guint64>(s.bpf);
+        rate = s.rate;
         size = readable > position ? std::min<guint64>(maxBytes, readable - position) : 0;
         size -= size % bpf;
         buf = gst_buffer_new_allocate(nullptr, size, nullptr);
@@ -731,7 +734,7 @@ GstBuffer* ReadStored(GstKorvoCircBuf* self, guint run, guint64 position, guint 
                 s.exporter.SetRun(s.run);
             }
             if (ok) {
-                need = s.exporter.Plan(position, size, s.ring.OldestRecordIndex());
+                need = s.exporter.Plan(position, size, s.ring.OldestRecordIndex(), s.ring.RecordsStored());
                 ok = s.ring.CopyRecords(need.first, need.count, &s.exportRecords, &error);
             }
         }
@@ -750,7 +753,9 @@ GstBuffer* ReadStored(GstKorvoCircBuf* self, guint run, guint64 position, guint 
             return buf;
         }
     }
-    const bool decoded = s.exporter.Read(position, size, need, s.exportRecords.data(), map.data, &error);
+    size_t copied = 0;
+    const bool decoded = s.exporter.Read(position, size, static_cast<size_t>(bpf), need,
+                                         s.exportRecords.data(), map.data, &copied, &error);
     gst_buffer_unmap(buf, &map);
     if (!decoded) {
         GST_WARNING_OBJECT(self, "decoding stored audio at %" G_GUINT64_FORMAT ": %s", position,
@@ -758,6 +763,11 @@ GstBuffer* ReadStored(GstKorvoCircBuf* self, guint run, guint64 position, guint 
         gst_buffer_unref(buf);
         return nullptr;
     }
+    // The decoder's delay may leave a little less than asked for; the rest
+    // comes with the next read.
+    gst_buffer_set_size(buf, static_cast<gssize>(copied));
+    size = copied;
+    GST_BUFFER_DURATION(buf) = korvo::circbuf::BytesToTime(size, static_cast<gint>(bpf), rate);
     GST_BUFFER_OFFSET(buf) = position;
     GST_BUFFER_OFFSET_END(buf) = position + size;
     return buf;

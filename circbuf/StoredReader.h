@@ -29,11 +29,15 @@ public:
         uint64_t first = 0;
         uint64_t count = 0;
     };
-    Need Plan(uint64_t pos, size_t n, uint64_t oldestRecord);
+    // A record may decode to a little less than its share at first (the
+    // resampler's delay), so a few more are asked for while `records` (the
+    // end of what is stored) allows.
+    Need Plan(uint64_t pos, size_t n, uint64_t oldestRecord, uint64_t records);
     // Decodes the records of `need` (need.count records of the format's
-    // size, in order), then copies n bytes of PCM at `pos` into `out`.
-    bool Read(uint64_t pos, size_t n, const Need& need, const uint8_t* records, uint8_t* out,
-              std::string* error);
+    // size, in order), then copies up to n bytes of PCM at `pos` into `out`
+    // (whole frames of `bpf` bytes); how many, in `copied`.
+    bool Read(uint64_t pos, size_t n, size_t bpf, const Need& need, const uint8_t* records, uint8_t* out,
+              size_t* copied, std::string* error);
 
 private:
     StorageFormat format_;
