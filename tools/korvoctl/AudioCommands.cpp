@@ -233,7 +233,7 @@ int RunListen(Context& context, ArgReader& args)
         std::string error;
         if (schedule->Load(error) == kExitOk)
             schedule->AllowWrites();
-        saves = std::make_unique<BufferSaveServer>(context, *schedule);
+        saves = std::make_unique<BufferSaveServer>(context, *schedule, true);
     }
     PrintLine("Listening to " + CurrentStation(controller) + ". Press Ctrl-C to stop.");
     LiveRun::Hooks hooks;

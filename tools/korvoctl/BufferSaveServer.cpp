@@ -9,7 +9,7 @@
 
 namespace korvo::ctl {
 
-BufferSaveServer::BufferSaveServer(Context& context, ScheduleSession& schedule)
+BufferSaveServer::BufferSaveServer(Context& context, ScheduleSession& schedule, bool sayWhyNot)
     : schedule_(schedule), saveHost_(context.Controller()),
       saver_(saveHost_, schedule.Host(), static_cast<CUsbRadio&>(context.Controller()),
              *context.Controller().GetPreferences(), schedule.Recordings(), context.TheClock()),
@@ -17,7 +17,7 @@ BufferSaveServer::BufferSaveServer(Context& context, ScheduleSession& schedule)
 {
     std::string error;
     serving_ = service_->Register(&error);
-    if (!serving_)
+    if (!serving_ && sayWhyNot)
         PrintError("saving from the time-shift buffer is not offered: " + error + ".");
     saver_.SetEndedHandler([this](const BufferSaveDone& done) {
         ended_ = true;

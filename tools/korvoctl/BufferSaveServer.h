@@ -14,11 +14,12 @@ class ScheduleSession;
 // While `listen --time-shift` or `run` keeps the radio going, another
 // korvoctl (`korvoctl save`) asks over the session bus to save the last
 // minutes of the time-shift buffer. Saved files join the recorded list of
-// `schedule` when this program holds it. Says once why there is no service
-// (no session bus, another program answers already) and goes on without.
+// `schedule` when this program holds it. When asked to, says once why there
+// is no service (no session bus, another program answers already); it goes
+// on without.
 class BufferSaveServer {
 public:
-    BufferSaveServer(Context& context, ScheduleSession& schedule);
+    BufferSaveServer(Context& context, ScheduleSession& schedule, bool sayWhyNot);
     ~BufferSaveServer();
     BufferSaveServer(const BufferSaveServer&) = delete;
     BufferSaveServer& operator=(const BufferSaveServer&) = delete;

@@ -88,7 +88,7 @@ public:
             PrintError("could not write " + schedule_.Path() + ".");
         if (timeShift_)
             controller_.SetTimeShift(true);
-        saves_ = std::make_unique<BufferSaveServer>(context_, schedule_);
+        saves_ = std::make_unique<BufferSaveServer>(context_, schedule_, timeShift_);
         if (controller_.IsConnected())
             StartTimers();
         PrintNextEvent();
