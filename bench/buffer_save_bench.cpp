@@ -163,7 +163,7 @@ bool SaveOnce(const Filled& filled, int kind, const std::string& file)
     (void)saved;
     std::error_code ec;
     std::filesystem::remove(file, ec);
-    return end == korvo::BufferSaveEnd::Completed;
+    return end == korvo::BufferSaveEnd::Completed && audio / seconds >= 50.0 && ui.ms <= 50.0;
 }
 
 } // namespace
