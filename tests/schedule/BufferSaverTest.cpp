@@ -232,6 +232,22 @@ TEST_F(BufferSaverTest, RequestsThatCannotBeSavedAreRefusedWithTheReason)
     EXPECT_EQ(saveHost.orders.size(), 1u);
 }
 
+TEST_F(BufferSaverTest, TheStatusLineFollowsTheSave)
+{
+    EXPECT_EQ(saver.ProgressText(), "");
+    ASSERT_TRUE(saver.Save({100, false}).started);
+    saveHost.progress.totalBytes = 100ull * kBps;
+    saveHost.progress.savedBytes = 40ull * kBps;
+    EXPECT_EQ(saver.ProgressText(), "Saving 40%: TimeShift_2022-01-07_18-28-30.wma");
+    saveHost.End(BufferSaveEnd::Completed, 100ull * kBps);
+    EXPECT_EQ(saver.ProgressText(), "");
+
+    ASSERT_TRUE(saver.Save({60, true}).started);
+    saveHost.progress.totalBytes =
+        185ull * kBps; // a minute from the buffer, then two minutes and five seconds live
+    EXPECT_EQ(saver.ProgressText(), "Saving + recording 3:05: TimeShift_2022-01-07_18-29-10.wma");
+}
+
 TEST(BufferSaveFileName, NamesSortByWhenTheAudioWasHeard)
 {
     ScopedTimeZone tz{"Europe/Berlin"};
