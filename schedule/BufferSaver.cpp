@@ -87,6 +87,11 @@ bool CBufferSaver::IsSaving() const
     return saveHost_.GetBufferSaveProgress().running;
 }
 
+bool CBufferSaver::CanSave() const
+{
+    return !IsSaving() && saveHost_.GetTimeShiftSpan().has_value();
+}
+
 bool CBufferSaver::IsKeepRecording() const
 {
     return keepRecording_ && saveHost_.GetBufferSaveProgress().following;

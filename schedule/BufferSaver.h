@@ -72,6 +72,8 @@ public:
     // Ends "keep recording" with the audio stored by now.
     void StopKeepRecording();
     bool IsSaving() const;
+    // A save could start now: none runs and the buffer holds audio.
+    bool CanSave() const;
     bool IsKeepRecording() const;
     // The status line while a save runs: "Saving 40%: <file>" or, keeping
     // on recording, "Saving + recording 3:05: <file>"; empty otherwise.

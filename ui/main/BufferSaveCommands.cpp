@@ -45,9 +45,10 @@ QMenu* CBufferSaveCommands::AddMenu(QMenu& parent, QAction* before)
         parent.addMenu(menu);
     menu->setObjectName(QStringLiteral("BufferSave"));
     QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
-        const bool idle = !saver_.IsSaving();
+        // Grey while there is nothing to save (time shift off) or a save runs.
+        const bool canSave = saver_.CanSave();
         for (QAction* action : menu->actions())
-            action->setEnabled(action->data().toInt() < 0 ? saver_.IsKeepRecording() : idle);
+            action->setEnabled(action->data().toInt() < 0 ? saver_.IsKeepRecording() : canSave);
     });
     for (const BufferSaveMenuEntry& entry : kBufferSaveMenu) {
         QAction* action = menu->addAction(QString::fromLatin1(entry.text));

@@ -7,10 +7,13 @@
 #include "ui/main/MainMessages.h"
 #include "ui/skin/SkinArt.h"
 
+#include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -453,6 +456,11 @@ TEST_F(MainWindowTest, EventThatCannotStartIsReported)
 TEST_F(MainWindowTest, F8SavesTheBufferAndTheTrayOffersTheSameMenu)
 {
     ASSERT_TRUE(MakeWindow());
+    // Time shift off: nothing to save, the entries are grey.
+    QMenu* offMenu = window->TrayIcon().Menu()->actions().at(1)->menu();
+    ASSERT_NE(offMenu, nullptr);
+    emit offMenu->aboutToShow();
+    EXPECT_FALSE(offMenu->actions().front()->isEnabled());
     ASSERT_EQ(controller->SetTimeShift(true), S_OK);
     ASSERT_TRUE(WaitUntil([&] {
         const auto span = controller->GetTimeShiftSpan();
@@ -476,6 +484,7 @@ TEST_F(MainWindowTest, F8SavesTheBufferAndTheTrayOffersTheSameMenu)
                            "Save the Last 5 Minutes and Keep Recording", "Stop Recording On"}));
     emit saveMenu->aboutToShow();
     EXPECT_TRUE(saveMenu->actions().front()->isEnabled());
+    EXPECT_TRUE(saveMenu->actions()[4]->isEnabled());
     EXPECT_FALSE(saveMenu->actions().back()->isEnabled()); // nothing records on
     saveMenu->adjustSize();
     const QByteArray dir = qgetenv("KORVO_SCREENSHOT_DIR");
@@ -504,6 +513,50 @@ TEST_F(MainWindowTest, F8SavesTheBufferAndTheTrayOffersTheSameMenu)
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->name, "TimeShift");
     EXPECT_TRUE(std::filesystem::exists(record->location)) << record->location;
+}
+
+// The window's right-click menu with "Save What I Heard" open, as a person
+// sees it: written to $KORVO_SCREENSHOT_DIR on a real display (xcb) only.
+TEST_F(MainWindowTest, ContextMenuOffersSaveWhatIHeardBetweenTimeshiftAndAbout)
+{
+    ASSERT_TRUE(MakeWindow());
+    ASSERT_EQ(controller->SetTimeShift(true), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return controller->GetTimeShiftSpan().has_value(); }));
+    window->move(40, 40);
+    window->show();
+    Settle();
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction* save = nullptr;
+        for (QAction* action : menu->actions()) {
+            entries << action->text();
+            if (action->menu())
+                save = action;
+        }
+        if (save && QGuiApplication::platformName() == QStringLiteral("xcb") &&
+            !qEnvironmentVariableIsEmpty("KORVO_SCREENSHOT_DIR")) {
+            menu->setActiveAction(save);
+            save->menu()->popup(menu->mapToGlobal(menu->actionGeometry(save).topRight()));
+            QDeadlineTimer shown(2000);
+            while (!save->menu()->isVisible() && !shown.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::processEvents();
+            const QRect area =
+                window->frameGeometry().united(save->menu()->geometry()).adjusted(-8, -8, 8, 8);
+            const QString file = qEnvironmentVariable("KORVO_SCREENSHOT_DIR") + "/main-context-menu.png";
+            QGuiApplication::primaryScreen()
+                ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                .save(file);
+            save->menu()->close();
+        }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(120, 60), window->mapToGlobal(QPoint(120, 60)));
+    QApplication::sendEvent(window.get(), &event);
+    EXPECT_EQ(entries, (QStringList{"Preferences", "Toggle Timeshift", "Save What I Heard", "About"}));
 }
 
 } // namespace
