@@ -3,6 +3,8 @@
 #include "app/RadioController.h"
 #include "platform/Clock.h"
 
+#include <QEventLoop>
+
 namespace korvo {
 namespace {
 
@@ -74,6 +76,25 @@ void CBufferSaveCommands::SaveLast(std::int64_t seconds, bool keepRecording)
 void CBufferSaveCommands::StopKeepRecording()
 {
     saver_.StopKeepRecording();
+}
+
+void CBufferSaveCommands::FinishBeforeExit()
+{
+    if (!saver_.IsSaving())
+        return;
+    saver_.StopKeepRecording();
+    QEventLoop loop;
+    QTimer check; // the end arrives as a posted task; look for it as the loop turns
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (!saver_.IsSaving())
+            loop.quit();
+    });
+    check.start(20);
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    bound.start(60000);
+    loop.exec();
 }
 
 void CBufferSaveCommands::Say(const std::string& text)

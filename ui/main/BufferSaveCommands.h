@@ -33,6 +33,10 @@ public:
     // The shortcut: the last five minutes.
     void SaveLast(std::int64_t seconds, bool keepRecording);
     void StopKeepRecording();
+    // Before the program ends: a save still running ends with the audio
+    // stored by now and its file is finished and filed (the event loop
+    // turns meanwhile; at most a minute).
+    void FinishBeforeExit();
 
     // What the status line shows instead of its own text; empty: nothing.
     std::string StatusLine(std::int64_t now) const;

@@ -78,6 +78,7 @@ public:
     bool HandleShortcutKey(int key, int repeatCount, int flags);
     // "Save What I Heard" on its own, where the time-shift panel is clicked.
     void ShowBufferSaveMenu(const QPoint& globalPos);
+    CBufferSaveCommands& BufferSaves() { return *bufferSaves_; }
 
     void RefreshStatus();
     void UpdateControlStates();

@@ -357,6 +357,7 @@ void CMainDlg::OnExit()
     panels_->StoreDrawerState(uiState_);
     // What is recorded is filed before the schedule is saved; closing the
     // radio alone would finish the files but leave them unlisted.
+    bufferSaves_->FinishBeforeExit();
     core_.Exit();
     ShowInstantRecording();
     emit ExitRequested();

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 namespace korvo::test {
@@ -390,6 +392,22 @@ TEST_F(MainWindowTest, InstantRecordingIntoAChosenFile)
     window->OnInstantRecord();
     EXPECT_EQ(window->LastRecordingPath(), home / "take.wma");
     EXPECT_GT(std::filesystem::file_size(home / "take.wma"), 0u);
+}
+
+// Exit while a save records on: the file is finished with the audio stored
+// by then and listed in Schedule.ini before the program goes.
+TEST_F(MainWindowTest, ExitFinishesAndFilesASaveThatRecordsOn)
+{
+    ASSERT_TRUE(MakeWindow());
+    ASSERT_EQ(controller->SetTimeShift(true), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return controller->GetTimeShiftSpan().has_value(); }));
+    window->BufferSaves().SaveLast(5, true);
+    ASSERT_TRUE(window->BufferSaves().Saver().IsKeepRecording()) << window->StatusLine();
+    window->OnExit();
+    EXPECT_FALSE(window->BufferSaves().Saver().IsSaving());
+    std::ifstream saved(home / "Schedule.ini");
+    const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("RecordedEvent: (\"TimeShift\""), std::string::npos) << text;
 }
 
 TEST_F(MainWindowTest, ExitWritesPositionsAndColumnWidths)
