@@ -242,6 +242,8 @@ BufferSaveStart CBufferSaver::Save(const BufferSaveRequest& request)
     if (result.shortened)
         result.message = "The buffer holds only " + DescribeSeconds(result.seconds) +
                          ", all of it is saved. " + result.message;
+    if (started_)
+        started_(result);
     return result;
 }
 

@@ -80,6 +80,11 @@ public:
     std::string ProgressText() const;
     // Told on the UI thread when a save has finished its file.
     void SetEndedHandler(std::function<void(const BufferSaveDone&)> handler) { ended_ = std::move(handler); }
+    // Told when a save starts, whoever asked for it (a menu, the bus).
+    void SetStartedHandler(std::function<void(const BufferSaveStart&)> handler)
+    {
+        started_ = std::move(handler);
+    }
 
     // Notes each tuned station against the buffer's position.
     void Update(CNotification* notification) override;
@@ -99,6 +104,7 @@ private:
     const Clock& clock_;
     CStationHistory history_;
     std::function<void(const BufferSaveDone&)> ended_;
+    std::function<void(const BufferSaveStart&)> started_;
     bool keepRecording_ = false;
     std::string path_;
     // The engine's end of a save reaches this object only while it lives.

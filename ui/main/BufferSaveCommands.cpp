@@ -27,6 +27,11 @@ CBufferSaveCommands::CBufferSaveCommands(CRadioController& controller, ISchedule
         progress_.stop();
         Say(done.message);
     });
+    // A save asked for over the bus shows its progress as one from the menu.
+    saver_.SetStartedHandler([this](const BufferSaveStart& started) {
+        progress_.start();
+        Say(started.message);
+    });
     progress_.setInterval(kProgressPeriodMs);
     QObject::connect(&progress_, &QTimer::timeout, [this] {
         if (!saver_.IsSaving())
@@ -68,9 +73,8 @@ QMenu* CBufferSaveCommands::AddMenu(QMenu& parent, QAction* before)
 void CBufferSaveCommands::SaveLast(std::int64_t seconds, bool keepRecording)
 {
     const BufferSaveStart started = saver_.Save({seconds, keepRecording});
-    if (started.started)
-        progress_.start();
-    Say(started.message);
+    if (!started.started)
+        Say(started.message); // a start says itself through the started handler
 }
 
 void CBufferSaveCommands::StopKeepRecording()
