@@ -193,12 +193,12 @@ BufferSaveStart CBufferSaver::Save(const BufferSaveRequest& request)
 
     // The stations heard, each with the local time it began.
     const std::vector<CStationHistory::Heard> stations = history_.StationsIn(span->run, from, span->end);
-    std::string heardText;
+    std::string heardText, stationsText;
     for (const CStationHistory::Heard& heard : stations) {
         const std::int64_t at = heardStart + static_cast<std::int64_t>((heard.position - from) / bps);
-        heardText += (heardText.empty() ? "" : "; ") +
-                     host_.FormatStationLabel(heard.station.kHz, heard.station.band) +
-                     FormatLocalTime(at, " from %H:%M:%S");
+        const std::string label = host_.FormatStationLabel(heard.station.kHz, heard.station.band);
+        heardText += (heardText.empty() ? "" : "; ") + label + FormatLocalTime(at, " from %H:%M:%S");
+        stationsText += (stationsText.empty() ? "" : "; ") + label;
     }
     const CStationHistory::Station first =
         stations.empty() ? CStationHistory::Station{host_.GetBand(), host_.GetFrequency()}

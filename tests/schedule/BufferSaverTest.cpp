@@ -117,10 +117,10 @@ protected:
         saveHost.span->end = 13600ull * kBps;
     }
 
-    std::string Description(const BufferSaveOrder& order) const
+    std::string Attribute(const BufferSaveOrder& order, const std::string& wanted) const
     {
         for (const auto& [name, value] : order.attributes)
-            if (name == "Description")
+            if (name == wanted)
                 return value;
         return {};
     }
@@ -157,7 +157,10 @@ TEST_F(BufferSaverTest, TheLastMinutesGoToAFileNamedWhenTheyWereHeardAndAreFiled
     EXPECT_EQ(order.stretch.to, 13600ull * kBps);
     EXPECT_FALSE(order.stretch.follow);
     EXPECT_EQ(order.format, &host.wma);
-    EXPECT_EQ(Description(order), " (98700 FM) from 18:15:10;  (101100 FM) from 18:20:10");
+    EXPECT_EQ(Attribute(order, "Description"), " (98700 FM) from 18:15:10;  (101100 FM) from 18:20:10");
+    EXPECT_EQ(Attribute(order, "Station"), " (98700 FM);  (101100 FM)");
+    EXPECT_EQ(Attribute(order, "Date"), "2022-01-07T18:15:10");
+    EXPECT_EQ(Attribute(order, "Title"), "TimeShift 2022-01-07 18:15:10");
 
     saveHost.End(BufferSaveEnd::Completed, 900ull * kBps);
     ASSERT_TRUE(done);
