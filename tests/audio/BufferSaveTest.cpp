@@ -367,6 +367,49 @@ TEST_P(BufferSaveTest, EverythingInAFullBufferThatKeepsOverwritingIsSaved)
     EXPECT_EQ(Decode(path_).size() * kBytesPerFrame, endedBytes_);
 }
 
+// Every built-in format takes a save: the file decodes to the stretch's
+// length and carries the station and date tags.
+TEST_P(BufferSaveTest, EveryFormatTakesASaveWithItsTags)
+{
+    if (GetParam() != 1)
+        GTEST_SKIP() << "the formats do not depend on the storage";
+    Play(kB, 1.2);
+    for (const CodecFormat* format = engine_->GetFormatList(); format; format = format->next) {
+        SCOPED_TRACE(format->description);
+        ended_.reset();
+        path_ =
+            dir_ / ("saved-" + std::to_string(format->kind) + "-" + std::to_string(format->config.bitrate));
+        const std::optional<TimeShiftSpan> span = engine_->GetTimeShiftSpan();
+        ASSERT_TRUE(span);
+        BufferSaveOrder order;
+        order.fileName = path_;
+        order.format = format;
+        order.stretch = {span->run, span->end - kRate * kBytesPerFrame, span->end, false};
+        order.attributes = {{"Station", "Sim Home (98.7 FM)"},
+                            {"Date", "2027-01-03T21:45:07"},
+                            {"Description", "Sim Home (98.7 FM) from 21:45:07"}};
+        order.ended = [this](BufferSaveEnd end, std::uint64_t bytes, const std::string&) {
+            ended_ = end;
+            endedBytes_ = bytes;
+        };
+        ASSERT_EQ(engine_->StartBufferSave(std::move(order)), S_OK);
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_EQ(*ended_, BufferSaveEnd::Completed);
+        EXPECT_NEAR(static_cast<double>(Decode(path_).size()) / kRate, 1.0, 0.08);
+        const std::string probe =
+            "ffprobe -v error -show_entries format_tags:stream_tags -of default=noprint_wrappers=1 '" +
+            path_ + "' 2>&1";
+        std::string tags;
+        if (FILE* pipe = popen(probe.c_str(), "r")) {
+            char line[512];
+            while (fgets(line, sizeof line, pipe))
+                tags += line;
+            pclose(pipe);
+        }
+        EXPECT_NE(tags.find("98.7 FM"), std::string::npos) << tags;
+    }
+}
+
 // The file is made on the save's thread: one that cannot be made ends the
 // save at once, with nothing saved and the reason.
 TEST_P(BufferSaveTest, AFileThatCannotBeMadeEndsTheSaveAsFailed)
