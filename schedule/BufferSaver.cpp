@@ -215,7 +215,9 @@ BufferSaveStart CBufferSaver::Save(const BufferSaveRequest& request)
     order.attributes = {
         {"Description", heardText.empty() ? std::string("Saved from the time-shift buffer") : heardText},
         {"Title", std::string(kEventName) + FormatLocalTime(heardStart, " %Y-%m-%d %H:%M:%S")},
-        {"Author", "Korvo"}};
+        {"Author", "Korvo"},
+        {"Station", stationsText},
+        {"Date", FormatLocalTime(heardStart, "%Y-%m-%dT%H:%M:%S")}};
     std::weak_ptr<int> alive = alive_;
     auto shared = std::make_shared<std::unique_ptr<CSchedEvent>>(std::move(event));
     const int bytesPerSecond = span->bytesPerSecond;
