@@ -5,6 +5,7 @@
 #include "schedule/SchedEvent.h"
 #include "schedule/Scheduler.h"
 #include "settings/UiState.h"
+#include "ui/main/BufferSaveCommands.h"
 #include "ui/main/MainDlg.h"
 #include "ui/main/MainMessages.h"
 #include "ui/main/PresetQuestions.h"
@@ -202,6 +203,9 @@ bool CMainDlg::HandleShortcutKey(int key, int /*repeatCount*/, int flags)
         if (panels_->TimeShiftPanelExists())
             panels_->TimeShiftPause();
         break;
+    case ShortcutAction::SaveHeard:
+        bufferSaves_->SaveLast(CBufferSaveCommands::kShortcutSeconds, false);
+        break;
     }
     return true;
 }
@@ -267,8 +271,15 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* event)
             &CMainDlg::OnPreferences);
     connect(menu.addAction(QStringLiteral("Toggle Timeshift")), &QAction::triggered, this,
             &CMainDlg::OnToggleTimeShift);
+    bufferSaves_->AddMenu(menu);
     connect(menu.addAction(QStringLiteral("About")), &QAction::triggered, this, &CMainDlg::OnAbout);
     menu.exec(event->globalPos());
+}
+
+void CMainDlg::ShowBufferSaveMenu(const QPoint& globalPos)
+{
+    QMenu menu(this);
+    bufferSaves_->AddMenu(menu)->exec(globalPos);
 }
 
 // --- Tray, close and exit ---------------------------------------------------------
@@ -346,6 +357,7 @@ void CMainDlg::OnExit()
     panels_->StoreDrawerState(uiState_);
     // What is recorded is filed before the schedule is saved; closing the
     // radio alone would finish the files but leave them unlisted.
+    bufferSaves_->FinishBeforeExit();
     core_.Exit();
     ShowInstantRecording();
     emit ExitRequested();

@@ -7,6 +7,7 @@
 #include "schedule/SchedEvent.h"
 #include "schedule/Scheduler.h"
 #include "settings/UiState.h"
+#include "ui/main/BufferSaveCommands.h"
 #include "ui/main/EventFailureText.h"
 #include "ui/main/MainDlg.h"
 #include "ui/main/MainMessages.h"
@@ -70,7 +71,10 @@ StatusFacts CMainDlg::GatherStatusFacts()
 
 void CMainDlg::RefreshStatus()
 {
-    const StatusTexts texts = statusText_.Compose(GatherStatusFacts());
+    StatusTexts texts = statusText_.Compose(GatherStatusFacts());
+    // A save from the time-shift buffer shows its progress, then its outcome.
+    if (std::string saving = bufferSaves_->StatusLine(clock_.now()); !saving.empty())
+        texts.statusLine = std::move(saving);
     statusLine_ = texts.statusLine;
     status_.setText(Text(texts.statusLine));
     setWindowTitle(Text(texts.title));
