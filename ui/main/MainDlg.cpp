@@ -131,6 +131,7 @@ void CMainDlg::OnInitDialog()
     PlaceControls();
     LoadArt();
     StyleLabels();
+    MakeAccessible();
     muteIndicator_.clear();
     recIndicator_.clear();
 

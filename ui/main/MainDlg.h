@@ -144,6 +144,7 @@ private:
     void LoadArt();
     void StyleLabels();
     void ColorCaptions(int scheme);
+    void MakeAccessible();
     void OnVolumeChanged();
     void PlaceWindow();
     void ConnectControls();

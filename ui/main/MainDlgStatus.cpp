@@ -71,7 +71,7 @@ void CMainDlg::RefreshStatus()
 {
     const StatusTexts texts = statusText_.Compose(GatherStatusFacts());
     statusLine_ = texts.statusLine;
-    status_.setText(Text(texts.statusLine));
+    status_.SetLiveText(Text(texts.statusLine));
     setWindowTitle(Text(texts.title));
     trayIcon_.SetTooltip(texts.title);
 
@@ -123,6 +123,7 @@ void CMainDlg::ShowDialFrequency(int kHz, Band band)
     FormatFrequency(kHz, band, number, bandName);
     frequency_.setText(Text(number).trimmed());
     bandName_.setText(Text(bandName));
+    tuning_.NotifyValueTextChanged();
 }
 
 void CMainDlg::ShowBand(int band)
@@ -237,7 +238,7 @@ void CMainDlg::OnDeviceRemoved()
     scheduleTimer_.stop();
     ShowMessage(MainMessages::kDisconnected);
     statusLine_ = MainMessages::kDisconnectedStatus;
-    status_.setText(QString::fromLatin1(MainMessages::kDisconnectedStatus));
+    status_.SetLiveText(QString::fromLatin1(MainMessages::kDisconnectedStatus));
     recordingStarting_ = false;
     if (EventRunning())
         scheduler_.StopCurrent();

@@ -69,6 +69,14 @@ protected:
     void SetUpList(const std::vector<const char*>& titles, const std::vector<int>& widths);
     // Appends a row of cells for an event.
     void AppendRow(std::int32_t id, const std::vector<std::string>& cells);
+    // A screen reader reads a row as one line, its cells in column order
+    // ("Event, date, length, station"); called whenever a row's cells change.
+    static void SpeakRowAsWhole(QTreeWidgetItem& item);
+    // Names the drawer, its list and `buttons` for screen readers (the
+    // tabs and the close button are named here) and lets Tab visit them all
+    // in reading order.
+    void MakeAccessible(const QString& title, const QString& listName,
+                        const std::vector<std::pair<CBmpButton*, const char*>>& buttons);
     void LatchTabs();
 
     void showEvent(QShowEvent* event) override;

@@ -1,5 +1,8 @@
 #include "ui/skin/SkinLabel.h"
 
+#include "ui/skin/SkinAccessible.h"
+
+#include <QAccessible>
 #include <QFontDatabase>
 #include <QPainter>
 
@@ -30,6 +33,25 @@ CSkinLabel::CSkinLabel(const QString& text, QWidget* parent) : QLabel(text, pare
 {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setAutoFillBackground(false);
+    InstallSkinAccessibility();
+}
+
+CSkinLabel& CSkinLabel::SetLiveRegion(bool live)
+{
+    live_ = live;
+    return *this;
+}
+
+void CSkinLabel::SetLiveText(const QString& text)
+{
+    if (text == this->text())
+        return;
+    setText(text);
+    if (!live_ || !QAccessible::isActive())
+        return;
+    // A live region's name is its text: the change is a new name.
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 CSkinLabel& CSkinLabel::SetTextColor(Colorref color)

@@ -27,6 +27,12 @@ public:
 
     bool IsTransparent() const { return transparent_; }
     bool HasBkColor() const { return hasBkColor_; }
+    // A live region (a status line): screen readers see a status bar and
+    // announce each new text.
+    CSkinLabel& SetLiveRegion(bool live);
+    bool IsLiveRegion() const { return live_; }
+    // Sets the text and, in a live region, announces it when it changed.
+    void SetLiveText(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -39,6 +45,7 @@ private:
     QColor bkColor_;
     bool hasBkColor_ = false;
     bool transparent_ = false;
+    bool live_ = false;
 };
 
 } // namespace korvo
