@@ -53,7 +53,7 @@ void CDrawerWindow::ApplyScheme(int scheme)
 {
     ApplyColorScheme(scheme);
     for (CSkinLabel* caption : captions_)
-        caption->SetTextColor(CaptionColorref(scheme));
+        caption->SetTextColor(CaptionColorref(scheme)).SetPlate(CaptionPlateColorref(scheme));
 }
 
 void CDrawerWindow::PlaceOnScreen()

@@ -128,7 +128,7 @@ void CTimeShiftPanel::ApplyScheme(int scheme)
 {
     colorScheme_ = scheme;
     ApplyColorScheme(scheme);
-    caption_.SetTextColor(CaptionColorref(scheme));
+    caption_.SetTextColor(CaptionColorref(scheme)).SetPlate(CaptionPlateColorref(scheme));
 }
 
 void CTimeShiftPanel::PlaceBelowParent()

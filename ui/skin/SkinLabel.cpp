@@ -92,6 +92,16 @@ CSkinLabel& CSkinLabel::SetTransparent(int transparent)
     return *this;
 }
 
+CSkinLabel& CSkinLabel::SetPlate(Colorref color)
+{
+    plate_ = ColorFromColorref(color);
+    hasPlate_ = true;
+    // The letters keep clear of the plate's edge, also where they fill the box.
+    setContentsMargins(2, 0, 2, 0);
+    update();
+    return *this;
+}
+
 void CSkinLabel::ApplyFont()
 {
     QFont font = fontName_.isEmpty() ? this->font() : FontForFace(this->font(), fontName_);
@@ -106,8 +116,21 @@ void CSkinLabel::paintEvent(QPaintEvent* event)
     if (hasBkColor_ && !transparent_) {
         QPainter painter(this);
         painter.fillRect(rect(), bkColor_);
+    } else if (hasPlate_ && !text().isEmpty()) {
+        QPainter painter(this);
+        PaintPlate(painter);
     }
     QLabel::paintEvent(event);
+}
+
+void CSkinLabel::PaintPlate(QPainter& painter)
+{
+    const QRect textBox = fontMetrics().boundingRect(contentsRect(), static_cast<int>(alignment()), text());
+    const QRectF plate = QRectF(textBox.adjusted(-2, 0, 2, 0).intersected(rect())).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(plate_);
+    painter.drawRoundedRect(plate, 2.0, 2.0);
 }
 
 } // namespace korvo

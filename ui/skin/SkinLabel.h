@@ -24,6 +24,10 @@ public:
     // A character height of size pixels.
     CSkinLabel& SetFontSize(int size);
     CSkinLabel& SetTransparent(int transparent);
+    // A transparent label's text sits on a small plate of this colour (a
+    // caption's nameplate), just larger than the text, with rounded corners;
+    // the text keeps two pixels from the box's sides.
+    CSkinLabel& SetPlate(Colorref color);
 
     bool IsTransparent() const { return transparent_; }
     bool HasBkColor() const { return hasBkColor_; }
@@ -39,6 +43,7 @@ protected:
 
 private:
     void ApplyFont();
+    void PaintPlate(QPainter& painter);
 
     QString fontName_;
     int fontPixelSize_ = 0;
@@ -46,6 +51,8 @@ private:
     bool hasBkColor_ = false;
     bool transparent_ = false;
     bool live_ = false;
+    QColor plate_;
+    bool hasPlate_ = false;
 };
 
 } // namespace korvo
