@@ -2,7 +2,6 @@
 // called, the words for the sliders' positions, the status line as a live
 // region and the Tab order.
 #include "ui/main/MainDlg.h"
-
 #include "ui/main/VolumeScale.h"
 #include "ui/skin/ReadingOrder.h"
 
@@ -27,9 +26,9 @@ void CMainDlg::MakeAccessible()
     frequency_.setAccessibleDescription(QStringLiteral("Frequency"));
     bandName_.setAccessibleDescription(QStringLiteral("Band"));
     // Each engraved caption labels the control it stands beside.
-    const std::pair<int, QWidget*> captioned[] = {{1089, &presets_},    {1087, &scheduleButton_}, {1088, &eqButton_},
-                                                  {1091, &bandButton_}, {1093, &recordButton_},   {1092, &seekButton_},
-                                                  {1090, &timeShiftButton_}};
+    const std::pair<int, QWidget*> captioned[] = {
+        {1089, &presets_},      {1087, &scheduleButton_}, {1088, &eqButton_},       {1091, &bandButton_},
+        {1093, &recordButton_}, {1092, &seekButton_},     {1090, &timeShiftButton_}};
     for (const auto& [number, control] : captioned) {
         if (auto* caption = findChild<CSkinLabel*>(QString::number(number), Qt::FindDirectChildrenOnly))
             caption->setBuddy(control);

@@ -16,7 +16,8 @@ namespace {
 bool IsFieldLabel(const QLabel& label)
 {
     const QString text = label.text().trimmed();
-    return text.endsWith(QLatin1Char(':')) && std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+    return text.endsWith(QLatin1Char(':')) &&
+           std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
 }
 
 // "&Format:" → "Format".
@@ -52,8 +53,8 @@ void Link(QLabel& label, QWidget* field)
     if (field->accessibleName().isEmpty())
         field->setAccessibleName(name);
     // An editable list's typing field is a control of its own for screen readers.
-    if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit() &&
-                                                        combo->lineEdit()->accessibleName().isEmpty())
+    if (auto* combo = qobject_cast<QComboBox*>(field);
+        combo && combo->lineEdit() && combo->lineEdit()->accessibleName().isEmpty())
         combo->lineEdit()->setAccessibleName(name);
 }
 

@@ -1,6 +1,5 @@
 // The drawers for screen readers and the keyboard.
 #include "ui/panels/DrawerWindow.h"
-
 #include "ui/skin/ReadingOrder.h"
 
 namespace korvo {
@@ -22,7 +21,8 @@ void CDrawerWindow::MakeAccessible(const QString& title, const QString& listName
     setWindowTitle(title);
     list_.setAccessibleName(listName);
     std::vector<std::pair<CBmpButton*, const char*>> named = buttons;
-    named.insert(named.end(), {{&scheduledTab_, "Scheduled"}, {&recordedTab_, "Recorded"}, {&closeButton_, "Close"}});
+    named.insert(named.end(),
+                 {{&scheduledTab_, "Scheduled"}, {&recordedTab_, "Recorded"}, {&closeButton_, "Close"}});
     std::vector<QWidget*> reachable{&list_};
     for (const auto& [button, name] : named) {
         button->setAccessibleName(QString::fromLatin1(name));

@@ -1,6 +1,5 @@
 // The time-shift panel for screen readers and the keyboard.
 #include "ui/panels/TimeShiftPanel.h"
-
 #include "ui/panels/TimeShiftPanelRules.h"
 #include "ui/panels/TimeShiftPanelTarget.h"
 #include "ui/skin/ReadingOrder.h"
@@ -11,8 +10,8 @@ void CTimeShiftPanel::MakeAccessible()
 {
     setWindowTitle(QStringLiteral("Time shift"));
     const std::pair<QWidget*, const char*> names[] = {
-        {&start_, "Start of buffer"}, {&rewind_, "Rewind"}, {&pause_, "Pause"},      {&fastForward_, "Fast forward"},
-        {&live_, "Live"},             {&slider_, "Time shift position"},
+        {&start_, "Start of buffer"},    {&rewind_, "Rewind"}, {&pause_, "Pause"},
+        {&fastForward_, "Fast forward"}, {&live_, "Live"},     {&slider_, "Time shift position"},
     };
     for (const auto& [control, name] : names)
         control->setAccessibleName(QString::fromLatin1(name));

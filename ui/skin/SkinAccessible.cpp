@@ -6,9 +6,9 @@
 #include "ui/skin/SkinnedWindow.h"
 
 #include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QMenu>
-#include <QAccessibleWidget>
 #include <mutex>
 
 namespace korvo {
@@ -45,7 +45,8 @@ public:
         if (index < own)
             return QAccessibleWidget::child(index);
         const QList<QMenu*> menus = OpenMenusOf(widget());
-        return index - own < menus.size() ? QAccessible::queryAccessibleInterface(menus[index - own]) : nullptr;
+        return index - own < menus.size() ? QAccessible::queryAccessibleInterface(menus[index - own])
+                                          : nullptr;
     }
 
     int indexOfChild(const QAccessibleInterface* child) const override
@@ -126,7 +127,8 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Value || (t == QAccessible::Description && widget()->accessibleDescription().isEmpty()))
+        if (t == QAccessible::Value ||
+            (t == QAccessible::Description && widget()->accessibleDescription().isEmpty()))
             return Slider()->ValueText();
         return QAccessibleWidget::text(t);
     }

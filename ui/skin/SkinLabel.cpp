@@ -126,7 +126,8 @@ void CSkinLabel::paintEvent(QPaintEvent* event)
 void CSkinLabel::PaintPlate(QPainter& painter)
 {
     const QRect textBox = fontMetrics().boundingRect(contentsRect(), static_cast<int>(alignment()), text());
-    const QRectF plate = QRectF(textBox.adjusted(-2, 0, 2, 0).intersected(rect())).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF plate =
+        QRectF(textBox.adjusted(-2, 0, 2, 0).intersected(rect())).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(plate_);

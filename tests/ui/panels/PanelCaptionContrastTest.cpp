@@ -47,7 +47,8 @@ TEST_F(PanelCaptionContrastTest, TimeShiftPanelCaptionOnEveryFaceplate)
             panel.SetDotsPerInch(96, 96);
             panel.CreateSkinned(window.get(), large);
             panel.show();
-            ExpectReadableCaptions(panel, scheme, large ? "time-shift panel, large look" : "time-shift panel");
+            ExpectReadableCaptions(panel, scheme,
+                                   large ? "time-shift panel, large look" : "time-shift panel");
         }
     }
 }
