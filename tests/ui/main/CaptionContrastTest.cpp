@@ -1,6 +1,6 @@
 // Every caption engraved in the main window's faceplate, in every colour
 // scheme and both looks, reads at WCAG AA contrast (4.5:1) as rendered.
-#include "tests/support/CaptionContrast.h"
+#include "tests/ui/CaptionContrast.h"
 
 #include "tests/ui/main/MainWindowFixture.h"
 

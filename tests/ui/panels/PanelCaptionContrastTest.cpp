@@ -1,6 +1,6 @@
 // The captions of both drawers and of the time-shift panel, in every colour
 // scheme and both looks, read at WCAG AA contrast (4.5:1) as rendered.
-#include "tests/support/CaptionContrast.h"
+#include "tests/ui/CaptionContrast.h"
 #include "tests/ui/panels/DrawerFixture.h"
 #include "ui/panels/TimeShiftPanel.h"
 #include "ui/panels/TimeShiftPanelTarget.h"
