@@ -1,6 +1,7 @@
 // Field labels linked to the controls they name, in the layouts the dialogs
 // use, and the calendar's parts named; a drawer row read as one line.
 #include "ui/panels/DialogAccess.h"
+
 #include "ui/panels/DrawerWindow.h"
 
 #include <QCalendarWidget>
@@ -84,12 +85,12 @@ TEST(DialogAccess, EachFieldLabelBecomesTheBuddyOfTheControlItNames)
         QWidget* field;
         const char* name;
     } cases[] = {
-        {f.nameLabel, f.name, f.name, "Name"},         // a row
-        {f.timeLabel, f.hour, f.hour, "Hour"},          // an own name stays
+        {f.nameLabel, f.name, f.name, "Name"},                // a row
+        {f.timeLabel, f.hour, f.hour, "Hour"},                // an own name stays
         {f.lengthLabel, f.length, f.length, "Buffer length"}, // a grid cell holding a row
         {f.formatLabel, f.format, f.format, "Format"},
         {f.promptLabel, f.presets, f.presets, "Select Preset to Delete"}, // a column
-        {f.keptLabel, f.other, f.kept, ""},             // a buddy set by hand is kept
+        {f.keptLabel, f.other, f.kept, ""},                               // a buddy set by hand is kept
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.label->buddy(), c.buddy) << c.label->text().toStdString();
@@ -118,9 +119,9 @@ TEST(DialogAccess, CalendarPartsHaveNames)
 {
     QCalendarWidget calendar;
     NameCalendarParts(calendar);
-    for (const auto& [objectName, name] : {std::pair{"qt_calendar_prevmonth", "Previous month"},
-                                           std::pair{"qt_calendar_nextmonth", "Next month"},
-                                           std::pair{"qt_calendar_calendarview", "Days"}}) {
+    for (const auto& [objectName, name] :
+         {std::pair{"qt_calendar_prevmonth", "Previous month"},
+          std::pair{"qt_calendar_nextmonth", "Next month"}, std::pair{"qt_calendar_calendarview", "Days"}}) {
         auto* part = calendar.findChild<QWidget*>(QString::fromLatin1(objectName));
         ASSERT_TRUE(part) << objectName;
         EXPECT_EQ(part->accessibleName().toStdString(), name);

@@ -153,7 +153,10 @@ protected:
         window_.setWindowTitle(QStringLiteral("Test face"));
     }
 
-    static QAccessibleInterface* Access(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
+    static QAccessibleInterface* Access(QObject* object)
+    {
+        return QAccessible::queryAccessibleInterface(object);
+    }
 
     SkinArtRegistry art_;
     ScopedSkinArtSource scoped_;
@@ -179,7 +182,8 @@ TEST_F(SkinAccessTest, ButtonIsNamedCheckableWhenItLatchesAndClicksOnPress)
     ASSERT_TRUE(access);
     EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("Record"));
     EXPECT_EQ(access->role(), QAccessible::Button);
-    EXPECT_EQ(access->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    EXPECT_EQ(access->actionInterface()->actionNames(),
+              QStringList{QAccessibleActionInterface::pressAction()});
 
     button->SetLatched(0);
     EXPECT_EQ(access->role(), QAccessible::CheckBox);
