@@ -70,6 +70,10 @@ public:
     // Moves the thumb as the user would with one key press: the owner sees
     // a Committed with the new position (a screen reader setting the value).
     void SetPositionAsUser(int position);
+    // Between a Moved and the Committed that ends the move: the user has the
+    // slider in hand, and its owner leaves it there (a change from elsewhere
+    // shows once the move ends).
+    bool IsMoving() const { return moving_; }
 
     // Written by the owner before the slider is first shown.
     bool captureAtChannel = false;
@@ -103,6 +107,7 @@ private:
     bool mouseTracking_ = false;
     std::function<QString(int)> valueText_;
     QString announced_;
+    bool moving_ = false;
 };
 
 } // namespace korvo
