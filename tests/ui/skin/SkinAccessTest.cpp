@@ -297,5 +297,28 @@ TEST_F(SkinAccessTest, AnOpenMenuOfTheWindowIsInItsTree)
     EXPECT_EQ(face->childCount(), closed);
 }
 
+// The notification-area menu belongs to no window: the application's own
+// window (one without an owner) lists it, an owned panel does not.
+TEST_F(SkinAccessTest, AMenuOfNoWindowIsListedByTheApplicationsWindow)
+{
+    window_.show();
+    TestWindow panel;
+    panel.CreateSkinned(&window_, false);
+    QAccessibleInterface* face = Access(&window_);
+    QAccessibleInterface* owned = Access(&panel);
+    const int closed = face->childCount();
+    const int panelClosed = owned->childCount();
+    QMenu tray(QStringLiteral("Operations"));
+    tray.setWindowTitle(tray.title());
+    tray.addAction(QStringLiteral("Open Window"));
+    tray.popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tray.isVisible(); }, 10000));
+    ASSERT_EQ(face->childCount(), closed + 1);
+    EXPECT_EQ(face->child(closed)->object(), &tray);
+    EXPECT_EQ(face->child(closed)->text(QAccessible::Name), QStringLiteral("Operations"));
+    EXPECT_EQ(owned->childCount(), panelClosed);
+    tray.close();
+}
+
 } // namespace
 } // namespace korvo::test
