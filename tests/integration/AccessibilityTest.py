@@ -537,6 +537,34 @@ class PanelsAndDialogsTest(unittest.TestCase):
                                    for w in windows()), "the dialog closing")
 
 
+class SmallDialogsTest(unittest.TestCase):
+    def choose_from_keyboard(self, name, *keys):
+        """Presses keys, waits until `name` is selected or focused, then Return."""
+        log = EventLog("object:state-changed:focused", "object:state-changed:selected")
+        try:
+            for key in keys:
+                session.xdotool("key", key)
+            log.wait_for(lambda e: e.detail1 == 1 and e.source.get_name() == name, name + " selected")
+        finally:
+            log.close()
+        session.xdotool("key", "Return")
+
+    def close_dialog(self, dialog, title):
+        do_action(find(dialog, "push button", "Cancel" if title != "About Korvo" else "OK"))
+        wait_until(lambda: not any(w.get_name() == title and "showing" in states(w) for w in windows()),
+                   title + " closing")
+
+    def test_about_dialog(self):
+        window = main_window()
+        session.xdotool("mousemove", "--window", main_window_id(), "6", "40", "click", "3")
+        find_role(window, "popup menu")
+        self.choose_from_keyboard("About", "Up")
+        dialog = window_named(r"^About Korvo$")
+        self.assertEqual(focusable_problems(dialog), [])
+        record_tree("About dialog", dialog)
+        self.close_dialog(dialog, "About Korvo")
+
+
 def write_report(path):
     head = ["# Korvo through a screen reader", "",
             "Every window of `korvo-demo` as AT-SPI shows it (role, name, states), written by",
