@@ -58,7 +58,8 @@ TEST_F(MainWindowKeyboardTest, ArrowsMoveAFocusedSliderAndStepPresetsOtherwise)
     // Back on the window, Right is the shortcut again: the next preset.
     window->setFocus(Qt::TabFocusReason);
     QTest::keyClick(window.get(), Qt::Key_Right);
-    EXPECT_TRUE(WaitUntil([&] { return controller->GetFrequency() != frequency; })) << "Right stepped a preset";
+    EXPECT_TRUE(WaitUntil([&] { return controller->GetFrequency() != frequency; }))
+        << "Right stepped a preset";
 }
 
 } // namespace
