@@ -78,6 +78,11 @@ class Session:
         self.log = open(os.path.join(self.home, "korvo-demo.log"), "wb")
         self.demo = self._start([demo], env=env, stdout=self.log, stderr=subprocess.STDOUT)
 
+    def log_tail(self):
+        self.log.flush()
+        with open(self.log.name, "rb") as log:
+            return log.read()[-4000:].decode(errors="replace")
+
     def _start(self, argv, **kwargs):
         proc = subprocess.Popen(argv, **kwargs)
         self.procs.append(proc)
@@ -110,6 +115,8 @@ GLib = None
 
 def setUpModule():
     global session, Atspi, GLib
+    # Stopped from outside (ctest's timeout), the processes started here still go.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     session = Session(DEMO)
     # The AT-SPI client finds the bus through the session bus chosen above.
     import gi
@@ -139,6 +146,9 @@ def wait_until(predicate, what, timeout=TIMEOUT):
             value = predicate()
             if value:
                 return value
+            if session and session.demo.poll() is not None:
+                raise AssertionError(f"korvo-demo ended ({session.demo.returncode}) while waiting for {what}:\n"
+                                     + session.log_tail())
             if time.monotonic() > deadline:
                 raise AssertionError("timed out waiting for " + what)
             context.iteration(True)
