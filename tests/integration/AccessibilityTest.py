@@ -113,10 +113,16 @@ Atspi = None
 GLib = None
 
 
+def stopped_from_outside(*_):
+    if session:
+        session.close()
+    os._exit(1)
+
+
 def setUpModule():
     global session, Atspi, GLib
     # Stopped from outside (ctest's timeout), the processes started here still go.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    signal.signal(signal.SIGTERM, stopped_from_outside)
     session = Session(DEMO)
     # The AT-SPI client finds the bus through the session bus chosen above.
     import gi
