@@ -129,6 +129,7 @@ void CMainDlg::OnInitDialog()
     PlaceControls();
     LoadArt();
     StyleLabels();
+    MakeAccessible();
     muteIndicator_.clear();
     recIndicator_.clear();
 
@@ -283,9 +284,11 @@ void CMainDlg::StyleLabels()
 // light or deep as the scheme's ink.
 void CMainDlg::ColorCaptions(int scheme)
 {
-    for (std::size_t i = 0; i < kCaptions.size(); ++i)
+    for (std::size_t i = 0; i < kCaptions.size(); ++i) {
         captions_[i].SetTextColor(kCaptions[i].number == 1093 ? RecCaptionColorref(scheme)
                                                               : CaptionColorref(scheme));
+        captions_[i].SetPlate(CaptionPlateColorref(scheme));
+    }
 }
 
 void CMainDlg::ApplyScheme(int scheme)

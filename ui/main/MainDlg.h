@@ -150,6 +150,7 @@ private:
     void LoadArt();
     void StyleLabels();
     void ColorCaptions(int scheme);
+    void MakeAccessible();
     void OnVolumeChanged();
     void ShowVolume(std::int32_t volume);
     void PlaceWindow();

@@ -15,6 +15,7 @@
 #include "ui/main/VolumeScale.h"
 #include "ui/panels/AboutDlg.h"
 #include "ui/panels/SelectorCombos.h"
+#include "ui/skin/ControlKeys.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -160,6 +161,12 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* event)
     if (!widget || widget->window() != this || QApplication::activePopupWidget())
         return CSkinnedWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
+    // A control reached by Tab keeps its own keys (Space presses a button,
+    // the arrows move a slider); the shortcuts have the rest.
+    const bool modified =
+        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+    if (widget == QApplication::focusWidget() && FocusedControlKeepsKey(widget, key->key(), modified))
+        return CSkinnedWindow::eventFilter(watched, event);
     return CShortcutKeys::Filter(key->key(), press, [&](int code, bool ctrl) {
         return HandleShortcutKey(code, key->isAutoRepeat() ? 2 : 1, ctrl ? 1 : 0);
     });

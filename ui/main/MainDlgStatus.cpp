@@ -76,7 +76,7 @@ void CMainDlg::RefreshStatus()
     if (std::string saving = bufferSaves_->StatusLine(clock_.now()); !saving.empty())
         texts.statusLine = std::move(saving);
     statusLine_ = texts.statusLine;
-    status_.setText(Text(texts.statusLine));
+    status_.SetLiveText(Text(texts.statusLine));
     setWindowTitle(Text(texts.title));
     trayIcon_.SetTooltip(texts.trayTip);
 
@@ -128,6 +128,7 @@ void CMainDlg::ShowDialFrequency(int kHz, Band band)
     FormatFrequency(kHz, band, number, bandName);
     frequency_.setText(Text(number).trimmed());
     bandName_.setText(Text(bandName));
+    tuning_.NotifyValueTextChanged();
 }
 
 void CMainDlg::ShowBand(int band)
@@ -250,7 +251,7 @@ void CMainDlg::OnDeviceRemoved()
     recordingStarting_ = false;
     ShowMessage(MainMessages::kDisconnected);
     statusLine_ = MainMessages::kDisconnectedStatus;
-    status_.setText(QString::fromLatin1(MainMessages::kDisconnectedStatus));
+    status_.SetLiveText(QString::fromLatin1(MainMessages::kDisconnectedStatus));
     UpdateControlStates();
 }
 
