@@ -278,8 +278,10 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* event)
             &CMainDlg::OnPreferences);
     connect(menu.addAction(QStringLiteral("Toggle Timeshift")), &QAction::triggered, this,
             &CMainDlg::OnToggleTimeShift);
-    bufferSaves_->AddMenu(menu);
     connect(menu.addAction(QStringLiteral("About")), &QAction::triggered, this, &CMainDlg::OnAbout);
+    // What the menu always held keeps its order; newer entries follow it.
+    menu.addSeparator();
+    bufferSaves_->AddMenu(menu);
     menu.exec(event->globalPos());
 }
 
