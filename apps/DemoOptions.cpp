@@ -28,7 +28,13 @@ std::optional<StartOptions> ParseDemoOptions(const QStringList& arguments)
         QStringLiteral("Turn time shift on and open its panel under the window."));
     const QCommandLineOption preferences(QStringLiteral("preferences"),
                                          QStringLiteral("Open the preferences dialog once shown."));
-    parser.addOptions({screenshot, large, scheme, script, timeShift, preferences});
+    const QCommandLineOption drawer(QStringLiteral("drawer"),
+                                    QStringLiteral("Open the schedule drawer beside the window once shown."));
+    const QCommandLineOption keepRunning(
+        QStringLiteral("keep-running"),
+        QStringLiteral("With --screenshot: print the file's path once written and keep running until Exit "
+                       "or a quit signal."));
+    parser.addOptions({screenshot, large, scheme, script, timeShift, preferences, drawer, keepRunning});
     parser.process(arguments); // --help and unknown options end the program here
 
     StartOptions options;
@@ -45,10 +51,20 @@ std::optional<StartOptions> ParseDemoOptions(const QStringList& arguments)
         options.colorScheme = value;
     }
     options.timeShiftPanel = parser.isSet(timeShift);
+    options.keepRunning = parser.isSet(keepRunning);
+    std::function<void(CMainDlg&)> then;
     if (parser.isSet(script))
-        options.onShown = MakeDemoScript(parser.value(script));
+        then = MakeDemoScript(parser.value(script));
     else if (parser.isSet(preferences))
-        options.onShown = [](CMainDlg& window) { window.OnPreferences(); };
+        then = [](CMainDlg& window) { window.OnPreferences(); };
+    if (parser.isSet(drawer))
+        options.onShown = [then](CMainDlg& window) {
+            window.ShowScheduleDrawer();
+            if (then)
+                then(window);
+        };
+    else
+        options.onShown = then;
     return options;
 }
 

@@ -49,12 +49,18 @@ QImage PictureOf(CMainDlg& window)
     return picture;
 }
 
-// Writes the picture at the windows' own size and ends the program.
-void TakeScreenshot(CMainDlg& window, const QString& file, CRadioController& controller)
+// Writes the picture at the windows' own size and ends the program, or,
+// asked to keep running, says where it is and goes on.
+void TakeScreenshot(CMainDlg& window, const QString& file, CRadioController& controller, bool keepRunning)
 {
     const bool saved = PictureOf(window).save(file, "PNG");
     if (!saved)
         std::fprintf(stderr, "Could not write %s\n", file.toLocal8Bit().constData());
+    if (keepRunning && saved) {
+        std::printf("Screenshot: %s\n", file.toLocal8Bit().constData());
+        std::fflush(stdout);
+        return;
+    }
     controller.Close();
     QApplication::exit(saved ? 0 : 1);
 }
@@ -118,7 +124,9 @@ int CKorvoApp::Run(CRadioController& controller, const StartOptions& options)
     window.show();
     desktop.Start();
     if (!options.screenshotFile.isEmpty())
-        QTimer::singleShot(500, &window, [&] { TakeScreenshot(window, options.screenshotFile, controller); });
+        QTimer::singleShot(500, &window, [&] {
+            TakeScreenshot(window, options.screenshotFile, controller, options.keepRunning);
+        });
     if (options.onShown)
         QTimer::singleShot(0, &window, [&] { options.onShown(window); });
     const int code = QApplication::exec();

@@ -14,6 +14,7 @@
 #include "ui/main/VolumeScale.h"
 #include "ui/panels/AboutDlg.h"
 #include "ui/panels/SelectorCombos.h"
+#include "ui/skin/WindowingCapabilities.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -354,9 +355,13 @@ void CMainDlg::OnExit()
 {
     statusTimer_.stop();
     scheduleTimer_.stop();
-    const QRect frame = geometry();
-    uiState_.SetWindowPosition(
-        {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()});
+    // Where the desktop does not say where the window stands, the position
+    // stored by a session that could place it stays.
+    if (CurrentWindowingCapabilities().placesTopLevels) {
+        const QRect frame = geometry();
+        uiState_.SetWindowPosition(
+            {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()});
+    }
     panels_->StoreDrawerState(uiState_);
     FinishRecordingsForExit();
     scheduler_.SaveSchedule();

@@ -1,6 +1,7 @@
 #include "ui/skin/SkinnedWindow.h"
 
 #include "ui/skin/SkinArt.h"
+#include "ui/skin/WindowingCapabilities.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,8 +26,19 @@ int CSkinnedWindow::CreateSkinned(QWidget* owner, bool largeGui)
     for (SkinScaled* control : growing_)
         control->SetScale(scale_);
 
-    const Qt::WindowFlags kind = owner ? Qt::Tool : Qt::Window;
-    setParent(owner, kind | Qt::FramelessWindowHint);
+    const WindowingCapabilities windowing = CurrentWindowingCapabilities();
+    auto* skinnedOwner = qobject_cast<CSkinnedWindow*>(owner);
+    if (skinnedOwner && windowing.attachesDockedWindows) {
+        AttachTo(*skinnedOwner);
+    } else {
+        const Qt::WindowFlags kind = owner ? Qt::Tool : Qt::Window;
+        setParent(owner, kind | Qt::FramelessWindowHint);
+        // The face of a window that will hold attached windows is not all
+        // of it; the rest must be see-through from the start, as a surface's
+        // format is chosen when it is made.
+        if (!owner && windowing.attachesDockedWindows)
+            setAttribute(Qt::WA_TranslucentBackground);
+    }
     QFont templateFont = font();
     templateFont.setFamilies({metrics_.fontName});
     templateFont.setPointSize(metrics_.fontPoints);
@@ -64,6 +76,63 @@ void CSkinnedWindow::SizeToBackground()
     resize(ScaledBackgroundSize());
 }
 
+QRect CSkinnedWindow::FaceRect() const
+{
+    return held_.empty() ? rect() : QRect(QPoint(0, 0), ScaledBackgroundSize());
+}
+
+void CSkinnedWindow::AttachTo(CSkinnedWindow& owner)
+{
+    attached_ = true;
+    setParent(&owner);
+    hide(); // shown when the owner's code shows it, as a window would be
+    owner.HoldAttached(*this);
+}
+
+void CSkinnedWindow::HoldAttached(CSkinnedWindow& part)
+{
+    if (std::find(held_.begin(), held_.end(), &part) != held_.end())
+        return;
+    held_.push_back(&part);
+    part.installEventFilter(this);
+    connect(&part, &QObject::destroyed, this, [this, &part] {
+        std::erase(held_, &part);
+        FitAttachedWindows();
+    });
+}
+
+void CSkinnedWindow::FitAttachedWindows()
+{
+    if (held_.empty())
+        return;
+    QRect surface = FaceRect();
+    QRegion shape(surface);
+    for (const CSkinnedWindow* part : held_) {
+        if (part->isVisibleTo(this)) {
+            surface |= part->geometry();
+            shape += part->geometry();
+        }
+    }
+    setFixedSize(surface.size());
+    setMask(shape);
+}
+
+bool CSkinnedWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (std::find(held_.begin(), held_.end(), watched) != held_.end())
+            FitAttachedWindows();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 QRect CSkinnedWindow::DluRect(int x, int y, int width, int height) const
 {
     return DluRectToPixels(metrics_, x, y, width, height);
@@ -95,14 +164,22 @@ void CSkinnedWindow::paintEvent(QPaintEvent*)
     if (background_.isNull())
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, background_.size() != size());
-    painter.drawImage(rect(), background_);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, background_.size() != FaceRect().size());
+    painter.drawImage(FaceRect(), background_);
 }
 
 void CSkinnedWindow::mousePressEvent(QMouseEvent* event)
 {
     QWidget::mousePressEvent(event);
-    if (!draggable_ || event->button() != Qt::LeftButton || !isWindow())
+    if (!draggable_ || event->button() != Qt::LeftButton)
+        return;
+    // An attached window moves the surface it is part of.
+    if (attached_) {
+        if (QWindow* surface = window()->windowHandle())
+            surface->startSystemMove();
+        return;
+    }
+    if (!isWindow())
         return;
     if (windowHandle() && windowHandle()->startSystemMove())
         return;
