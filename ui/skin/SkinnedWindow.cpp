@@ -120,8 +120,8 @@ void CSkinnedWindow::FitAttachedWindows()
 bool CSkinnedWindow::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::Show:
-    case QEvent::Hide:
+    case QEvent::ShowToParent: // also while the owner itself is hidden
+    case QEvent::HideToParent:
     case QEvent::Move:
     case QEvent::Resize:
         if (std::find(held_.begin(), held_.end(), watched) != held_.end())
