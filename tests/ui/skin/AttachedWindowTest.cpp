@@ -21,15 +21,10 @@ TEST(WindowingCapabilitiesTest, OnlyWaylandPlatformsAttachInsteadOfPlacing)
         const char* platform;
         WindowingCapabilities expected;
     } cases[] = {
-        {"xcb", places},
-        {"offscreen", places},
-        {"minimal", places},
+        {"xcb", places},       {"offscreen", places},     {"minimal", places},
         {"", places}, // before a platform is known: as the program always did
-        {"wayland", attaches},
-        {"wayland-egl", attaches},
-        {"wayland-xcomposite-glx", attaches},
-        {"waylan", places},
-        {"xwayland", places}, // not a Qt platform name; X11 rules if it were
+        {"wayland", attaches}, {"wayland-egl", attaches}, {"wayland-xcomposite-glx", attaches},
+        {"waylan", places},    {"xwayland", places}, // not a Qt platform name; X11 rules if it were
     };
     for (const auto& c : cases)
         EXPECT_EQ(CapabilitiesOfPlatform(c.platform), c.expected) << c.platform;

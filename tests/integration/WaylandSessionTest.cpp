@@ -1,0 +1,255 @@
+// korvo-demo as a native Wayland client under a real compositor (weston,
+// headless, drawing with pixman): the time-shift panel and the drawer are
+// parts of the main window's surface and appear where they belong in the
+// compositor's own picture of the screen, which matches what the program
+// draws under X11; the stored window places survive a Wayland session; a
+// scripted session records and quits.
+#include "tests/support/TempDir.h"
+#include "tests/tools/Subprocess.h"
+
+#include <QImage>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace korvo::test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const char* const kSocket = "korvo-wayland-0";
+
+std::string Path()
+{
+    return std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+}
+
+// Waits until `name` exists in `folder`, woken by the folder's changes.
+bool WaitForFile(const std::string& folder, const std::string& name, std::chrono::milliseconds timeout)
+{
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0)
+        return false;
+    inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool found = fs::exists(folder + "/" + name);
+    while (!found && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{watch, POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                 std::chrono::steady_clock::now());
+        ::poll(&ready, 1, static_cast<int>(std::max<long>(left.count(), 0)));
+        char events[4096];
+        while (::read(watch, events, sizeof events) > 0) {
+        }
+        found = fs::exists(folder + "/" + name);
+    }
+    ::close(watch);
+    return found;
+}
+
+// Where `part` lies in `screen`, pixel for pixel on its opaque pixels but
+// for at most `tolerance` of them (what changed between the two pictures).
+std::optional<QPoint> Find(const QImage& screen, const QImage& part, double tolerance)
+{
+    const QImage s = screen.convertToFormat(QImage::Format_ARGB32);
+    const QImage p = part.convertToFormat(QImage::Format_ARGB32);
+    // An anchor: the first opaque pixel of the part's middle row.
+    const int ay = p.height() / 2;
+    int ax = 0;
+    while (ax < p.width() && qAlpha(p.pixel(ax, ay)) < 255)
+        ++ax;
+    for (int y = 0; y + p.height() <= s.height(); ++y) {
+        for (int x = 0; x + p.width() <= s.width(); ++x) {
+            if ((s.pixel(x + ax, y + ay) | 0xFF000000u) != p.pixel(ax, ay))
+                continue;
+            long opaque = 0, differ = 0;
+            for (int py = 0; py < p.height(); ++py) {
+                for (int px = 0; px < p.width(); ++px) {
+                    const QRgb want = p.pixel(px, py);
+                    if (qAlpha(want) < 255)
+                        continue;
+                    ++opaque;
+                    differ += (s.pixel(x + px, y + py) | 0xFF000000u) != want;
+                }
+            }
+            if (opaque > 0 && differ <= tolerance * opaque)
+                return QPoint(x, y);
+        }
+    }
+    return std::nullopt;
+}
+
+class WaylandSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(runtime());
+        fs::permissions(runtime(), fs::perms::owner_all);
+        fs::create_directories(home / "config/Belmarc/Korvo");
+        // Places a session under X11 stored.
+        std::ofstream(home / "config/Belmarc/Korvo/Schedule.ini")
+            << "WindowPosition: ( 400, 300, 770, 526)\nRecWindowPosition: ( 30, 60, 584, 334)\n";
+        weston = std::make_unique<Subprocess>(
+            "/usr/bin/env",
+            std::vector<std::string>{"weston", "--backend=headless-backend.so", "--use-pixman",
+                                     std::string("--socket=") + kSocket, "--width=1280", "--height=1024",
+                                     "--idle-time=0", "--no-config", "--debug"},
+            std::map<std::string, std::string>{{"PATH", Path()}, {"XDG_RUNTIME_DIR", runtime()}});
+        ASSERT_TRUE(WaitForFile(runtime(), kSocket, 30s)) << "weston did not start: " << weston->Err();
+    }
+
+    void TearDown() override
+    {
+        if (weston) {
+            weston->Signal(SIGTERM);
+            weston->Wait(10s);
+        }
+        if (xvfb) {
+            xvfb->Signal(SIGTERM);
+            xvfb->Wait(10s);
+        }
+    }
+
+    std::string runtime() const { return home / "run"; }
+
+    std::map<std::string, std::string> Environment(const std::string& platform) const
+    {
+        std::map<std::string, std::string> environment{{"PATH", Path()},
+                                                       {"QT_QPA_PLATFORM", platform},
+                                                       {"HOME", home.path()},
+                                                       {"XDG_CONFIG_HOME", home / "config"},
+                                                       {"XDG_CACHE_HOME", home / "cache"},
+                                                       {"XDG_RUNTIME_DIR", runtime()},
+                                                       {"ASAN_OPTIONS", "detect_leaks=0"},
+                                                       {"GST_REGISTRY_UPDATE", "no"}};
+        if (platform == "wayland")
+            environment["WAYLAND_DISPLAY"] = kSocket;
+        else
+            environment["DISPLAY"] = display;
+        return environment;
+    }
+
+    std::unique_ptr<Subprocess> Demo(const std::string& platform, const std::vector<std::string>& args) const
+    {
+        return std::make_unique<Subprocess>(KORVO_DEMO_PATH, args, Environment(platform));
+    }
+
+    // The compositor's picture of the whole screen, as weston's screenshooter
+    // writes it into the folder it runs in.
+    QImage CompositorScreenshot()
+    {
+        const std::string folder = home / "shots";
+        fs::create_directories(folder);
+        Subprocess shooter("/bin/sh", {"-c", "cd \"$0\" && exec weston-screenshooter", folder},
+                           Environment("wayland"));
+        EXPECT_EQ(shooter.Wait(30s), 0) << shooter.Err();
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            QImage shot(QString::fromStdString(entry.path().string()));
+            fs::remove(entry.path());
+            return shot;
+        }
+        return {};
+    }
+
+    void StartXvfb()
+    {
+        xvfb = std::make_unique<Subprocess>(
+            "/usr/bin/env",
+            std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten",
+                                     "tcp"},
+            std::map<std::string, std::string>{{"PATH", Path()}});
+        ASSERT_TRUE(xvfb->WaitForOutput(
+            [](const std::string& out) { return out.find('\n') != std::string::npos; }, 30s))
+            << "Xvfb did not start: " << xvfb->Err();
+        display = ":" + xvfb->Out().substr(0, xvfb->Out().find('\n'));
+    }
+
+    // Starts a demo that writes its own picture and keeps running; waits
+    // until the picture is written.
+    std::unique_ptr<Subprocess> ShownDemo(const std::string& platform, std::vector<std::string> args,
+                                          const std::string& picture)
+    {
+        args.insert(args.end(), {"--screenshot", picture, "--keep-running"});
+        auto demo = Demo(platform, args);
+        EXPECT_TRUE(demo->WaitForOutput(
+            [](const std::string& out) { return out.find("Screenshot: ") != std::string::npos; }, 60s))
+            << demo->Err();
+        return demo;
+    }
+
+    TempDir home;
+    std::unique_ptr<Subprocess> weston;
+    std::unique_ptr<Subprocess> xvfb;
+    std::string display;
+};
+
+TEST_F(WaylandSessionTest, PanelAndDrawerArePartOfTheWindowOnScreenAndStoredPlacesSurvive)
+{
+    const std::string own = home / "own.png";
+    auto demo = ShownDemo("wayland", {"--time-shift", "--drawer"}, own);
+    const QImage screen = CompositorScreenshot();
+    const QImage picture(QString::fromStdString(own));
+    ASSERT_FALSE(screen.isNull());
+    ASSERT_FALSE(picture.isNull());
+    // The main window (370 x 226) with the panel under it and the drawer
+    // beside it: one surface.
+    EXPECT_GT(picture.width(), 370 + 300);
+    EXPECT_GT(picture.height(), 226 + 100);
+    EXPECT_TRUE(Find(screen, picture, 0.02)) << "the window as drawn is not on the compositor's screen";
+
+    demo->Signal(SIGTERM); // a quit signal ends the program as Exit does
+    EXPECT_EQ(demo->Wait(30s), 0) << demo->Err();
+    const std::string stored = ReadFile(home / "config/Belmarc/Korvo/Schedule.ini");
+    EXPECT_NE(stored.find("WindowPosition: ( 400, 300, 770, 526)"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("RecWindowPosition: ( 30, 60, 584, 334)"), std::string::npos) << stored;
+}
+
+TEST_F(WaylandSessionTest, TheCompositorShowsWhatTheProgramDrawsUnderX11)
+{
+    StartXvfb();
+    const std::string x11 = home / "x11.png";
+    {
+        auto demo = ShownDemo("xcb", {"--time-shift"}, x11);
+        demo->Signal(SIGTERM);
+        EXPECT_EQ(demo->Wait(30s), 0) << demo->Err();
+    }
+    auto demo = ShownDemo("wayland", {"--time-shift"}, home / "wayland.png");
+    const QImage screen = CompositorScreenshot();
+    const QImage picture(QString::fromStdString(x11));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QImage(QString::fromStdString(home / "wayland.png")).size());
+    EXPECT_TRUE(Find(screen, picture, 0.02)) << "the Wayland session does not look as the X11 one";
+    demo->Signal(SIGTERM);
+    EXPECT_EQ(demo->Wait(30s), 0) << demo->Err();
+}
+
+TEST_F(WaylandSessionTest, ScriptedSessionRecordsAndQuits)
+{
+    auto demo = Demo("wayland", {"--script", home / "scripted.png"});
+    ASSERT_EQ(demo->Wait(90s), 0) << demo->Err();
+    const std::string out = demo->Out();
+    const auto at = out.find("Recording: /");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string file = out.substr(at + 11, out.find('\n', at) - at - 11);
+    ASSERT_TRUE(fs::exists(file)) << file;
+    Subprocess probe("/usr/bin/env",
+                     {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file},
+                     {{"PATH", Path()}});
+    ASSERT_EQ(probe.Wait(30s), 0) << probe.Err();
+    const double seconds = std::stod(probe.Out());
+    EXPECT_GT(seconds, 8.0);
+    EXPECT_LT(seconds, 14.0);
+    EXPECT_FALSE(QImage(QString::fromStdString(home / "scripted.png")).isNull());
+}
+
+} // namespace
+} // namespace korvo::test
