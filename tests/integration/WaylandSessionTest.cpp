@@ -44,8 +44,8 @@ bool WaitForFile(const std::string& folder, const std::string& name, std::chrono
     bool found = fs::exists(folder + "/" + name);
     while (!found && std::chrono::steady_clock::now() < deadline) {
         pollfd ready{watch, POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                 std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         ::poll(&ready, 1, static_cast<int>(std::max<long>(left.count(), 0)));
         char events[4096];
         while (::read(watch, events, sizeof events) > 0) {
@@ -162,11 +162,10 @@ protected:
 
     void StartXvfb()
     {
-        xvfb = std::make_unique<Subprocess>(
-            "/usr/bin/env",
-            std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten",
-                                     "tcp"},
-            std::map<std::string, std::string>{{"PATH", Path()}});
+        xvfb = std::make_unique<Subprocess>("/usr/bin/env",
+                                            std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen",
+                                                                     "0", "1280x1024x24", "-nolisten", "tcp"},
+                                            std::map<std::string, std::string>{{"PATH", Path()}});
         ASSERT_TRUE(xvfb->WaitForOutput(
             [](const std::string& out) { return out.find('\n') != std::string::npos; }, 30s))
             << "Xvfb did not start: " << xvfb->Err();

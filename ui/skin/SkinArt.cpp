@@ -9,6 +9,10 @@ namespace {
 class ResourceSkinArt final : public SkinArtSource {
 public:
     QImage Image(int number) const override { return QImage(QStringLiteral(":/skin/%1.png").arg(number)); }
+    QImage SharpImage(int number) const override
+    {
+        return QImage(QStringLiteral(":/skin/%1@2x.png").arg(number));
+    }
 };
 
 const SkinArtSource* gSource = nullptr;
@@ -44,6 +48,23 @@ QImage LoadRaw(int number)
     return SkinArt::Source().Image(number);
 }
 
+constexpr qreal kSharpRatio = 2.0;
+
+QImage LoadSharpRaw(int number)
+{
+    if (number <= 0)
+        return {};
+    QImage image = SkinArt::Source().SharpImage(number);
+    image.setDevicePixelRatio(kSharpRatio);
+    return image;
+}
+
+QImage Sharp(QImage image)
+{
+    image.setDevicePixelRatio(kSharpRatio);
+    return image;
+}
+
 } // namespace
 
 namespace SkinArt {
@@ -58,6 +79,23 @@ QImage LoadMask(int number)
 {
     const QImage image = LoadRaw(number);
     return image.isNull() ? image : ToMono(image);
+}
+
+QImage LoadSharpPicture(int number)
+{
+    const QImage image = LoadSharpRaw(number);
+    return image.isNull() ? image : Sharp(image.convertToFormat(QImage::Format_RGB32));
+}
+
+QImage LoadSharpMask(int number)
+{
+    const QImage image = LoadSharpRaw(number);
+    return image.isNull() ? image : Sharp(ToMono(image));
+}
+
+const QImage& ForDevice(const QImage& picture, const QImage& sharp, qreal devicePixelRatio)
+{
+    return devicePixelRatio >= 1.5 && !sharp.isNull() ? sharp : picture;
 }
 
 void SetSource(const SkinArtSource* source)

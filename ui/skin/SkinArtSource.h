@@ -11,6 +11,8 @@ public:
     virtual ~SkinArtSource() = default;
     // The picture with this number, or a null image when there is none.
     virtual QImage Image(int number) const = 0;
+    // The same picture drawn at twice its size, or a null image.
+    virtual QImage SharpImage(int /*number*/) const { return {}; }
 };
 
 } // namespace korvo

@@ -52,10 +52,12 @@ void CSkinnedWindow::ApplyColorScheme(int scheme)
 {
     if (scheme < 0 || scheme >= static_cast<int>(backgrounds_.size()))
         return;
-    QImage loaded = SkinArt::LoadPicture(backgrounds_[static_cast<size_t>(scheme)]);
+    const int number = backgrounds_[static_cast<size_t>(scheme)];
+    QImage loaded = SkinArt::LoadPicture(number);
     if (loaded.isNull())
         return;
     background_ = std::move(loaded);
+    sharpBackground_ = SkinArt::LoadSharpPicture(number);
     repaint();
 }
 
@@ -163,9 +165,12 @@ void CSkinnedWindow::paintEvent(QPaintEvent*)
 {
     if (background_.isNull())
         return;
+    const QImage& shown = SkinArt::ForDevice(background_, sharpBackground_, devicePixelRatioF());
+    const QRect face = FaceRect();
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, background_.size() != FaceRect().size());
-    painter.drawImage(FaceRect(), background_);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                          shown.deviceIndependentSize() != QSizeF(face.size()));
+    painter.drawImage(face, shown);
 }
 
 void CSkinnedWindow::mousePressEvent(QMouseEvent* event)

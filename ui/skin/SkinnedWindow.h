@@ -115,6 +115,7 @@ private:
 
     Backgrounds backgrounds_;
     QImage background_;
+    QImage sharpBackground_; // drawn at twice the size, for scaling displays
     TemplateMetrics metrics_;
     SkinScale scale_;
     std::vector<SkinScaled*> growing_;
