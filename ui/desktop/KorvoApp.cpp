@@ -41,7 +41,10 @@ QImage PictureOf(CMainDlg& window)
             area |= other->geometry();
         }
     }
-    QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
+    // One pixel per device pixel, so a display that scales shows its sharp art.
+    const qreal ratio = window.devicePixelRatioF();
+    QImage picture(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     for (QWidget* each : shown)
