@@ -2,7 +2,9 @@
 // headless, drawing with pixman): the time-shift panel and the drawer are
 // parts of the main window's surface and appear where they belong in the
 // compositor's own picture of the screen, which matches what the program
-// draws under X11; the stored window places survive a Wayland session; a
+// draws under X11; the stored window places survive a Wayland session; the
+// tray icon registers with the desktop's StatusNotifierWatcher, and without
+// one the program is still reachable through its media-player interface; a
 // scripted session records and quits.
 #include "tests/support/TempDir.h"
 #include "tests/tools/Subprocess.h"
@@ -113,10 +115,41 @@ protected:
             weston->Signal(SIGTERM);
             weston->Wait(10s);
         }
-        if (xvfb) {
-            xvfb->Signal(SIGTERM);
-            xvfb->Wait(10s);
+        for (auto* process : {&watcher, &bus, &xvfb}) {
+            if (*process) {
+                (*process)->Signal(SIGTERM);
+                (*process)->Wait(10s);
+            }
         }
+    }
+
+    // A session bus of the test's own.
+    void StartBus()
+    {
+        bus = std::make_unique<Subprocess>(
+            "/usr/bin/env",
+            std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--print-address=1"},
+            std::map<std::string, std::string>{{"PATH", Path()}});
+        ASSERT_TRUE(bus->WaitForOutput(
+            [](const std::string& out) { return out.find('\n') != std::string::npos; }, 30s))
+            << "dbus-daemon did not start: " << bus->Err();
+        busAddress = bus->Out().substr(0, bus->Out().find('\n'));
+    }
+
+    // Waits until `name` is owned on the test's bus.
+    bool WaitForName(const std::string& name) const
+    {
+        Subprocess wait("/usr/bin/env", {"gdbus", "wait", "--session", "--timeout", "60", name},
+                        Environment("wayland"));
+        return wait.Wait(90s) == 0;
+    }
+
+    // Runs gdbus against the test's bus to its end; its output, empty on failure.
+    std::string Gdbus(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), "gdbus");
+        Subprocess gdbus("/usr/bin/env", args, Environment("wayland"));
+        return gdbus.Wait(60s) == 0 ? gdbus.Out() : std::string();
     }
 
     std::string runtime() const { return home / "run"; }
@@ -131,6 +164,8 @@ protected:
                                                        {"XDG_RUNTIME_DIR", runtime()},
                                                        {"ASAN_OPTIONS", "detect_leaks=0"},
                                                        {"GST_REGISTRY_UPDATE", "no"}};
+        if (!busAddress.empty())
+            environment["DBUS_SESSION_BUS_ADDRESS"] = busAddress;
         if (platform == "wayland")
             environment["WAYLAND_DISPLAY"] = kSocket;
         else
@@ -188,7 +223,10 @@ protected:
     TempDir home;
     std::unique_ptr<Subprocess> weston;
     std::unique_ptr<Subprocess> xvfb;
+    std::unique_ptr<Subprocess> bus;
+    std::unique_ptr<Subprocess> watcher;
     std::string display;
+    std::string busAddress;
 };
 
 TEST_F(WaylandSessionTest, PanelAndDrawerArePartOfTheWindowOnScreenAndStoredPlacesSurvive)
@@ -228,6 +266,51 @@ TEST_F(WaylandSessionTest, TheCompositorShowsWhatTheProgramDrawsUnderX11)
     EXPECT_EQ(picture.size(), QImage(QString::fromStdString(home / "wayland.png")).size());
     EXPECT_TRUE(Find(screen, picture, 0.02)) << "the Wayland session does not look as the X11 one";
     demo->Signal(SIGTERM);
+    EXPECT_EQ(demo->Wait(30s), 0) << demo->Err();
+}
+
+TEST_F(WaylandSessionTest, TrayIconRegistersWithTheDesktopsStatusNotifierWatcher)
+{
+    StartBus();
+    watcher = std::make_unique<Subprocess>(
+        "/usr/bin/python3",
+        std::vector<std::string>{"-m", "dbusmock", "--session", "-t",
+                                 KORVO_SOURCE_DIR "/tests/integration/status_notifier_watcher.py"},
+        Environment("wayland"));
+    ASSERT_TRUE(WaitForName("org.kde.StatusNotifierWatcher")) << watcher->Err();
+    auto demo = Demo("wayland", {});
+    // dbusmock prints each call it answers.
+    ASSERT_TRUE(watcher->WaitForOutput(
+        [](const std::string& out) { return out.find("RegisterStatusNotifierItem \"") != std::string::npos; },
+        60s))
+        << watcher->Out() << watcher->Err() << demo->Err();
+    const std::string& calls = watcher->Out();
+    const auto at = calls.find("RegisterStatusNotifierItem \"") + 28;
+    const std::string item = calls.substr(at, calls.find('"', at) - at);
+    const std::string tooltip =
+        Gdbus({"call", "--session", "--dest", item, "--object-path", "/StatusNotifierItem", "--method",
+               "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem", "ToolTip"});
+    EXPECT_NE(tooltip.find("FM"), std::string::npos) << "the item " << item << " shows " << tooltip;
+    demo->Signal(SIGTERM);
+    EXPECT_EQ(demo->Wait(30s), 0) << demo->Err();
+}
+
+TEST_F(WaylandSessionTest, WithoutATrayTheProgramIsReachableAsAMediaPlayer)
+{
+    StartBus();
+    auto demo = Demo("wayland", {});
+    ASSERT_TRUE(WaitForName("org.mpris.MediaPlayer2.korvo")) << demo->Err();
+    const std::string identity =
+        Gdbus({"call", "--session", "--dest", "org.mpris.MediaPlayer2.korvo", "--object-path",
+               "/org/mpris/MediaPlayer2", "--method", "org.freedesktop.DBus.Properties.Get",
+               "org.mpris.MediaPlayer2", "Identity"});
+    EXPECT_FALSE(identity.empty()) << demo->Err();
+    // Raise is "Open Window"; Quit ends the program as Exit does.
+    EXPECT_EQ(Gdbus({"call", "--session", "--dest", "org.mpris.MediaPlayer2.korvo", "--object-path",
+                     "/org/mpris/MediaPlayer2", "--method", "org.mpris.MediaPlayer2.Raise"}),
+              "()\n");
+    Gdbus({"call", "--session", "--dest", "org.mpris.MediaPlayer2.korvo", "--object-path",
+           "/org/mpris/MediaPlayer2", "--method", "org.mpris.MediaPlayer2.Quit"});
     EXPECT_EQ(demo->Wait(30s), 0) << demo->Err();
 }
 
