@@ -69,18 +69,24 @@ std::optional<QPoint> Find(const QImage& screen, const QImage& part, double tole
     int ax = 0;
     while (ax < p.width() && qAlpha(p.pixel(ax, ay)) < 255)
         ++ax;
+    const auto row = [](const QImage& image, int y) {
+        return reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    };
+    const QRgb anchor = p.pixel(ax, ay);
     for (int y = 0; y + p.height() <= s.height(); ++y) {
+        const QRgb* anchorRow = row(s, y + ay);
         for (int x = 0; x + p.width() <= s.width(); ++x) {
-            if ((s.pixel(x + ax, y + ay) | 0xFF000000u) != p.pixel(ax, ay))
+            if ((anchorRow[x + ax] | 0xFF000000u) != anchor)
                 continue;
             long opaque = 0, differ = 0;
             for (int py = 0; py < p.height(); ++py) {
+                const QRgb* want = row(p, py);
+                const QRgb* got = row(s, y + py) + x;
                 for (int px = 0; px < p.width(); ++px) {
-                    const QRgb want = p.pixel(px, py);
-                    if (qAlpha(want) < 255)
+                    if (qAlpha(want[px]) < 255)
                         continue;
                     ++opaque;
-                    differ += (s.pixel(x + px, y + py) | 0xFF000000u) != want;
+                    differ += (got[px] | 0xFF000000u) != want[px];
                 }
             }
             if (opaque > 0 && differ <= tolerance * opaque)
@@ -103,8 +109,9 @@ protected:
         weston = std::make_unique<Subprocess>(
             "/usr/bin/env",
             std::vector<std::string>{"weston", "--backend=headless-backend.so", "--use-pixman",
-                                     std::string("--socket=") + kSocket, "--width=1280", "--height=1024",
-                                     "--idle-time=0", "--no-config", "--debug"},
+                                     std::string("--socket=") + kSocket, "--width=1024", "--height=768",
+                                     "--scale=" + std::to_string(OutputScale()), "--idle-time=0",
+                                     "--no-config", "--debug"},
             std::map<std::string, std::string>{{"PATH", Path()}, {"XDG_RUNTIME_DIR", runtime()}});
         ASSERT_TRUE(WaitForFile(runtime(), kSocket, 30s)) << "weston did not start: " << weston->Err();
     }
@@ -151,6 +158,9 @@ protected:
         Subprocess gdbus("/usr/bin/env", args, Environment("wayland"));
         return gdbus.Wait(60s) == 0 ? gdbus.Out() : std::string();
     }
+
+    // Device pixels per pixel of the compositor's screen.
+    virtual int OutputScale() const { return 1; }
 
     std::string runtime() const { return home / "run"; }
 
@@ -265,6 +275,26 @@ TEST_F(WaylandSessionTest, TheCompositorShowsWhatTheProgramDrawsUnderX11)
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), QImage(QString::fromStdString(home / "wayland.png")).size());
     EXPECT_TRUE(Find(screen, picture, 0.02)) << "the Wayland session does not look as the X11 one";
+    demo->Signal(SIGTERM);
+    EXPECT_EQ(demo->Wait(30s), 0) << demo->Err();
+}
+
+// A screen that scales by two: the compositor shows the window at twice its
+// size with the pixels the program drew from its sharp art, not enlarged.
+class WaylandSessionAtTwiceTheScaleTest : public WaylandSessionTest {
+protected:
+    int OutputScale() const override { return 2; }
+};
+
+TEST_F(WaylandSessionAtTwiceTheScaleTest, TheWindowIsDrawnAtTwiceItsSize)
+{
+    const std::string own = home / "own.png";
+    auto demo = ShownDemo("wayland", {"--time-shift"}, own);
+    const QImage screen = CompositorScreenshot();
+    const QImage picture(QString::fromStdString(own));
+    EXPECT_EQ(screen.size(), QSize(2048, 1536));
+    EXPECT_EQ(picture.size(), QSize(740, 672)) << "the window and its panel, 370 x 336, twice";
+    EXPECT_TRUE(Find(screen, picture, 0.02)) << "the window as drawn is not on the compositor's screen";
     demo->Signal(SIGTERM);
     EXPECT_EQ(demo->Wait(30s), 0) << demo->Err();
 }
