@@ -176,15 +176,16 @@ void CSkinnedWindow::paintEvent(QPaintEvent*)
 void CSkinnedWindow::mousePressEvent(QMouseEvent* event)
 {
     QWidget::mousePressEvent(event);
-    if (!draggable_ || event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton)
         return;
-    // An attached window moves the surface it is part of.
+    // An attached window, the docked panel too, moves the surface it is part
+    // of, and with it everything attached.
     if (attached_) {
         if (QWindow* surface = window()->windowHandle())
             surface->startSystemMove();
         return;
     }
-    if (!isWindow())
+    if (!draggable_ || !isWindow())
         return;
     if (windowHandle() && windowHandle()->startSystemMove())
         return;

@@ -90,7 +90,8 @@ public:
     // screen again.
     void SetDotsPerInch(int dpiX, int dpiY);
     // Whether a press on the background starts a move (the time-shift panel
-    // follows the main window instead).
+    // follows the main window instead). A window attached to its owner's
+    // surface always moves that surface.
     void SetDraggable(bool draggable) { draggable_ = draggable; }
 
 protected:

@@ -8,6 +8,7 @@
 #include "ui/skin/WindowDock.h"
 #include "ui/skin/WindowingCapabilities.h"
 
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 namespace korvo::test {
@@ -146,6 +147,26 @@ TEST_F(AttachedWindowTest, TheOwnersPictureHoldsTheAttachedWindowsAndClearCorner
     EXPECT_EQ(picture.pixelColor(50, 50), SchemeColor(1));
     EXPECT_EQ(picture.pixelColor(150, 25), SchemeColor(2));
     EXPECT_EQ(picture.pixelColor(5, 55).alpha(), 0);
+}
+
+// Dragging an attached window asks the compositor to move the whole surface;
+// it never slides the window away from its owner.
+TEST_F(AttachedWindowTest, DraggingAnAttachedWindowLeavesItInPlace)
+{
+    Create(CapabilitiesOfPlatform("wayland"));
+    drawer_.move(WindowDock::BesideTopLeft(owner_.FaceRect()));
+    drawer_.show();
+    owner_.show();
+    const auto send = [this](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), drawer_.mapToGlobal(QPointF(at)), button, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&drawer_, &event);
+    };
+    send(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, {60, 40}, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {60, 40}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(drawer_.pos(), QPoint(100, 0));
+    EXPECT_EQ(owner_.size(), QSize(220, 50));
 }
 
 TEST_F(AttachedWindowTest, DestroyingAnAttachedWindowGivesItsPlaceBack)
