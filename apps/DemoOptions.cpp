@@ -30,11 +30,14 @@ std::optional<StartOptions> ParseDemoOptions(const QStringList& arguments)
                                          QStringLiteral("Open the preferences dialog once shown."));
     const QCommandLineOption drawer(QStringLiteral("drawer"),
                                     QStringLiteral("Open the schedule drawer beside the window once shown."));
+    const QCommandLineOption recorded(
+        QStringLiteral("recorded"), QStringLiteral("Open the recorded drawer beside the window once shown."));
     const QCommandLineOption keepRunning(
         QStringLiteral("keep-running"),
         QStringLiteral("With --screenshot: print the file's path once written and keep running until Exit "
                        "or a quit signal."));
-    parser.addOptions({screenshot, large, scheme, script, timeShift, preferences, drawer, keepRunning});
+    parser.addOptions(
+        {screenshot, large, scheme, script, timeShift, preferences, drawer, recorded, keepRunning});
     parser.process(arguments); // --help and unknown options end the program here
 
     StartOptions options;
@@ -57,9 +60,13 @@ std::optional<StartOptions> ParseDemoOptions(const QStringList& arguments)
         then = MakeDemoScript(parser.value(script));
     else if (parser.isSet(preferences))
         then = [](CMainDlg& window) { window.OnPreferences(); };
-    if (parser.isSet(drawer))
-        options.onShown = [then](CMainDlg& window) {
-            window.ShowScheduleDrawer();
+    const bool schedule = parser.isSet(drawer);
+    if (schedule || parser.isSet(recorded))
+        options.onShown = [then, schedule](CMainDlg& window) {
+            if (schedule)
+                window.ShowScheduleDrawer();
+            else
+                window.ShowRecordedDrawer();
             if (then)
                 then(window);
         };

@@ -73,23 +73,24 @@ std::optional<QPoint> Find(const QImage& screen, const QImage& part, double tole
         return reinterpret_cast<const QRgb*>(image.constScanLine(y));
     };
     const QRgb anchor = p.pixel(ax, ay);
+    long opaque = 0;
+    for (int py = 0; py < p.height(); ++py)
+        for (int px = 0; px < p.width(); ++px)
+            opaque += qAlpha(row(p, py)[px]) == 255;
+    const long allowed = static_cast<long>(tolerance * static_cast<double>(opaque));
     for (int y = 0; y + p.height() <= s.height(); ++y) {
         const QRgb* anchorRow = row(s, y + ay);
         for (int x = 0; x + p.width() <= s.width(); ++x) {
             if ((anchorRow[x + ax] | 0xFF000000u) != anchor)
                 continue;
-            long opaque = 0, differ = 0;
-            for (int py = 0; py < p.height(); ++py) {
+            long differ = 0;
+            for (int py = 0; py < p.height() && differ <= allowed; ++py) {
                 const QRgb* want = row(p, py);
                 const QRgb* got = row(s, y + py) + x;
-                for (int px = 0; px < p.width(); ++px) {
-                    if (qAlpha(want[px]) < 255)
-                        continue;
-                    ++opaque;
-                    differ += (got[px] | 0xFF000000u) != want[px];
-                }
+                for (int px = 0; px < p.width(); ++px)
+                    differ += qAlpha(want[px]) == 255 && (got[px] | 0xFF000000u) != want[px];
             }
-            if (opaque > 0 && differ <= tolerance * opaque)
+            if (opaque > 0 && differ <= allowed)
                 return QPoint(x, y);
         }
     }
@@ -258,6 +259,25 @@ TEST_F(WaylandSessionTest, PanelAndDrawerArePartOfTheWindowOnScreenAndStoredPlac
     const std::string stored = ReadFile(home / "config/Belmarc/Korvo/Schedule.ini");
     EXPECT_NE(stored.find("WindowPosition: ( 400, 300, 770, 526)"), std::string::npos) << stored;
     EXPECT_NE(stored.find("RecWindowPosition: ( 30, 60, 584, 334)"), std::string::npos) << stored;
+}
+
+// Each panel and dialog the window opens is on screen as the program drew
+// it: the drawers beside the face, the preferences dialog a window of its own.
+TEST_F(WaylandSessionTest, EachPanelIsOnScreenAsDrawn)
+{
+    const std::vector<std::string> panels[] = {
+        {"--recorded"}, {"--time-shift", "--recorded"}, {"--preferences"}};
+    for (const auto& options : panels) {
+        SCOPED_TRACE(options.back());
+        const std::string own = home / "own.png";
+        auto demo = ShownDemo("wayland", options, own);
+        const QImage screen = CompositorScreenshot();
+        const QImage picture(QString::fromStdString(own));
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_TRUE(Find(screen, picture, 0.02)) << "not on the compositor's screen as drawn";
+        demo->Signal(SIGTERM);
+        EXPECT_EQ(demo->Wait(30s), 0) << demo->Err();
+    }
 }
 
 TEST_F(WaylandSessionTest, TheCompositorShowsWhatTheProgramDrawsUnderX11)
