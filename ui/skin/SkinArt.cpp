@@ -54,9 +54,7 @@ QImage LoadSharpRaw(int number)
 {
     if (number <= 0)
         return {};
-    QImage image = SkinArt::Source().SharpImage(number);
-    image.setDevicePixelRatio(kSharpRatio);
-    return image;
+    return SkinArt::Source().SharpImage(number);
 }
 
 QImage Sharp(QImage image)
