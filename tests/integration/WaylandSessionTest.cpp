@@ -283,20 +283,24 @@ TEST_F(WaylandSessionTest, EachPanelIsOnScreenAsDrawn)
 TEST_F(WaylandSessionTest, TheCompositorShowsWhatTheProgramDrawsUnderX11)
 {
     StartXvfb();
-    const std::string x11 = home / "x11.png";
-    {
-        auto demo = ShownDemo("xcb", {"--time-shift"}, x11);
+    const std::vector<std::string> looks[] = {{"--time-shift"}, {"--time-shift", "--large", "--scheme", "3"}};
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.size() > 1 ? "large look, Black" : "normal look, Blue");
+        const std::string x11 = home / "x11.png";
+        {
+            auto demo = ShownDemo("xcb", look, x11);
+            demo->Signal(SIGTERM);
+            EXPECT_EQ(demo->Wait(30s), 0) << demo->Err();
+        }
+        auto demo = ShownDemo("wayland", look, home / "wayland.png");
+        const QImage screen = CompositorScreenshot();
+        const QImage picture(QString::fromStdString(x11));
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.size(), QImage(QString::fromStdString(home / "wayland.png")).size());
+        EXPECT_TRUE(Find(screen, picture, 0.02)) << "the Wayland session does not look as the X11 one";
         demo->Signal(SIGTERM);
         EXPECT_EQ(demo->Wait(30s), 0) << demo->Err();
     }
-    auto demo = ShownDemo("wayland", {"--time-shift"}, home / "wayland.png");
-    const QImage screen = CompositorScreenshot();
-    const QImage picture(QString::fromStdString(x11));
-    ASSERT_FALSE(picture.isNull());
-    EXPECT_EQ(picture.size(), QImage(QString::fromStdString(home / "wayland.png")).size());
-    EXPECT_TRUE(Find(screen, picture, 0.02)) << "the Wayland session does not look as the X11 one";
-    demo->Signal(SIGTERM);
-    EXPECT_EQ(demo->Wait(30s), 0) << demo->Err();
 }
 
 // A screen that scales by two: the compositor shows the window at twice its
