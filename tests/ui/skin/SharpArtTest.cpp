@@ -3,10 +3,12 @@
 // what the windows and buttons paint there comes pixel for pixel from that
 // copy, not from the picture enlarged.
 #include "tests/ui/skin/SkinFixtures.h"
+#include "ui/panels/AboutDlg.h"
 #include "ui/skin/ArtTable.h"
 #include "ui/skin/BmpButton.h"
 #include "ui/skin/SkinArt.h"
 
+#include <QLabel>
 #include <gtest/gtest.h>
 
 namespace korvo::test {
@@ -119,6 +121,17 @@ TEST(SharpArtTest, TheMainWindowsFaceIsTheSharpDrawing)
     const QImage enlarged = SkinArt::LoadPicture(number).scaled(sharp.size());
     EXPECT_GT(DifferingPixels(pixels, enlarged), pixels.width() * pixels.height() / 20)
         << "the sharp copy is only the picture enlarged";
+}
+
+TEST(SharpArtTest, TheAboutBoxShowsItsPictureDrawnAtTwiceTheSize)
+{
+    CAboutDlg about;
+    const auto* picture = about.findChild<QLabel*>(QStringLiteral("1123"));
+    ASSERT_NE(picture, nullptr);
+    const QPixmap shown = picture->pixmap();
+    const QImage sharp = SkinArt::LoadSharpPicture(ArtNumber(Art::AboutPicture));
+    EXPECT_EQ(shown.devicePixelRatio(), 2.0);
+    EXPECT_EQ(shown.size(), sharp.size());
 }
 
 } // namespace
