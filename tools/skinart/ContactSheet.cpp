@@ -157,12 +157,19 @@ void PlaceComposedWindows(SheetLayout& sheet, const SkinPalette& palette)
 // display that scales by two shows.
 void PlaceSharpArt(SheetLayout& sheet, const SkinPalette& palette)
 {
-    sheet.Heading(QStringLiteral("Drawn at twice the size (<number>@2x, for displays that scale by 1.5 "
-                                 "or more), actual pixels: backgrounds, dial scale, buttons and thumbs"));
+    sheet.Heading(QStringLiteral(
+        "Drawn at twice the size (<number>@2x, for displays that scale by 1.5 "
+        "or more), actual pixels: backgrounds (and one at three times), dial scale, buttons and thumbs"));
     const ScopedArtScale sharp(2);
     for (int number : {GetBackgroundNumber(SkinWindow::Main, 0),
                        GetBackgroundNumber(SkinWindow::TimeShiftPanel, 3), ArtNumber(Art::FmScale)}) {
         sheet.Place({RenderArt(*FindArt(number), palette), QStringLiteral("%1@2x").arg(number)});
+    }
+    {
+        const ScopedArtScale large(3);
+        const int number = GetBackgroundNumber(SkinWindow::Main, 3);
+        sheet.Place(
+            {RenderArt(*FindArt(number), palette), QStringLiteral("%1@3x (for the large look)").arg(number)});
     }
     sheet.NewRow();
     for (const ArtEntry& entry : GetArtTable()) {

@@ -36,7 +36,8 @@ bool SavePng(const QImage& image, const QString& path)
 }
 
 // Writes the pictures and a resource file that addresses each by number under /skin:
-// <number>.png at the art's size and <number>@2x.png drawn at twice it.
+// <number>.png at the art's size, <number>@2x.png drawn at twice it and, for the
+// backgrounds, <number>@3x.png at three times.
 int WriteArt(const SkinPalette& palette, const QString& outDir)
 {
     if (!QDir().mkpath(outDir)) {
@@ -46,7 +47,11 @@ int WriteArt(const SkinPalette& palette, const QString& outDir)
     QTextStream stream(&qrc);
     stream << "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/skin\">\n";
     for (const ArtEntry& entry : GetArtTable()) {
-        for (const int scale : {1, 2}) {
+        // The backgrounds also at three times, for the large look's stretch.
+        for (const int scale : {1, 2, 3}) {
+            if (scale == 3 && entry.kind != ArtKind::Background) {
+                continue;
+            }
             const ScopedArtScale drawn(scale);
             const QString name = scale == 1 ? QStringLiteral("%1.png").arg(entry.number)
                                             : QStringLiteral("%1@%2x.png").arg(entry.number).arg(scale);

@@ -9,9 +9,9 @@ namespace {
 class ResourceSkinArt final : public SkinArtSource {
 public:
     QImage Image(int number) const override { return QImage(QStringLiteral(":/skin/%1.png").arg(number)); }
-    QImage SharpImage(int number) const override
+    QImage SharpImage(int number, int scale) const override
     {
-        return QImage(QStringLiteral(":/skin/%1@2x.png").arg(number));
+        return QImage(QStringLiteral(":/skin/%1@%2x.png").arg(number).arg(scale));
     }
 };
 
@@ -48,18 +48,16 @@ QImage LoadRaw(int number)
     return SkinArt::Source().Image(number);
 }
 
-constexpr qreal kSharpRatio = 2.0;
-
-QImage LoadSharpRaw(int number)
+QImage LoadSharpRaw(int number, int scale)
 {
     if (number <= 0)
         return {};
-    return SkinArt::Source().SharpImage(number);
+    return SkinArt::Source().SharpImage(number, scale);
 }
 
-QImage Sharp(QImage image)
+QImage Sharp(QImage image, int scale)
 {
-    image.setDevicePixelRatio(kSharpRatio);
+    image.setDevicePixelRatio(scale);
     return image;
 }
 
@@ -79,16 +77,16 @@ QImage LoadMask(int number)
     return image.isNull() ? image : ToMono(image);
 }
 
-QImage LoadSharpPicture(int number)
+QImage LoadSharpPicture(int number, int scale)
 {
-    const QImage image = LoadSharpRaw(number);
-    return image.isNull() ? image : Sharp(image.convertToFormat(QImage::Format_RGB32));
+    const QImage image = LoadSharpRaw(number, scale);
+    return image.isNull() ? image : Sharp(image.convertToFormat(QImage::Format_RGB32), scale);
 }
 
 QImage LoadSharpMask(int number)
 {
-    const QImage image = LoadSharpRaw(number);
-    return image.isNull() ? image : Sharp(ToMono(image));
+    const QImage image = LoadSharpRaw(number, 2);
+    return image.isNull() ? image : Sharp(ToMono(image), 2);
 }
 
 const QImage& ForDevice(const QImage& picture, const QImage& sharp, qreal devicePixelRatio)

@@ -58,6 +58,7 @@ void CSkinnedWindow::ApplyColorScheme(int scheme)
         return;
     background_ = std::move(loaded);
     sharpBackground_ = SkinArt::LoadSharpPicture(number);
+    sharperBackground_ = SkinArt::LoadSharpPicture(number, 3);
     repaint();
 }
 
@@ -135,6 +136,17 @@ bool CSkinnedWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+// On a display that scales, the copy with about as many pixels as the face
+// has device pixels, so the large look's stretch does not enlarge it either.
+const QImage& CSkinnedWindow::BackgroundForDevice() const
+{
+    const qreal ratio = devicePixelRatioF();
+    const qreal stretch = std::max(scale_.x, scale_.y);
+    if (ratio >= 1.5 && ratio * stretch >= 2.5 && !sharperBackground_.isNull())
+        return sharperBackground_;
+    return SkinArt::ForDevice(background_, sharpBackground_, ratio);
+}
+
 QRect CSkinnedWindow::DluRect(int x, int y, int width, int height) const
 {
     return DluRectToPixels(metrics_, x, y, width, height);
@@ -165,7 +177,7 @@ void CSkinnedWindow::paintEvent(QPaintEvent*)
 {
     if (background_.isNull())
         return;
-    const QImage& shown = SkinArt::ForDevice(background_, sharpBackground_, devicePixelRatioF());
+    const QImage& shown = BackgroundForDevice();
     const QRect face = FaceRect();
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform,

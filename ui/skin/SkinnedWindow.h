@@ -113,10 +113,12 @@ private:
     void AttachTo(CSkinnedWindow& owner);
     void HoldAttached(CSkinnedWindow& part);
     QPoint CurrentDotsPerInch() const;
+    const QImage& BackgroundForDevice() const;
 
     Backgrounds backgrounds_;
     QImage background_;
-    QImage sharpBackground_; // drawn at twice the size, for scaling displays
+    QImage sharpBackground_;   // drawn at twice the size, for scaling displays
+    QImage sharperBackground_; // three times, for the large look on them
     TemplateMetrics metrics_;
     SkinScale scale_;
     std::vector<SkinScaled*> growing_;

@@ -75,6 +75,31 @@ TEST(SharpArtTest, WindowAndButtonPaintTheirSharpCopiesOnePixelPerDevicePixel)
     EXPECT_EQ(DevicePixels(button), sharpFace);
 }
 
+// The large look stretches the background by about 1.5: on a display that
+// scales by two its face takes the copy drawn at three times the size.
+TEST(SharpArtTest, TheLargeLookPaintsTheBackgroundDrawnAtThreeTimes)
+{
+    SkinArtRegistry art;
+    const ScopedSkinArtSource scoped(art);
+    const int number = TestWindow::kBackgrounds[0];
+    art.Add(number, Solid(QSize(40, 20), Qt::blue));
+    art.AddSharp(number, Solid(QSize(80, 40), Qt::red));
+    art.AddSharp(number, Solid(QSize(120, 60), Qt::green), 3);
+    const struct {
+        bool large;
+        QColor shown;
+    } cases[] = {{false, Qt::red}, {true, Qt::green}};
+    for (const auto& c : cases) {
+        TestWindow window;
+        window.SetDotsPerInch(96, 96);
+        window.CreateSkinned(nullptr, c.large);
+        window.ApplyColorScheme(0);
+        window.SizeToBackground();
+        const QImage pixels = DevicePixels(window);
+        EXPECT_EQ(pixels.pixelColor(pixels.width() / 2, pixels.height() / 2), c.shown) << c.large;
+    }
+}
+
 TEST(SharpArtTest, WithoutASharpCopyThePictureIsStillShown)
 {
     SkinArtRegistry art;
@@ -89,7 +114,7 @@ TEST(SharpArtTest, WithoutASharpCopyThePictureIsStillShown)
     EXPECT_EQ(pixels.pixelColor(79, 39), QColor(Qt::blue));
 }
 
-TEST(SharpArtTest, EveryPictureHasASharpCopyDrawnAtTwiceItsSize)
+TEST(SharpArtTest, EveryPictureHasASharpCopyDrawnAtTwiceItsSizeAndBackgroundsAtThree)
 {
     for (const ArtEntry& entry : GetArtTable()) {
         const QImage picture = entry.kind == ArtKind::Mask ? SkinArt::LoadMask(entry.number)
@@ -99,6 +124,11 @@ TEST(SharpArtTest, EveryPictureHasASharpCopyDrawnAtTwiceItsSize)
         ASSERT_FALSE(sharp.isNull()) << entry.number;
         EXPECT_EQ(sharp.size(), picture.size() * 2) << entry.number;
         EXPECT_EQ(sharp.deviceIndependentSize(), QSizeF(picture.size())) << entry.number;
+        if (entry.IsBackground()) {
+            const QImage sharper = SkinArt::LoadSharpPicture(entry.number, 3);
+            EXPECT_EQ(sharper.size(), picture.size() * 3) << entry.number;
+            EXPECT_EQ(sharper.deviceIndependentSize(), QSizeF(picture.size())) << entry.number;
+        }
     }
 }
 
