@@ -1,5 +1,6 @@
 #include "ui/skin/SkinArt.h"
 
+#include <QGuiApplication>
 #include <QString>
 
 namespace korvo {
@@ -48,9 +49,16 @@ QImage LoadRaw(int number)
     return SkinArt::Source().Image(number);
 }
 
+// Whether any screen has 1.5 device pixels per pixel or more: only then does
+// a sharp copy get painted, so only then is it worth decoding.
+bool AnyScreenScales()
+{
+    return qGuiApp && qGuiApp->devicePixelRatio() >= 1.5;
+}
+
 QImage LoadSharpRaw(int number, int scale)
 {
-    if (number <= 0)
+    if (number <= 0 || !AnyScreenScales())
         return {};
     return SkinArt::Source().SharpImage(number, scale);
 }

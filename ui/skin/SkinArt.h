@@ -24,9 +24,10 @@ QImage LoadMask(int number);
 // image with a device pixel ratio of 2, so it paints at the picture's size
 // with one of its pixels on each device pixel of a display that scales by
 // two (and reduced, not enlarged, on one that scales by 1.5); a null image
-// where there is none. The backgrounds are also drawn at three times their
-// size (scale 3), for the large look, which stretches them by about 1.5, on
-// such a display.
+// where there is none, or while no screen scales by 1.5 or more (then
+// nothing would paint it). The backgrounds are also drawn at three times
+// their size (scale 3), for the large look, which stretches them by about
+// 1.5, on such a display.
 QImage LoadSharpPicture(int number, int scale = 2);
 // The mask drawn at twice its size, as LoadMask reads it.
 QImage LoadSharpMask(int number);
