@@ -1,5 +1,6 @@
 #include "tools/skinart/BackgroundArt.h"
 
+#include "tools/skinart/ArtScale.h"
 #include "tools/skinart/DialogUnits.h"
 
 #include <QFont>
@@ -329,9 +330,11 @@ void PaintPanelFace(const Face& face, std::span<const ArtPlace> places)
 QImage PaintBackground(SkinWindow window, const SkinScheme& scheme, const SkinPalette& palette)
 {
     const ArtSize size = GetBackgroundSize(window);
-    QImage image(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
+    const int scale = ArtScale();
+    QImage image(size.width * scale, size.height * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
+    painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const Face face{painter, scheme, palette, QSizeF(size.width, size.height)};

@@ -17,6 +17,7 @@ struct StartOptions {
     std::optional<int> colorScheme;         // 0-5 instead of the stored scheme
     bool timeShiftPanel = false;            // time shift on, its panel open under the window
     QString screenshotFile;                 // write a picture of the window once shown, then end
+    bool keepRunning = false;               // after the picture, print its path and go on
     std::function<void(CMainDlg&)> onShown; // runs once the window is up (scripted sessions)
 };
 

@@ -19,6 +19,7 @@
 #include "ui/skin/ArtTable.h"
 #include "ui/skin/CaptionColors.h"
 #include "ui/skin/WindowDock.h"
+#include "ui/skin/WindowingCapabilities.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -301,6 +302,9 @@ void CMainDlg::PlaceWindow()
 {
     const QSize size = ScaledBackgroundSize();
     setFixedSize(size);
+    FitAttachedWindows();
+    if (!CurrentWindowingCapabilities().placesTopLevels)
+        return; // the compositor places the window
     const WindowOrigin origin = PlaceMainWindow(uiState_.GetWindowPosition(), WindowDock::PrimaryWorkArea());
     move(origin.x, origin.y);
 }

@@ -16,6 +16,7 @@
 #include "ui/panels/AboutDlg.h"
 #include "ui/panels/SelectorCombos.h"
 #include "ui/skin/ControlKeys.h"
+#include "ui/skin/WindowingCapabilities.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -278,8 +279,10 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* event)
             &CMainDlg::OnPreferences);
     connect(menu.addAction(QStringLiteral("Toggle Timeshift")), &QAction::triggered, this,
             &CMainDlg::OnToggleTimeShift);
-    bufferSaves_->AddMenu(menu);
     connect(menu.addAction(QStringLiteral("About")), &QAction::triggered, this, &CMainDlg::OnAbout);
+    // What the menu always held keeps its order; newer entries follow it.
+    menu.addSeparator();
+    bufferSaves_->AddMenu(menu);
     menu.exec(event->globalPos());
 }
 
@@ -358,9 +361,13 @@ void CMainDlg::changeEvent(QEvent* event)
 void CMainDlg::OnExit()
 {
     core_.StopTimers();
-    const QRect frame = geometry();
-    uiState_.SetWindowPosition(
-        {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()});
+    // Where the desktop does not say where the window stands, the position
+    // stored by a session that could place it stays.
+    if (CurrentWindowingCapabilities().placesTopLevels) {
+        const QRect frame = geometry();
+        uiState_.SetWindowPosition(
+            {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()});
+    }
     panels_->StoreDrawerState(uiState_);
     // What is recorded is filed before the schedule is saved; closing the
     // radio alone would finish the files but leave them unlisted.

@@ -100,6 +100,10 @@ private:
     QImage thumb_;
     QImage pressedThumb_;
     QImage mask_;
+    // Drawn at twice the size, for scaling displays.
+    QImage sharpThumb_;
+    QImage sharpPressedThumb_;
+    QImage sharpMask_;
     QPixmap groove_;
     bool grooveCaptured_ = false;
     bool inWheel_ = false;

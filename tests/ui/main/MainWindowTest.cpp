@@ -535,7 +535,7 @@ TEST_F(MainWindowTest, F8SavesTheBufferAndTheTrayOffersTheSameMenu)
 
 // The window's right-click menu with "Save What I Heard" open, as a person
 // sees it: written to $KORVO_SCREENSHOT_DIR on a real display (xcb) only.
-TEST_F(MainWindowTest, ContextMenuOffersSaveWhatIHeardBetweenTimeshiftAndAbout)
+TEST_F(MainWindowTest, ContextMenuOffersSaveWhatIHeardAfterItsOwnEntries)
 {
     ASSERT_TRUE(MakeWindow());
     ASSERT_EQ(controller->SetTimeShift(true), S_OK);
@@ -574,7 +574,7 @@ TEST_F(MainWindowTest, ContextMenuOffersSaveWhatIHeardBetweenTimeshiftAndAbout)
     });
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(120, 60), window->mapToGlobal(QPoint(120, 60)));
     QApplication::sendEvent(window.get(), &event);
-    EXPECT_EQ(entries, (QStringList{"Preferences", "Toggle Timeshift", "Save What I Heard", "About"}));
+    EXPECT_EQ(entries, (QStringList{"Preferences", "Toggle Timeshift", "About", "", "Save What I Heard"}));
 }
 
 } // namespace
