@@ -3,6 +3,7 @@
 #include "audio/EngineErrors.h"
 #include "audio/GstMediaFactory.h"
 #include "notify/Notification.h"
+#include "settings/EqualizerPreferences.h"
 
 #include <cmath>
 #include <cstdio>
@@ -103,6 +104,7 @@ HResult CRadioController::OpenEx(bool applyPreferences)
     const int quality = preferences_.GetTimeShiftCompressionQuality();
     SetTimeShiftQuality(quality < 0 ? 0 : (quality > 3 ? 3 : quality));
     SetTimeShiftBufferSize(TimeShiftUnits(preferences_.GetTimeShiftBufferSize(), quality));
+    ApplyEqualizer(GetEqualizer(band_));
     const HResult audio = CAudioEngine::Initialize();
     if (Failed(audio))
         return audio;
@@ -200,6 +202,19 @@ int CRadioController::GetCurrentPreset()
 CPreferences* CRadioController::GetPreferences()
 {
     return &preferences_;
+}
+
+EqualizerSettings CRadioController::GetEqualizer(Band band) const
+{
+    return ReadEqualizer(preferences_, band);
+}
+
+void CRadioController::SetEqualizer(Band band, const EqualizerSettings& settings)
+{
+    WriteEqualizer(preferences_, band, settings);
+    preferences_.Save();
+    if (IsFmBand(band) == IsFmBand(GetBand()))
+        ApplyEqualizer(settings);
 }
 
 // --- Audio side ----------------------------------------------------------
@@ -314,6 +329,7 @@ void CRadioController::Update(CNotification* notification)
         const Band band = static_cast<Band>(valued->value);
         preferences_.SetLastBand(band);
         preferences_.Save();
+        ApplyEqualizer(GetEqualizer(band)); // AM and FM each keep their own
         if (!tuningPreset_)
             SetFrequency(LastFrequencyOf(band));
     }

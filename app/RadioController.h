@@ -3,6 +3,7 @@
 #include "audio/AudioEngine.h"
 #include "device/UsbRadio.h"
 #include "notify/Observer.h"
+#include "platform/Equalizer.h"
 #include "settings/Preferences.h"
 
 #include <memory>
@@ -55,6 +56,13 @@ public:
     virtual void SetPreset(int index, int kHz, const std::string& mnemonic);
     virtual int GetCurrentPreset();
     virtual CPreferences* GetPreferences();
+    // The equaliser stored for a band: FM's own, or the one the AM-type
+    // bands share.
+    virtual EqualizerSettings GetEqualizer(Band band) const;
+    // Stores the band's equaliser (clamped) and saves; the band tuned also
+    // hears it at once. ApplyEqualizer alone lets a listener try settings
+    // without storing them.
+    virtual void SetEqualizer(Band band, const EqualizerSettings& settings);
 
     // Audio side.
     HResult Initialize() override;

@@ -6,7 +6,9 @@
 #include "audio/CircBufControl.h"
 #include "audio/FormatList.h"
 #include "audio/GstPtr.h"
+#include "audio/ListeningEqualizer.h"
 #include "audio/MediaFactory.h"
+#include "platform/Equalizer.h"
 
 #include <memory>
 #include <mutex>
@@ -89,6 +91,15 @@ public:
     void SetRecordingFileName(const std::string& fileName) override;
     void SetCurrentFormat(const CodecFormat* format) override;
     HResult RestoreListening() override;
+
+    // The listening equaliser: heard from the next buffer on, kept across
+    // rebuilds of the listening branch; never on what is recorded,
+    // broadcast or stored for the time shift.
+    void ApplyEqualizer(const EqualizerSettings& settings);
+    const EqualizerSettings& AppliedEqualizer() const { return equalizer_; }
+    // Whether the listening branch plays with the settings applied last
+    // (the gains move there over a few buffers).
+    bool IsEqualizerSettled() const { return listeningEqualizer_.Settled(); }
 
     // Read-only views for status lines and tests.
     bool IsMainGraphBuilt() const { return mainBuilt_; }
@@ -185,6 +196,8 @@ protected:
     GstPtr<GstPad> recordingTeePad_;
     GstPtr<GstElement> listening_;
     GstPtr<GstElement> renderer_;
+    EqualizerSettings equalizer_;
+    ListeningEqualizer listeningEqualizer_;
 
     BusEventQueue mainEvents_;
     BusEventQueue playbackEvents_;
