@@ -135,7 +135,8 @@ TEST_F(EqualizerListeningTest, BandsAndPreampShapeTheTunedStationsTone)
         {"the preamp alone lowers it by its own amount", Curve(-12, -1, 0), -12.5, -11.5},
         {"+12 dB far below it leaves it where the preamp put it", Curve(-12, k31HzBand, 12), -12.5, -11.0},
         {"-12 dB in its band takes it down", Curve(0, k1kBand, -12), -13.0, -9.0},
-        {"the flat preset changes nothing", WithEqualizerPreset(Curve(0, -1, 0), EqualizerPreset::Flat), -0.1, 0.1},
+        {"the flat preset changes nothing", WithEqualizerPreset(Curve(0, -1, 0), EqualizerPreset::Flat), -0.1,
+         0.1},
     };
     for (const auto& c : cases) {
         Play(c.settings);
@@ -164,8 +165,18 @@ TEST_F(EqualizerListeningTest, OffTheBranchPlaysEverySampleAsItArrived)
     };
     const Case cases[] = {
         {"never switched on", [] {}, true},
-        {"on with a curve", [&] { bass.on = true; Play(bass); }, false},
-        {"switched off again", [&] { bass.on = false; Play(bass); }, true},
+        {"on with a curve",
+         [&] {
+             bass.on = true;
+             Play(bass);
+         },
+         false},
+        {"switched off again",
+         [&] {
+             bass.on = false;
+             Play(bass);
+         },
+         true},
         {"on and flat", [&] { Play(WithEqualizerPreset(Curve(0, -1, 0), EqualizerPreset::Flat)); }, true},
     };
     for (const auto& c : cases) {
@@ -175,7 +186,8 @@ TEST_F(EqualizerListeningTest, OffTheBranchPlaysEverySampleAsItArrived)
         const auto [compared, differing] = tap.Compare();
         ASSERT_GE(compared, 5) << c.name;
         if (c.identical)
-            EXPECT_EQ(differing, 0) << c.name << ": " << differing << " of " << compared << " buffers changed";
+            EXPECT_EQ(differing, 0) << c.name << ": " << differing << " of " << compared
+                                    << " buffers changed";
         else
             EXPECT_EQ(differing, compared) << c.name;
     }

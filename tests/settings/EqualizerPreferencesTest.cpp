@@ -1,8 +1,8 @@
 // The equaliser's lines in Preferences.ini: one for FM, one for the AM-type
 // bands, read with clamping, kept by loads and saves that do not know them.
 #include "settings/EqualizerPreferences.h"
-#include "settings/Preferences.h"
 
+#include "settings/Preferences.h"
 #include "tests/settings/SettingsFixture.h"
 
 #include <gtest/gtest.h>
