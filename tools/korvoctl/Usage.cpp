@@ -43,6 +43,16 @@ Recording and broadcast:
                          "BroadcastPort" preference unless --port is given)
   formats                list the recording formats
 
+Equaliser (what the radio plays; recordings and broadcasts stay untouched):
+  eq show                the stored settings of FM and of the AM bands
+  eq set [--band FM|AM] [--on|--off] [--preamp DB] [BAND=DB ...]
+                         BAND is 31 62 125 250 500 1k 2k 4k 8k 16k, DB from
+                         -12 to +12 (beyond is taken at the limit), e.g.
+                         'eq set --on 1k=+3 125=-2'; the stored band's
+                         settings unless --band names one
+  eq preset NAME [--band FM|AM]
+                         Flat, Speech/AM, Music, Bass or Treble
+
 Schedule:
   schedule list
   schedule add --name NAME --start WHEN --station FREQ|PRESET [--band FM|AM]

@@ -159,7 +159,6 @@ void CMainDlg::OnInitDialog()
     schedulerAttachment_.Reset(&scheduler_, this);
     StartTimers();
     UpdateControlStates();
-    eqButton_.setEnabled(false);
     UpdateTuningDisplay();
     ShowBand(controller_.GetBand());
     OnVolumeChanged();
@@ -315,6 +314,7 @@ void CMainDlg::ConnectControls()
     connect(&seekButton_, &QAbstractButton::clicked, this, &CMainDlg::OnSeekUp);
     connect(&recordButton_, &QAbstractButton::clicked, this, &CMainDlg::OnInstantRecord);
     connect(&timeShiftButton_, &QAbstractButton::clicked, this, &CMainDlg::OnTimeShiftButton);
+    connect(&eqButton_, &QAbstractButton::clicked, this, &CMainDlg::OnEqualizerButton);
     connect(&scheduleButton_, &QAbstractButton::clicked, this, &CMainDlg::OnScheduleButton);
     connect(&muteButton_, &QAbstractButton::clicked, this, &CMainDlg::OnMuteToggle);
     connect(&minimiseButton_, &QAbstractButton::clicked, this, &QWidget::showMinimized);

@@ -215,6 +215,9 @@ bool CMainDlg::HandleShortcutKey(int key, int /*repeatCount*/, int flags)
         if (panels_->TimeShiftPanelExists())
             panels_->TimeShiftPause();
         break;
+    case ShortcutAction::ToggleEqualizer:
+        OnEqualizerButton();
+        break;
     }
     return true;
 }
@@ -228,6 +231,13 @@ void CMainDlg::OnTimeShiftButton()
     panels_->ShowTimeShiftPanel(show);
     uiState_.SetDrawerOpen(show);
     uiState_.Save();
+}
+
+void CMainDlg::OnEqualizerButton()
+{
+    const bool show = eqButton_.IsLatched() == 0;
+    eqButton_.SetLatched(show ? 1 : 0);
+    panels_->ShowEqualizerPanel(show);
 }
 
 void CMainDlg::OnToggleTimeShift()
@@ -303,6 +313,7 @@ void CMainDlg::HideToTray()
     statusTimer_.stop();
     panels_->HideDrawers();
     panels_->ShowTimeShiftPanel(false);
+    panels_->ShowEqualizerPanel(false);
     hiddenInTray_ = true;
     // Without a notification area the window only goes down to the task bar.
     if (CTrayIcon::IsTrayAvailable())
@@ -330,6 +341,7 @@ void CMainDlg::ShowFromTray()
     if (drawerOpen)
         timeShiftButton_.SetLatched(1);
     panels_->ShowTimeShiftPanel(drawerOpen);
+    panels_->ShowEqualizerPanel(eqButton_.IsLatched() != 0);
 }
 
 // Closing the window from the desktop (its task bar entry, a keyboard

@@ -67,7 +67,7 @@ int CSkinSlider::SetThumbBitmaps(int thumb, int pressedThumb, int mask)
     if (image.isNull())
         return 0;
     mask_ = std::move(image);
-    style_->SetThumbLength(mask_.width());
+    style_->SetThumbLength(orientation() == Qt::Vertical ? mask_.height() : mask_.width());
     repaint();
     return 1;
 }
