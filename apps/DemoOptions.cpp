@@ -26,9 +26,12 @@ std::optional<StartOptions> ParseDemoOptions(const QStringList& arguments)
     const QCommandLineOption timeShift(
         QStringLiteral("time-shift"),
         QStringLiteral("Turn time shift on and open its panel under the window."));
+    const QCommandLineOption equalizer(
+        QStringLiteral("equalizer"),
+        QStringLiteral("Turn the equaliser on (Music) and open its panel under the window."));
     const QCommandLineOption preferences(QStringLiteral("preferences"),
                                          QStringLiteral("Open the preferences dialog once shown."));
-    parser.addOptions({screenshot, large, scheme, script, timeShift, preferences});
+    parser.addOptions({screenshot, large, scheme, script, timeShift, equalizer, preferences});
     parser.process(arguments); // --help and unknown options end the program here
 
     StartOptions options;
@@ -45,6 +48,7 @@ std::optional<StartOptions> ParseDemoOptions(const QStringList& arguments)
         options.colorScheme = value;
     }
     options.timeShiftPanel = parser.isSet(timeShift);
+    options.equalizerPanel = parser.isSet(equalizer);
     if (parser.isSet(script))
         options.onShown = MakeDemoScript(parser.value(script));
     else if (parser.isSet(preferences))

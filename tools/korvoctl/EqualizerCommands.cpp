@@ -131,8 +131,9 @@ int EqSet(Context& context, ArgReader& args)
         }
         const auto db = equals == std::string::npos ? std::nullopt : ParseGain(gain.substr(equals + 1));
         if (found < 0 || !db)
-            return UsageError("'" + gain +
-                              "' is not BAND=DB; the bands are 31 62 125 250 500 1k 2k 4k 8k 16k (e.g. 1k=+3)");
+            return UsageError(
+                "'" + gain +
+                "' is not BAND=DB; the bands are 31 62 125 250 500 1k 2k 4k 8k 16k (e.g. 1k=+3)");
         settings.gainsDb[static_cast<std::size_t>(found)] = ClampedGain(*db, BandLabel(found) + "'s");
     }
     if (on || off)

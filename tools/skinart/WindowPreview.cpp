@@ -195,7 +195,7 @@ void DrawDialLabel(const Canvas& canvas, const ArtPlace& place, const QRect& rec
     }
 }
 
-void DrawCombo(const Canvas& canvas, const QRect& rect)
+void DrawCombo(const Canvas& canvas, const QRect& rect, const QString& text)
 {
     QPainter& p = canvas.painter;
     const QRect box(rect.x(), rect.y(), rect.width(), canvas.large ? 28 : 21);
@@ -204,7 +204,7 @@ void DrawCombo(const Canvas& canvas, const QRect& rect)
     p.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
     p.setFont(Arial(canvas.large ? 14 : 11));
     p.setPen(Qt::black);
-    p.drawText(box.adjusted(6, 0, -18, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("WQXR 96.3"));
+    p.drawText(box.adjusted(6, 0, -18, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
     p.drawText(box.adjusted(0, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("\u25BE"));
 }
 
@@ -296,7 +296,9 @@ void DrawPlace(const Canvas& canvas, const ArtPlace& place, const QRect& rect)
         DrawDialLabel(canvas, place, rect);
         break;
     case ArtPlaceKind::Combo:
-        DrawCombo(canvas, rect);
+        DrawCombo(canvas, rect,
+                  canvas.window == SkinWindow::EqualizerPanel ? QStringLiteral("Music")
+                                                              : QStringLiteral("WQXR 96.3"));
         break;
     case ArtPlaceKind::List:
         DrawList(canvas, rect);

@@ -49,7 +49,8 @@ CEqualizerPanel::CEqualizerPanel(CRadioController& controller, QWidget* mainWind
         slider.setOrientation(Qt::Vertical);
         slider.captureAtChannel = true;
         slider.setFocusPolicy(Qt::StrongFocus);
-        connect(&slider, &CSkinSlider::Moved, this, [this, fader](int position) { OnFaderMoved(fader, position); });
+        connect(&slider, &CSkinSlider::Moved, this,
+                [this, fader](int position) { OnFaderMoved(fader, position); });
         connect(&slider, &CSkinSlider::Committed, this,
                 [this, fader](int position) { OnFaderCommitted(fader, position); });
     }
@@ -89,7 +90,8 @@ void CEqualizerPanel::OnInitDialog()
 {
     ApplyScheme(colorScheme_);
     for (const ArtPlace& place : GetArtLayout(SkinWindow::EqualizerPanel)) {
-        if (QWidget* control = findChild<QWidget*>(QString::number(place.control), Qt::FindDirectChildrenOnly))
+        if (QWidget* control =
+                findChild<QWidget*>(QString::number(place.control), Qt::FindDirectChildrenOnly))
             Place(control, place.x, place.y, place.width, place.height);
     }
     for (CSkinSlider& slider : faders_) {
@@ -119,8 +121,8 @@ void CEqualizerPanel::LoadArt()
                                ForLook(large, Art::FaderPressed, Art::FaderPressedLarge),
                                ForLook(large, Art::FaderMask, Art::FaderMaskLarge));
     latch_.SetSkin(ForLook(large, Art::RoundButton, Art::RoundButtonLarge),
-                   ForLook(large, Art::RoundButtonPressed, Art::RoundButtonPressedLarge), Art::None, Art::None,
-                   ForLook(large, Art::RoundButtonMask, Art::RoundButtonMaskLarge));
+                   ForLook(large, Art::RoundButtonPressed, Art::RoundButtonPressedLarge), Art::None,
+                   Art::None, ForLook(large, Art::RoundButtonMask, Art::RoundButtonMaskLarge));
 }
 
 void CEqualizerPanel::ApplyScheme(int scheme)

@@ -32,8 +32,8 @@ public:
     // The rectangle of the time-shift panel while it is shown.
     using TimeShiftPanelRect = std::function<std::optional<QRect>()>;
 
-    CEqualizerPanel(CRadioController& controller, QWidget* mainWindow, int colorScheme, ShortcutHandler shortcuts,
-                    TimeShiftPanelRect timeShiftPanel);
+    CEqualizerPanel(CRadioController& controller, QWidget* mainWindow, int colorScheme,
+                    ShortcutHandler shortcuts, TimeShiftPanelRect timeShiftPanel);
     ~CEqualizerPanel() override;
 
     // Moves the panel, centred, under the main window or the time-shift
@@ -68,14 +68,14 @@ private:
     TimeShiftPanelRect timeShiftPanel_;
     EqualizerSettings settings_;
 
-    std::array<CSkinSlider, EqualizerPanelRules::kFaderCount> faders_;   // 1200-1210
+    std::array<CSkinSlider, EqualizerPanelRules::kFaderCount> faders_;  // 1200-1210
     std::array<CSkinLabel, EqualizerPanelRules::kFaderCount> captions_; // 1221, 1211-1220
-    std::array<CSkinLabel, 3> marks_;                                    // 1227-1229: +12, 0, -12
-    CSkinLabel title_;                                                   // 1226
-    CBmpButton latch_;                                                   // 1222
-    CSkinLabel latchCaption_;                                            // 1223
-    CSkinLabel presetCaption_;                                           // 1225
-    QComboBox presets_;                                                  // 1224
+    std::array<CSkinLabel, 3> marks_;                                   // 1227-1229: +12, 0, -12
+    CSkinLabel title_;                                                  // 1226
+    CBmpButton latch_;                                                  // 1222
+    CSkinLabel latchCaption_;                                           // 1223
+    CSkinLabel presetCaption_;                                          // 1225
+    QComboBox presets_;                                                 // 1224
 
     bool ctrlHeld_ = false;
 

@@ -16,8 +16,8 @@ TEST(EqualizerPanelRulesTest, FadersRunInTenthsOfADecibelAndClampAtTwelve)
         double gain;
         int shown; // the position the gain is shown at again
     };
-    const Case cases[] = {{0, 0.0, 0},     {120, 12.0, 120},   {-120, -12.0, -120}, {35, 3.5, 35},
-                          {-5, -0.5, -5},  {500, 12.0, 120},   {-999, -12.0, -120}};
+    const Case cases[] = {{0, 0.0, 0},    {120, 12.0, 120}, {-120, -12.0, -120}, {35, 3.5, 35},
+                          {-5, -0.5, -5}, {500, 12.0, 120}, {-999, -12.0, -120}};
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(Rules::GainFor(c.position), c.gain) << c.position;
         EXPECT_EQ(Rules::FaderPositionFor(Rules::GainFor(c.position)), c.shown) << c.position;
@@ -27,7 +27,8 @@ TEST(EqualizerPanelRulesTest, FadersRunInTenthsOfADecibelAndClampAtTwelve)
 
 TEST(EqualizerPanelRulesTest, MovingAFaderChangesItsBandAloneAndMakesTheCurveCustom)
 {
-    EqualizerSettings settings = Rules::ChoosePreset(Rules::SetLatch({}, true), static_cast<int>(EqualizerPreset::Bass));
+    EqualizerSettings settings =
+        Rules::ChoosePreset(Rules::SetLatch({}, true), static_cast<int>(EqualizerPreset::Bass));
     ASSERT_EQ(settings.preset, EqualizerPreset::Bass);
 
     const EqualizerSettings moved = Rules::MoveFader(settings, 3, 60); // band 2, 125 Hz, to +6 dB
@@ -76,7 +77,7 @@ TEST(EqualizerPanelRulesTest, CaptionsNamesAndTipsOfTheFaders)
         const char* caption;
         const char* name;
     };
-    const Case cases[] = {{0, "Pre", "Preamp"}, {1, "31", "31 Hz"},   {5, "500", "500 Hz"},
+    const Case cases[] = {{0, "Pre", "Preamp"}, {1, "31", "31 Hz"},    {5, "500", "500 Hz"},
                           {6, "1k", "1 kHz"},   {10, "16k", "16 kHz"}, {11, "", ""}};
     for (const auto& c : cases) {
         EXPECT_EQ(Rules::FaderCaption(c.fader), c.caption);
