@@ -4,6 +4,8 @@
 #include "audio/EqualizerRamp.h"
 #include "audio/ListeningEqualizer.h"
 #include "tests/audio/EngineFixture.h"
+#include "tests/support/TempDir.h"
+#include "tests/wavwriter/WavFileCheck.h"
 
 #include <cmath>
 #include <cstring>
@@ -210,6 +212,39 @@ TEST_F(EqualizerListeningTest, SettingsOutliveARebuildAndChangesNeverRebuild)
     ASSERT_EQ(engine_->SetTimeShift(true), S_OK); // rebuilds the listening branch
     ASSERT_TRUE(Hear(0.6));
     EXPECT_LT(Db(Tone(kJazzHz) / off), -9.0) << "the new branch starts with the settings";
+
+    // The time-shift buffer stores what the tee gives it: the equaliser
+    // stands behind it, inside the listening branch.
+    GstElement* listening = Find(CAudioEngine::kListeningName);
+    GstElement* equalizer = Find(ListeningEqualizer::kEqualizerName);
+    ASSERT_NE(listening, nullptr);
+    ASSERT_NE(equalizer, nullptr);
+    EXPECT_EQ(PeerOf(listening, "sink"), CAudioEngine::kTimeShiftName);
+    EXPECT_EQ(GST_OBJECT_PARENT(equalizer), GST_OBJECT(listening));
+    gst_object_unref(equalizer);
+    gst_object_unref(listening);
+}
+
+// Peak amplitude of a file's first channel as sox measures it, 0..1.
+double PeakOf(const std::string& file)
+{
+    const std::string out = RunCommand("sox '" + file + "' -n remix 1 stat 2>&1");
+    const auto at = out.find("Maximum amplitude:");
+    return at == std::string::npos ? -1.0 : std::atof(out.c_str() + at + 18);
+}
+
+TEST_F(EqualizerListeningTest, ARecordingKeepsTheSignalTheListenerHearsEqualized)
+{
+    Start();
+    Play(Curve(-12, k1kBand, -12));
+    EXPECT_LT(Db(Tone(kJazzHz)), -20.0) << "what the listener hears is cut";
+
+    TempDir dir;
+    const std::string file = dir / "untouched.wav";
+    ASSERT_EQ(engine_->StartRecording(file, engine_->FindFormat("WAV Format"), false), S_OK);
+    ASSERT_TRUE(Hear(1.0));
+    ASSERT_EQ(engine_->StopRecording(), S_OK);
+    EXPECT_NEAR(PeakOf(file), 0.5, 0.01) << "the station's tone at the level it was received";
 }
 
 TEST(EqualizerRampTest, StepsAtMostThreeDecibelsAndLandsExactly)

@@ -196,8 +196,8 @@ TEST_F(EqualizerPanelWindowTest, EveryControlHasTheNameItsCaptionShows)
     const struct {
         int control;
         const char* name;
-    } names[] = {{1200, "Preamp"}, {1201, "31 Hz"}, {1206, "1 kHz"}, {1210, "16 kHz"},
-                 {kOnLatch, "On"}, {kPresetCombo, "Preset"}};
+    } names[] = {{1200, "Preamp"}, {1201, "31 Hz"},  {1206, "1 kHz"},
+                 {1210, "16 kHz"}, {kOnLatch, "On"}, {kPresetCombo, "Preset"}};
     for (const auto& n : names)
         EXPECT_EQ(PanelControl<QWidget>(n.control).accessibleName(), n.name) << n.control;
     EXPECT_EQ(PanelControl<CSkinLabel>(1216).text(), "1k");
