@@ -107,8 +107,8 @@ HResult CAudioEngine::BuildListeningBranch()
     return AddRenderer(pin);
 }
 
-// queue -> preamp -> equalizer -> volume -> audiopanorama -> converters ->
-// the factory's renderer. The equaliser, volume and balance live here, in
+// queue -> equalizer (with its preamp) -> volume -> audiopanorama ->
+// converters -> the factory's renderer. The equaliser, volume and balance live here, in
 // the branch that plays, so they never touch what is recorded.
 HResult CAudioEngine::AddRenderer(GstPad* pin)
 {
@@ -129,23 +129,22 @@ HResult CAudioEngine::AddRenderer(GstPad* pin)
     const GstPtr<GstElement> panorama = Sink(gst_element_factory_make("audiopanorama", "Balance"));
     const GstPtr<GstElement> convert = Sink(gst_element_factory_make("audioconvert", nullptr));
     const GstPtr<GstElement> resample = Sink(gst_element_factory_make("audioresample", nullptr));
-    GstPtr<GstElement> preamp;
     GstPtr<GstElement> equalizer;
     if (!bin || !queue || !volume || !panorama || !convert || !resample ||
-        !listeningEqualizer_.Create(equalizer_, preamp, equalizer))
+        !listeningEqualizer_.Create(equalizer_, equalizer))
         return E_FAIL;
     // A stalled sound device drops old audio rather than holding up the tee.
     g_object_set(queue.get(), "leaky", 2, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",
                  static_cast<guint64>(GST_SECOND), nullptr);
     g_object_set(panorama.get(), "method", 1, nullptr); // simple: balance only attenuates one side
-    gst_bin_add_many(GST_BIN(bin.get()), queue.get(), preamp.get(), equalizer.get(), volume.get(),
-                     panorama.get(), convert.get(), resample.get(), renderer.get(), nullptr);
+    gst_bin_add_many(GST_BIN(bin.get()), queue.get(), equalizer.get(), volume.get(), panorama.get(),
+                     convert.get(), resample.get(), renderer.get(), nullptr);
     const GstPtr<GstPad> queueIn = Adopt(gst_element_get_static_pad(queue.get(), "sink"));
     GstPad* ghost = gst_ghost_pad_new("sink", queueIn.get());
     gst_element_add_pad(bin.get(), ghost); // the bin takes the new pad
 
-    if (!gst_element_link_many(queue.get(), preamp.get(), equalizer.get(), volume.get(), panorama.get(),
-                               convert.get(), resample.get(), renderer.get(), nullptr))
+    if (!gst_element_link_many(queue.get(), equalizer.get(), volume.get(), panorama.get(), convert.get(),
+                               resample.get(), renderer.get(), nullptr))
         return E_FAIL;
     gst_bin_add(GST_BIN(pipeline_.get()), bin.get());
     if (gst_pad_link(pin, ghost) != GST_PAD_LINK_OK) {

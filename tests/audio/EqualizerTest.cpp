@@ -7,6 +7,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/wavwriter/WavFileCheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -247,6 +248,47 @@ TEST_F(EqualizerListeningTest, ARecordingKeepsTheSignalTheListenerHearsEqualized
     EXPECT_NEAR(PeakOf(file), 0.5, 0.01) << "the station's tone at the level it was received";
 }
 
+// The largest change of slope between neighbouring samples over the last
+// `frames` heard: a sine of amplitude A at w rad/sample has A * w * w at
+// most; a click is far above it.
+double LargestBend(const std::vector<std::int16_t>& samples)
+{
+    double largest = 0.0;
+    for (std::size_t i = 2; i < samples.size(); ++i)
+        largest = std::max(largest, std::abs(samples[i] - 2.0 * samples[i - 1] + samples[i - 2]) / 32768.0);
+    return largest;
+}
+
+TEST_F(EqualizerListeningTest, LargeChangesNeverClick)
+{
+    Start();
+    struct Case {
+        const char* name;
+        EqualizerSettings settings;
+    };
+    const Case cases[] = {
+        {"switched on with the preamp down and its band up", Curve(-12, k1kBand, 12)},
+        {"its band from +12 through 0 to -12 dB", Curve(-12, k1kBand, -12)},
+        {"switched off", EqualizerSettings{}},
+        {"its band alone cut by 12 dB", Curve(0, k1kBand, -12)},
+        {"switched off from there (into passthrough)", EqualizerSettings{}},
+        {"the preamp alone from 0 to -12 dB", Curve(-12, -1, 0)},
+        {"the preamp back to 0 dB", Curve(0, -1, 0)},
+    };
+    auto& listener = factory_->Listener();
+    for (const auto& c : cases) {
+        const double before = LargestBend(listener.LastSamples(0, kWindow));
+        const std::uint64_t from = listener.FramesHeard();
+        Play(c.settings);
+        const auto frames = static_cast<std::size_t>(listener.FramesHeard() - from);
+        const double during = LargestBend(listener.LastSamples(0, frames));
+        const double after = LargestBend(listener.LastSamples(0, kWindow));
+        ASSERT_GT(std::min(before, after), 0.0) << c.name;
+        EXPECT_LT(during, 1.25 * std::max(before, after))
+            << c.name << ": " << during << " while changing, " << before << " before, " << after << " after";
+    }
+}
+
 TEST(EqualizerRampTest, StepsAtMostThreeDecibelsAndLandsExactly)
 {
     EqualizerRamp ramp;
@@ -263,13 +305,19 @@ TEST(EqualizerRampTest, StepsAtMostThreeDecibelsAndLandsExactly)
         last = ramp.Current();
         ASSERT_LT(++steps, 10);
     }
-    EXPECT_EQ(steps, 4) << "12 dB in steps of 3";
+    EXPECT_EQ(steps, 5) << "a buffer at the landing gain out of passthrough, then 12 dB in steps of 3";
     EXPECT_EQ(ramp.Current(), EqualizerRamp::TargetOf(settings));
 
-    settings.on = false; // off asks for 0 dB everywhere, exactly
+    settings.on = false; // off asks for 0 dB everywhere, exactly, through the landing gain
     ramp.SetTarget(EqualizerRamp::TargetOf(settings));
+    bool landed = false;
     while (ramp.Step()) {
+        const auto& now = ramp.Current();
+        const bool atLanding = std::all_of(now.begin() + 1, now.end(),
+                                           [](double v) { return std::abs(v) <= EqualizerRamp::kLandingDb; });
+        landed = landed || (atLanding && !ramp.Settled());
     }
+    EXPECT_TRUE(landed);
     EXPECT_EQ(ramp.Current(), EqualizerRamp::Values{});
 }
 
