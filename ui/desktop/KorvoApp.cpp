@@ -87,6 +87,7 @@ int CKorvoApp::Run(CRadioController& controller, const StartOptions& options)
         uiState.SetTimeShiftRecord(true);
     }
     if (options.equalizerPanel) {
+        uiState.SetEqualizerOpen(true);
         const Band band = controller.GetPreferences()->GetLastBand();
         EqualizerSettings music = WithEqualizerPreset(controller.GetEqualizer(band), EqualizerPreset::Music);
         music.on = true;
@@ -125,8 +126,6 @@ int CKorvoApp::Run(CRadioController& controller, const StartOptions& options)
     desktop.Start();
     if (!options.screenshotFile.isEmpty())
         QTimer::singleShot(500, &window, [&] { TakeScreenshot(window, options.screenshotFile, controller); });
-    if (options.equalizerPanel)
-        QTimer::singleShot(0, &window, [&] { window.OnEqualizerButton(); });
     if (options.onShown)
         QTimer::singleShot(0, &window, [&] { options.onShown(window); });
     const int code = QApplication::exec();

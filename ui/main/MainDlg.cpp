@@ -166,6 +166,10 @@ void CMainDlg::OnInitDialog()
         timeShiftButton_.SetLatched(1);
         panels_->ShowTimeShiftPanel(true);
     }
+    if (uiState_.GetEqualizerOpen()) {
+        eqButton_.SetLatched(1);
+        panels_->ShowEqualizerPanel(true);
+    }
     ConnectControls();
     qApp->installEventFilter(this);
     if (services_.power) {

@@ -238,6 +238,8 @@ void CMainDlg::OnEqualizerButton()
     const bool show = eqButton_.IsLatched() == 0;
     eqButton_.SetLatched(show ? 1 : 0);
     panels_->ShowEqualizerPanel(show);
+    uiState_.SetEqualizerOpen(show);
+    uiState_.Save();
 }
 
 void CMainDlg::OnToggleTimeShift()

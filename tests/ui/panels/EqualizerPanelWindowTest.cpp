@@ -99,6 +99,25 @@ TEST_F(EqualizerPanelWindowTest, TheEqButtonAndF8ShowAndHideThePanelDockedUnderT
     EXPECT_TRUE(Panel()->isVisible());
 }
 
+TEST_F(EqualizerPanelWindowTest, ThePanelOpenAtTheEndIsOpenAtTheNextStart)
+{
+    ASSERT_TRUE(MakeWindowWithPanels());
+    Control<CBmpButton>(1042).click();
+    CUiState reread;
+    reread.Load(home / "Schedule.ini");
+    EXPECT_TRUE(reread.GetEqualizerOpen());
+    windowPanels.reset();
+    window.reset();
+
+    ASSERT_TRUE(MakeWindowWithPanels());
+    ASSERT_NE(Panel(), nullptr);
+    EXPECT_TRUE(Panel()->isVisible());
+    EXPECT_EQ(Control<CBmpButton>(1042).IsLatched(), 1);
+    Control<CBmpButton>(1042).click();
+    reread.Load(home / "Schedule.ini");
+    EXPECT_FALSE(reread.GetEqualizerOpen());
+}
+
 TEST_F(EqualizerPanelWindowTest, BothPanelsStackUnderTheWindowAndFollowIt)
 {
     ASSERT_TRUE(MakeWindowWithPanels());
