@@ -39,11 +39,11 @@ bool EqualizerRamp::Step()
         value = std::abs(target - value) <= kStepDb ? target : value + (target > value ? kStepDb : -kStepDb);
     }
     if (BandsAllAt(current_, 0.0) && !BandsAllAt(next, 0.0)) {
-        // Out of passthrough the filters start from old history: at the
-        // landing gain that is inaudible, and one buffer refreshes it.
+        // Out of passthrough the filters start from old history: a small
+        // first step keeps that inaudible, and one buffer refreshes it.
         for (std::size_t i = 1; i < next.size(); ++i) {
             if (next[i] != 0.0)
-                next[i] = std::copysign(kLandingDb, next[i]);
+                next[i] = std::copysign(std::min(std::abs(next[i]), kFirstStepDb), next[i]);
         }
     } else if (BandsAllAt(next, 0.0) && !BandsAllAt(current_, kLandingDb)) {
         for (std::size_t i = 1; i < next.size(); ++i) {

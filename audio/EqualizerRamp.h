@@ -27,9 +27,12 @@ public:
     // element stops filtering at once and drops what its filters still
     // ring with, a click. They pass one buffer at this gain first (or on
     // their way through 0 dB), which the filters follow smoothly; from it
-    // the step to passthrough is inaudible. Out of passthrough they start
-    // at it too.
+    // the step to passthrough is inaudible.
     static constexpr double kLandingDb = 0.01;
+    // Out of passthrough the first step is this small: the filters start
+    // from the history they had when they stopped, and a larger gain would
+    // make that heard.
+    static constexpr double kFirstStepDb = 1.0;
 
     static Values TargetOf(const EqualizerSettings& settings);
 

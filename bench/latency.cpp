@@ -272,7 +272,7 @@ void TuneTo(CRadioController& c, const Station& s)
 
 // A band of the equaliser cut by 12 dB, then set back, in turns: from the
 // call to the first rendered buffer whose tone moved by its first ramp step
-// (3 dB; 1 kHz band, Pop's 784 Hz tone).
+// (more than 0.5 dB; 1 kHz band, Pop's 784 Hz tone).
 Figure EqualizerToHeard(CRadioController& c, Ear& ear, korvo::QueueUiDispatcher& ui, int trials)
 {
     Figure f{"equaliser band change -> heard", 50, {}};
@@ -294,7 +294,7 @@ Figure EqualizerToHeard(CRadioController& c, Ear& ear, korvo::QueueUiDispatcher&
         c.ApplyEqualizer(eq);
         const auto moved = [&](const Heard& h) {
             const double now = h.tones.at(kPop.kHz);
-            return cut ? now < level * 0.85 : now > level * 1.18;
+            return cut ? now < level * 0.944 : now > level * 1.059;
         };
         if (const auto h = ear.WaitFor(from, moved, ui))
             f.samples.push_back(Ms(h->at - t0));
