@@ -130,8 +130,10 @@ HResult CAudioEngine::AddRenderer(GstPad* pin)
     const GstPtr<GstElement> convert = Sink(gst_element_factory_make("audioconvert", nullptr));
     const GstPtr<GstElement> resample = Sink(gst_element_factory_make("audioresample", nullptr));
     GstPtr<GstElement> equalizer;
-    if (!bin || !queue || !volume || !panorama || !convert || !resample ||
-        !listeningEqualizer_.Create(equalizer_, equalizer))
+    // Without the equaliser's plug-in the radio still plays, unequalised.
+    if (!listeningEqualizer_.Create(equalizer_, equalizer))
+        equalizer = Sink(gst_element_factory_make("identity", ListeningEqualizer::kEqualizerName));
+    if (!bin || !queue || !volume || !panorama || !convert || !resample || !equalizer)
         return E_FAIL;
     // A stalled sound device drops old audio rather than holding up the tee.
     g_object_set(queue.get(), "leaky", 2, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",

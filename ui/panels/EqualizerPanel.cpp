@@ -32,6 +32,7 @@ CEqualizerPanel::CEqualizerPanel(CRadioController& controller, QWidget* mainWind
 {
     setObjectName(QStringLiteral("EqualizerPanel"));
     setWindowTitle(QStringLiteral("Equalizer"));
+    setAccessibleName(QStringLiteral("Equalizer"));
     SetDraggable(false);
     const auto adopt = [this](QWidget& control, int number, const QString& name) {
         control.setParent(this);
