@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/Band.h"
 #include "platform/Equalizer.h"
 
 #include <QPoint>
