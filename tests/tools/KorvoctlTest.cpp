@@ -201,8 +201,9 @@ TEST_F(KorvoctlTest, HelpListsCommandsAndExitCodes)
 {
     const Result r = Run({"--help"}, false);
     EXPECT_EQ(r.code, kOk);
-    for (const char* part : {"Usage: korvoctl", "status", "tune FREQ", "seek up|down", "record", "--seconds",
-                             "broadcast", "schedule add", "recordings remove", "run", "Exit status"})
+    for (const char* part :
+         {"Usage: korvoctl", "status", "tune FREQ", "seek up|down", "record", "--seconds", "broadcast",
+          "schedule add", "recordings remove", "run", "eq set", "eq preset", "Exit status"})
         EXPECT_TRUE(Contains(r.out, part)) << part;
     const Result version = Run({"--version"}, false);
     EXPECT_EQ(version.code, kOk);
