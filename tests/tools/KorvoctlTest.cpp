@@ -904,5 +904,22 @@ TEST_F(KorvoctlTest, BadEqualizerArgumentsChangeNothing)
     EXPECT_FALSE(Contains(ReadFile(DataFile("Preferences.ini")), "Equalizer")) << "nothing was stored";
 }
 
+TEST_F(KorvoctlTest, ARunningKorvoKeepsItsEqualizer)
+{
+    ScopedEnv runtime("XDG_RUNTIME_DIR", home / "run");
+    NamedMutex held;
+    ASSERT_EQ(held.acquire("KorvoApp"), S_OK);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"eq", "set", "--on"}, std::vector<std::string>{"eq", "preset", "bass"}}) {
+        const Result r = Run(args);
+        EXPECT_EQ(r.code, 11) << r.err;
+        EXPECT_TRUE(Contains(r.err, "Korvo already running")) << r.err;
+    }
+    EXPECT_EQ(Run({"eq", "show"}).code, kOk) << "reading is fine";
+    EXPECT_FALSE(Contains(ReadFile(DataFile("Preferences.ini")), "Equalizer"));
+    held.release();
+    EXPECT_EQ(Run({"eq", "set", "--on"}).code, kOk);
+}
+
 } // namespace
 } // namespace korvo::test

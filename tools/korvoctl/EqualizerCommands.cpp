@@ -1,6 +1,7 @@
 // eq show | set | preset: the listening equaliser's stored settings, FM's and
 // the AM bands', as the equaliser panel keeps them.
 #include "app/RadioController.h"
+#include "app/SingleInstance.h"
 #include "platform/Equalizer.h"
 #include "settings/IniNumbers.h"
 #include "settings/Preferences.h"
@@ -68,6 +69,24 @@ std::optional<Band> TakeBand(CRadioController& controller, ArgReader& args, bool
     return ParseBandName(*text);
 }
 
+// A running Korvo (or korvoctl run/record) keeps the settings in memory and
+// writes them all at its next save, so a change made here would be lost
+// there: it is refused while one runs, and the lock is held while writing.
+int LockSettings(CSingleInstance& lock)
+{
+    const HResult locked = lock.Acquire();
+    if (locked == ERROR_ALREADY_EXISTS) {
+        PrintError("Korvo already running: its equaliser is set in its window (or once korvoctl run/record "
+                   "has ended).");
+        return kExitSettingsBusy;
+    }
+    if (Failed(locked)) {
+        PrintError("cannot create the lock file " + CSingleInstance::LockPath());
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
 void PrintEqualizers(CRadioController& controller, const std::vector<Band>& bands)
 {
     std::vector<std::vector<std::string>> rows;
@@ -113,6 +132,7 @@ int EqSet(Context& context, ArgReader& args)
         return UsageError("eq set takes --on or --off, not both");
     if (!on && !off && !preamp && gains.empty())
         return UsageError("eq set needs --on, --off, --preamp DB or BAND=DB (e.g. 'eq set 1k=+3 --on')");
+    CSingleInstance lock;
 
     EqualizerSettings settings = controller.GetEqualizer(*band);
     if (preamp) {
@@ -139,7 +159,10 @@ int EqSet(Context& context, ArgReader& args)
     if (on || off)
         settings.on = on;
     settings.preset = MatchingEqualizerPreset(settings);
+    if (const int busy = LockSettings(lock))
+        return busy;
     controller.SetEqualizer(*band, settings);
+    controller.SavePreferencesNow();
     PrintEqualizers(controller, {*band});
     return kExitOk;
 }
@@ -154,7 +177,11 @@ int EqPreset(Context& context, ArgReader& args)
     const auto preset = name ? ParseEqualizerPreset(*name) : std::nullopt;
     if (!preset || *preset == EqualizerPreset::Custom)
         return UsageError("eq preset needs one of: Flat, Speech/AM, Music, Bass, Treble");
+    CSingleInstance lock;
+    if (const int busy = LockSettings(lock))
+        return busy;
     controller.SetEqualizer(*band, WithEqualizerPreset(controller.GetEqualizer(*band), *preset));
+    controller.SavePreferencesNow();
     PrintEqualizers(controller, {*band});
     return kExitOk;
 }

@@ -83,6 +83,7 @@ Exit status:
     8  the schedule belongs to a running Korvo or korvoctl run/record
     9  the new event overlaps another (schedule add without --force)
    10  no such event or recording
+   11  a running Korvo or korvoctl run/record keeps the settings (eq set, eq preset)
   130  interrupted by Ctrl-C (status, tune, seek)
 )";
     return text;
