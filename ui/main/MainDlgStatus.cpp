@@ -63,6 +63,8 @@ StatusFacts CMainDlg::GatherStatusFacts()
     if (preset >= 0)
         facts.presetName = controller_.GetPresetName(preset);
     FormatFrequency(controller_.GetFrequency(), controller_.GetBand(), facts.number, facts.bandName);
+    if (const auto relay = controller_.IcecastRelayStatus(); relay.state != CIcecastRelay::State::Off)
+        facts.relay = DescribeRelayStatus(relay);
     return facts;
 }
 
@@ -72,7 +74,7 @@ void CMainDlg::RefreshStatus()
     statusLine_ = texts.statusLine;
     status_.setText(Text(texts.statusLine));
     setWindowTitle(Text(texts.title));
-    trayIcon_.SetTooltip(texts.title);
+    trayIcon_.SetTooltip(texts.trayTip);
 
     const bool muted = controller_.IsMuted();
     muteIndicator_.setText(muted ? QStringLiteral("Mute") : QString());
