@@ -31,6 +31,7 @@ const std::map<std::string, Command>& Commands()
         {"formats", RunFormats},
         {"run", RunRun},
         {"eq", RunEqualizerCommand},
+        {"save", RunSave},
     };
     return commands;
 }

@@ -28,6 +28,8 @@ ShortcutAction CShortcutKeys::ActionFor(int key, bool ctrl)
     case Qt::Key_F9:
         return ShortcutAction::TimeShiftPause;
     case Qt::Key_F8:
+        return ShortcutAction::SaveHeard;
+    case Qt::Key_F7:
         return ShortcutAction::ToggleEqualizer;
     default:
         return ShortcutAction::None;

@@ -15,7 +15,8 @@ enum class ShortcutAction {
     NextPreset,      // Right
     PreviousPreset,  // Left
     TimeShiftPause,  // F9
-    ToggleEqualizer, // F8: the equaliser panel, as its button does
+    SaveHeard,       // F8: save the last minutes of the time-shift buffer
+    ToggleEqualizer, // F7: the equaliser panel, as its button does
 };
 
 // The shortcut table over Qt key codes. The Ctrl key is followed by one

@@ -1,5 +1,5 @@
 // The equaliser panel with the main window on the simulated receiver and the
-// real pipelines: the EQ button and F8, docking with the time-shift panel,
+// real pipelines: the EQ button and F7, docking with the time-shift panel,
 // what a fader, the latch and a preset do to the engine and to
 // Preferences.ini, and AM and FM keeping their own settings.
 #include "settings/EqualizerPreferences.h"
@@ -69,7 +69,7 @@ protected:
     std::unique_ptr<CWindowPanels> windowPanels;
 };
 
-TEST_F(EqualizerPanelWindowTest, TheEqButtonAndF8ShowAndHideThePanelDockedUnderTheWindow)
+TEST_F(EqualizerPanelWindowTest, TheEqButtonAndF7ShowAndHideThePanelDockedUnderTheWindow)
 {
     ASSERT_TRUE(MakeWindowWithPanels());
     auto& button = Control<CBmpButton>(1042);
@@ -82,17 +82,17 @@ TEST_F(EqualizerPanelWindowTest, TheEqButtonAndF8ShowAndHideThePanelDockedUnderT
     EXPECT_EQ(button.IsLatched(), 1);
     EXPECT_EQ(Panel()->geometry(), DockedUnder(window->geometry(), Panel()->size()));
 
-    EXPECT_TRUE(window->HandleShortcutKey(Qt::Key_F8, 1, 0));
+    EXPECT_TRUE(window->HandleShortcutKey(Qt::Key_F7, 1, 0));
     EXPECT_FALSE(Panel()->isVisible());
     EXPECT_EQ(button.IsLatched(), 0);
-    // F8 pressed in the panel itself reaches the main window's shortcuts.
-    window->HandleShortcutKey(Qt::Key_F8, 1, 0);
+    // F7 pressed in the panel itself reaches the main window's shortcuts.
+    window->HandleShortcutKey(Qt::Key_F7, 1, 0);
     ASSERT_TRUE(Panel()->isVisible());
     EXPECT_EQ(Panel(), first); // shown again, not made again
-    QTest::keyClick(&PanelControl<CSkinSlider>(k1kFader), Qt::Key_F8);
+    QTest::keyClick(&PanelControl<CSkinSlider>(k1kFader), Qt::Key_F7);
     EXPECT_FALSE(Panel()->isVisible());
 
-    window->HandleShortcutKey(Qt::Key_F8, 1, 0);
+    window->HandleShortcutKey(Qt::Key_F7, 1, 0);
     window->HideToTray();
     EXPECT_FALSE(Panel()->isVisible());
     window->ShowFromTray();
