@@ -8,8 +8,10 @@
 #include "audio/FormatList.h"
 #include "audio/GstPtr.h"
 #include "audio/IcecastRelay.h"
+#include "audio/ListeningEqualizer.h"
 #include "audio/ListeningPage.h"
 #include "audio/MediaFactory.h"
+#include "platform/Equalizer.h"
 
 #include <functional>
 #include <memory>
@@ -106,6 +108,14 @@ public:
     void SetCurrentFormat(const CodecFormat* format) override;
     HResult RestoreListening() override;
 
+    // The listening equaliser: heard from the next buffer on, kept across
+    // rebuilds of the listening branch; never on what is recorded,
+    // broadcast or stored for the time shift.
+    void ApplyEqualizer(const EqualizerSettings& settings);
+    const EqualizerSettings& AppliedEqualizer() const { return equalizer_; }
+    // Whether the listening branch plays with the settings applied last
+    // (the gains move there over a few buffers).
+    bool IsEqualizerSettled() const { return listeningEqualizer_.Settled(); }
     // Saving what was heard (EngineBufferSave.cpp): the time-shift buffer's
     // stored audio, none while time shift is off or nothing is stored yet.
     std::optional<TimeShiftSpan> GetTimeShiftSpan() const;
@@ -219,6 +229,8 @@ protected:
     GstPtr<GstPad> recordingTeePad_;
     GstPtr<GstElement> listening_;
     GstPtr<GstElement> renderer_;
+    EqualizerSettings equalizer_;
+    ListeningEqualizer listeningEqualizer_;
 
     BusEventQueue mainEvents_;
     BusEventQueue playbackEvents_;

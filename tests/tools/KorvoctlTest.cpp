@@ -203,8 +203,9 @@ TEST_F(KorvoctlTest, HelpListsCommandsAndExitCodes)
 {
     const Result r = Run({"--help"}, false);
     EXPECT_EQ(r.code, kOk);
-    for (const char* part : {"Usage: korvoctl", "status", "tune FREQ", "seek up|down", "record", "--seconds",
-                             "broadcast", "schedule add", "recordings remove", "run", "Exit status"})
+    for (const char* part :
+         {"Usage: korvoctl", "status", "tune FREQ", "seek up|down", "record", "--seconds", "broadcast",
+          "schedule add", "recordings remove", "run", "eq set", "eq preset", "Exit status"})
         EXPECT_TRUE(Contains(r.out, part)) << part;
     const Result version = Run({"--version"}, false);
     EXPECT_EQ(version.code, kOk);
@@ -1096,6 +1097,84 @@ TEST_F(SaveOverBusTest, ARunningListenSavesItsBufferAndListsTheFile)
     }
     // The one that kept recording holds more than the second it was asked for.
     EXPECT_GT(seconds, 2.5);
+}
+
+} // namespace
+} // namespace korvo::test
+
+namespace korvo::test {
+namespace {
+
+TEST_F(KorvoctlTest, EqualizerSettingsAreShownSetAndChosenPerBand)
+{
+    const Result fresh = Run({"eq", "show"});
+    EXPECT_EQ(fresh.code, kOk) << fresh.err;
+    EXPECT_TRUE(Contains(fresh.out, "Band  On   Preset  Preamp  31    62    125")) << fresh.out;
+    EXPECT_TRUE(Contains(fresh.out, "FM    off  Flat    +0.0")) << fresh.out;
+    EXPECT_TRUE(Contains(fresh.out, "AM    off  Flat    +0.0")) << fresh.out;
+
+    const Result set = Run({"eq", "set", "--on", "1k=+3", "125=-20", "--preamp", "-2"});
+    EXPECT_EQ(set.code, kOk) << set.err;
+    EXPECT_TRUE(Contains(set.err, "125's -20.0 dB is beyond the equaliser's range; -12.0 dB is used"))
+        << set.err;
+    EXPECT_TRUE(Contains(set.out, "FM    on  Custom  -2.0    +0.0  +0.0  -12.0")) << set.out;
+    EXPECT_TRUE(Contains(ReadFile(DataFile("Preferences.ini")),
+                         "EqualizerFM: (1, Custom, -2.000000, 0.000000, 0.000000, -12.000000, 0.000000, "
+                         "0.000000, 3.000000,"));
+
+    const Result preset = Run({"eq", "preset", "speech/am", "--band", "mw"});
+    EXPECT_EQ(preset.code, kOk) << preset.err;
+    EXPECT_TRUE(Contains(preset.out, "AM    off  Speech/AM  -2.5")) << preset.out;
+
+    const Result both = Run({"eq", "show"});
+    EXPECT_TRUE(Contains(both.out, "FM    on   Custom")) << both.out;
+    EXPECT_TRUE(Contains(both.out, "AM    off  Speech/AM")) << both.out;
+    const Result am = Run({"eq", "show", "--band", "AM"});
+    EXPECT_FALSE(Contains(am.out, "FM ")) << am.out;
+}
+
+TEST_F(KorvoctlTest, BadEqualizerArgumentsChangeNothing)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"eq"},
+        {"eq", "loud"},
+        {"eq", "set"},
+        {"eq", "set", "3k=1"},
+        {"eq", "set", "1k"},
+        {"eq", "set", "1k=loud"},
+        {"eq", "set", "--on", "--off"},
+        {"eq", "set", "--preamp", "abc"},
+        {"eq", "set", "--band", "XM", "--on"},
+        {"eq", "preset", "Loudness"},
+        {"eq", "preset", "Custom"},
+        {"eq", "show", "extra"},
+    };
+    for (const auto& args : cases) {
+        std::string line;
+        for (const auto& a : args)
+            line += a + " ";
+        const Result r = Run(args);
+        EXPECT_EQ(r.code, kUsage) << line << "\n" << r.out << r.err;
+        EXPECT_TRUE(Contains(r.err, "korvoctl: ")) << line;
+    }
+    EXPECT_FALSE(Contains(ReadFile(DataFile("Preferences.ini")), "Equalizer")) << "nothing was stored";
+}
+
+TEST_F(KorvoctlTest, ARunningKorvoKeepsItsEqualizer)
+{
+    ScopedEnv runtime("XDG_RUNTIME_DIR", home / "run");
+    NamedMutex held;
+    ASSERT_EQ(held.acquire("KorvoApp"), S_OK);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"eq", "set", "--on"}, std::vector<std::string>{"eq", "preset", "bass"}}) {
+        const Result r = Run(args);
+        EXPECT_EQ(r.code, 11) << r.err;
+        EXPECT_TRUE(Contains(r.err, "Korvo already running")) << r.err;
+    }
+    EXPECT_EQ(Run({"eq", "show"}).code, kOk) << "reading is fine";
+    EXPECT_FALSE(Contains(ReadFile(DataFile("Preferences.ini")), "Equalizer"));
+    held.release();
+    EXPECT_EQ(Run({"eq", "set", "--on"}).code, kOk);
 }
 
 } // namespace

@@ -154,13 +154,16 @@ void CMainDlg::OnInitDialog()
     schedulerAttachment_.Reset(&scheduler_, this);
     StartTimers();
     UpdateControlStates();
-    eqButton_.setEnabled(false);
     UpdateTuningDisplay();
     ShowBand(controller_.GetBand());
     OnVolumeChanged();
     if (uiState_.GetDrawerOpen()) {
         timeShiftButton_.SetLatched(1);
         panels_->ShowTimeShiftPanel(true);
+    }
+    if (uiState_.GetEqualizerOpen()) {
+        eqButton_.SetLatched(1);
+        panels_->ShowEqualizerPanel(true);
     }
     ConnectControls();
     qApp->installEventFilter(this);
@@ -315,6 +318,7 @@ void CMainDlg::ConnectControls()
     connect(&seekButton_, &QAbstractButton::clicked, this, &CMainDlg::OnSeekUp);
     connect(&recordButton_, &QAbstractButton::clicked, this, &CMainDlg::OnInstantRecord);
     connect(&timeShiftButton_, &QAbstractButton::clicked, this, &CMainDlg::OnTimeShiftButton);
+    connect(&eqButton_, &QAbstractButton::clicked, this, &CMainDlg::OnEqualizerButton);
     connect(&scheduleButton_, &QAbstractButton::clicked, this, &CMainDlg::OnScheduleButton);
     connect(&muteButton_, &QAbstractButton::clicked, this, &CMainDlg::OnMuteToggle);
     connect(&minimiseButton_, &QAbstractButton::clicked, this, &QWidget::showMinimized);

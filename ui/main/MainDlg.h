@@ -91,6 +91,7 @@ public:
     void OnSeekUp();
     void OnInstantRecord();
     void OnTimeShiftButton();
+    void OnEqualizerButton(); // F7 too: shows or hides the equaliser panel
     void OnScheduleButton();
     void OnPresetChosen(int entry);
     void OnMuteToggle();

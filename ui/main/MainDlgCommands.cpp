@@ -211,6 +211,9 @@ bool CMainDlg::HandleShortcutKey(int key, int /*repeatCount*/, int flags)
         if (panels_->TimeShiftPanelExists())
             panels_->TimeShiftPause();
         break;
+    case ShortcutAction::ToggleEqualizer:
+        OnEqualizerButton();
+        break;
     case ShortcutAction::SaveHeard:
         bufferSaves_->SaveLast(CBufferSaveCommands::kShortcutSeconds, false);
         break;
@@ -226,6 +229,15 @@ void CMainDlg::OnTimeShiftButton()
     timeShiftButton_.SetLatched(show ? 1 : 0);
     panels_->ShowTimeShiftPanel(show);
     uiState_.SetDrawerOpen(show);
+    uiState_.Save();
+}
+
+void CMainDlg::OnEqualizerButton()
+{
+    const bool show = eqButton_.IsLatched() == 0;
+    eqButton_.SetLatched(show ? 1 : 0);
+    panels_->ShowEqualizerPanel(show);
+    uiState_.SetEqualizerOpen(show);
     uiState_.Save();
 }
 
@@ -311,6 +323,7 @@ void CMainDlg::HideToTray()
     core_.Timers().StopStatus();
     panels_->HideDrawers();
     panels_->ShowTimeShiftPanel(false);
+    panels_->ShowEqualizerPanel(false);
     hiddenInTray_ = true;
     // Without a notification area the window only goes down to the task bar.
     if (CTrayIcon::IsTrayAvailable())
@@ -338,6 +351,7 @@ void CMainDlg::ShowFromTray()
     if (drawerOpen)
         timeShiftButton_.SetLatched(1);
     panels_->ShowTimeShiftPanel(drawerOpen);
+    panels_->ShowEqualizerPanel(eqButton_.IsLatched() != 0);
 }
 
 // Closing the window from the desktop (its task bar entry, a keyboard
