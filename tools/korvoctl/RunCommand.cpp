@@ -123,6 +123,9 @@ public:
         case NotifyCode::RecordedAdded:
             OnRecorded(value);
             break;
+        case NotifyCode::RecordingStopped:
+            OnRecordingStopped();
+            break;
         default:
             break;
         }
@@ -226,6 +229,20 @@ private:
         PrintLine("Event ended.");
         schedule_.Save(); // the event moved to its next repeat or is gone
         PrintNextEvent();
+    }
+
+    // The engine ended the running event's recording by itself (a full
+    // disk): the event ends there, with the part recorded filed.
+    void OnRecordingStopped()
+    {
+        const CSchedEvent* running = schedule_.Scheduler().GetRunningEvent();
+        if (!running || !schedule_.Scheduler().IsRecordingEvent() || controller_.IsRecording())
+            return;
+        const std::string path = running->recordingPath;
+        progress_.Finish();
+        PrintError("the recording stopped: " + path +
+                   " could not be written (is the disk full, or the file size limit reached?).");
+        schedule_.Scheduler().EndAfterRecordingFailed();
     }
 
     void OnRecorded(std::int32_t id)

@@ -163,6 +163,9 @@ private:
     void StartInstantRecording();
     void StopInstantRecording();
     void TellRecordingStopped(const std::string& path);
+    // A message box while the window is shown, a desktop notice while it
+    // waits in the notification area.
+    void TellUser(const char* summary, const std::string& text);
     void FinishRecordingsForExit();
     void OnRecordingLights(bool recording);
     void OnDeviceRemoved();

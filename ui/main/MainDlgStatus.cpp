@@ -189,6 +189,13 @@ void CMainDlg::Update(CNotification* notification)
             StopInstantRecording(); // the engine ended it (a full disk)
             UpdateControlStates();
             TellRecordingStopped(path);
+        } else if (const CSchedEvent* running = scheduler_.GetRunningEvent();
+                   running && !controller_.IsRecording()) {
+            // The scheduled event's recording: the event ends with the part
+            // recorded filed.
+            const std::string path = running->recordingPath;
+            if (scheduler_.EndAfterRecordingFailed())
+                TellRecordingStopped(path);
         }
         break;
     case NotifyCode::EventStarting:
@@ -307,11 +314,17 @@ void CMainDlg::StopInstantRecording()
 // desktop notice while it waits in the notification area.
 void CMainDlg::TellRecordingStopped(const std::string& path)
 {
-    const bool kept = lastRecordingPath_ == path;
+    const CSchedEvent* scheduled = scheduler_.GetLastRecorded();
+    const bool kept = lastRecordingPath_ == path || (scheduled && scheduled->location == path);
     const std::optional<std::uint64_t> free = FreeBytesFor(path);
     const std::string text = RecordingStoppedText(path, kept, free && *free < kMinimumRecordingRoom);
+    TellUser(kRecordingStoppedSummary, text);
+}
+
+void CMainDlg::TellUser(const char* summary, const std::string& text)
+{
     if (IsHiddenInTray())
-        emit NoticeWhileHidden(QString::fromLatin1(kRecordingStoppedSummary), QString::fromStdString(text));
+        emit NoticeWhileHidden(QString::fromLatin1(summary), QString::fromStdString(text));
     else
         ShowMessage(text.c_str());
 }

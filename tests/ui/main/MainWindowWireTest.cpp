@@ -280,6 +280,46 @@ TEST_F(FullDiskTest, AFullDiskStopsTheRecordingWithAMessageAndRecIsThenRefusedNa
     EXPECT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
 }
 
+// A scheduled event's recording on the same small disk: the event ends when
+// the disk is full, says why, and files what it recorded; the next event is
+// refused before it makes a file, naming the folder.
+TEST_F(FullDiskTest, AFullDiskEndsAScheduledEventWithAMessageAndTheNextIsRefused)
+{
+    if (!mounted)
+        GTEST_SKIP() << "no right to mount a small file system";
+    ASSERT_TRUE(MakeWindow());
+    window->show();
+    ASSERT_TRUE(scheduler->AddEvent(Event("Jazz", kFriday1830 + 60, 30)));
+    ASSERT_TRUE(scheduler->AddEvent(Event("Blues", kFriday1830 + 3600, 30)));
+    clock.set(kFriday1830 + 61);
+    window->OnScheduleTimer();
+    ASSERT_TRUE(scheduler->IsRunning());
+    ASSERT_TRUE(controller->IsRecording());
+    ASSERT_TRUE(WaitUntil([&] { return !scheduler->IsRunning(); }));
+    EXPECT_FALSE(controller->IsRecording());
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(
+        prompter.messages[0].text.rfind("Recording stopped: the disk holding " + folder + " is full.", 0), 0u)
+        << prompter.messages[0].text;
+    ASSERT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
+    const std::string kept = scheduler->GetRecordedList().GetFirstRecord()->location;
+    EXPECT_GT(std::filesystem::file_size(kept), 44u);
+    EXPECT_NE(prompter.messages[0].text.find(std::filesystem::path(kept).filename().string()),
+              std::string::npos);
+    EXPECT_EQ(scheduler->GetFirstEvent()->name, "Blues");
+
+    const std::vector<std::string> before = Files();
+    prompter.messages.clear();
+    clock.set(kFriday1830 + 3601);
+    window->OnScheduleTimer();
+    EXPECT_FALSE(scheduler->IsRunning());
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_NE(prompter.messages[0].text.find("no room left to record in " + folder), std::string::npos)
+        << prompter.messages[0].text;
+    EXPECT_EQ(Files(), before);
+    EXPECT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
+}
+
 // A logout, a kill or a closed terminal ends the window program as Exit does:
 // the running recordings are finished with a whole header and filed.
 class QuitSignalTest : public MainWindowFixture, public ::testing::WithParamInterface<int> {};
