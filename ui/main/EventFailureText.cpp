@@ -27,4 +27,13 @@ std::string RecordingStoppedText(const std::string& path, bool kept, bool noRoom
     return text;
 }
 
+std::string MissedEventsText(const std::vector<std::string>& descriptions)
+{
+    std::string text =
+        descriptions.size() == 1 ? "A scheduled event was missed:" : "Scheduled events were missed:";
+    for (const std::string& description : descriptions)
+        text += "\n" + description;
+    return text + "\nTheir whole time passed while the computer slept or Korvo was not running.";
+}
+
 } // namespace korvo

@@ -156,6 +156,7 @@ void CMainDlg::OnInitDialog()
     scheduler_.LoadSchedule(&uiState_);
     if (recovered)
         AnnounceRecovered(recovered->path, recovered->seconds);
+    AnnounceSettingsReset();
     schedulerAttachment_.Reset(&scheduler_, this);
     StartTimers();
     UpdateControlStates();
@@ -392,6 +393,15 @@ void CMainDlg::AnnounceRecovered(const std::string& path, double seconds)
     scheduler_.SaveSchedule(); // lists it in Schedule.ini before anything else can fail
     prompter_.ShowMessage(RecoveredRecordingMessage(path, seconds), "Korvo", MessageButtons::Ok,
                           MessageIcon::Information);
+}
+
+// Stored settings that could not be used were put back to their defaults
+// when they were read; the user learns which, once, at start.
+void CMainDlg::AnnounceSettingsReset()
+{
+    const std::string notice = controller_.GetPreferences()->GetResetNotice();
+    if (!notice.empty())
+        prompter_.ShowMessage(notice, "Korvo", MessageButtons::Ok, MessageIcon::Information);
 }
 
 void CMainDlg::ShowMessage(const char* text)

@@ -20,6 +20,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace korvo {
 
@@ -176,6 +177,9 @@ private:
     StatusFacts GatherStatusFacts();
     void ShowMessage(const char* text);
     void AnnounceRecovered(const std::string& path, double seconds);
+    void AnnounceSettingsReset();
+    void NoteMissedEvent(std::int32_t id);
+    void TellMissedEvents();
 
     MainDlgServices services_;
     CRadioController& controller_;
@@ -227,6 +231,8 @@ private:
     CInstantRecording instantRecording_;
     bool stoppingInstantRecording_ = false;
     std::string lastRecordingPath_;
+    // Missed events told together once the tick that found them is over.
+    std::vector<std::string> missedEvents_;
 
     // Last, so they detach before anything Update touches goes.
     CAttachment controllerAttachment_;

@@ -204,6 +204,9 @@ void CMainDlg::Update(CNotification* notification)
         RefreshStatus();
         UpdateControlStates();
         break;
+    case NotifyCode::EventMissed:
+        NoteMissedEvent(value);
+        return;
     case NotifyCode::EventFailed:
         ShowMessage(EventFailureText(scheduler_.GetLastStartResult(), scheduler_.GetStartFailure()).c_str());
         [[fallthrough]];
@@ -319,6 +322,25 @@ void CMainDlg::TellRecordingStopped(const std::string& path)
     const std::optional<std::uint64_t> free = FreeBytesFor(path);
     const std::string text = RecordingStoppedText(path, kept, free && *free < kMinimumRecordingRoom);
     TellUser(kRecordingStoppedSummary, text);
+}
+
+// A wake-up after a long sleep may find several events missed in one tick:
+// they are told in one message once the tick is over.
+void CMainDlg::NoteMissedEvent(std::int32_t id)
+{
+    const CSchedEvent* missed = scheduler_.FindMissed(id);
+    if (!missed)
+        return;
+    if (missedEvents_.empty())
+        QMetaObject::invokeMethod(this, &CMainDlg::TellMissedEvents, Qt::QueuedConnection);
+    missedEvents_.push_back(missed->Describe(scheduleHost_));
+}
+
+void CMainDlg::TellMissedEvents()
+{
+    const std::vector<std::string> missed = std::exchange(missedEvents_, {});
+    if (!missed.empty())
+        TellUser(kEventMissedSummary, MissedEventsText(missed));
 }
 
 void CMainDlg::TellUser(const char* summary, const std::string& text)

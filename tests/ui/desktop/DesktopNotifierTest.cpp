@@ -6,6 +6,7 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <filesystem>
 
 namespace korvo::test {
 namespace {
@@ -73,6 +74,19 @@ protected:
         ASSERT_TRUE(window->IsHiddenInTray());
     }
 
+    // The event's recording branch may start later than the listener's on a
+    // busy machine: an event ended before audio reached its file has
+    // nothing to list.
+    bool WaitForRecordedAudio()
+    {
+        const std::string path = controller->GetRecordingFileName();
+        return WaitUntil([&] {
+            std::error_code error;
+            const auto size = std::filesystem::file_size(path, error);
+            return !error && size > 44u;
+        });
+    }
+
     void RunMinute()
     {
         clock.advance(60);
@@ -91,6 +105,7 @@ TEST_F(DesktopNotifierTest, EventRunFromTheTrayAnnouncesItsStartAndItsFile)
     RunMinute();
     ASSERT_TRUE(scheduler->IsRunning());
     EXPECT_EQ(Notices(), (std::vector<DesktopNotice>{{"Recording started", "Jazz on 101.1 FM"}}));
+    ASSERT_TRUE(WaitForRecordedAudio());
     RunMinute();
     RunMinute();
     ASSERT_FALSE(scheduler->IsRunning());
@@ -136,6 +151,7 @@ TEST_F(DesktopNotifierTest, UnpluggedDuringAnEventFromTheTray)
     clock.set(kFriday1830 + 1);
     RunMinute();
     ASSERT_TRUE(scheduler->IsRunning());
+    ASSERT_TRUE(WaitForRecordedAudio());
     receiver->unplug();
     ASSERT_TRUE(WaitUntil([&] { return !scheduler->IsRunning(); }));
     const auto notices = Notices();
