@@ -464,6 +464,8 @@ TEST_F(KorvoctlTest, RunStartsAnEventInProgressAndFilesItOnCtrlC)
         << run->Out() << run->Err();
     EXPECT_TRUE(Contains(run->Out(), "Starting event: Event: Now, (103.9 FM)"));
     EXPECT_TRUE(Contains(run->Out(), "Event started, recording to " + home / "Radio/Now_"));
+    // Once audio is in the file: an empty one would not be listed.
+    ASSERT_TRUE(WaitForFileSize(EventRecordingPath(run->Out()), 45, kTimeout));
     run->Signal(SIGINT);
     ASSERT_EQ(run->Wait(kTimeout), kOk) << run->Out() << run->Err();
     EXPECT_TRUE(Contains(run->Out(), "Event cut short."));

@@ -74,19 +74,6 @@ protected:
         ASSERT_TRUE(window->IsHiddenInTray());
     }
 
-    // The event's recording branch may start later than the listener's on a
-    // busy machine: an event ended before audio reached its file has
-    // nothing to list.
-    bool WaitForRecordedAudio()
-    {
-        const std::string path = controller->GetRecordingFileName();
-        return WaitUntil([&] {
-            std::error_code error;
-            const auto size = std::filesystem::file_size(path, error);
-            return !error && size > 44u;
-        });
-    }
-
     void RunMinute()
     {
         clock.advance(60);

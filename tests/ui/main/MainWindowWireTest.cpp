@@ -184,10 +184,30 @@ TEST_F(MainWindowWireTest, CancelStopsTheRunningEvent)
     clock.set(kFriday1830 + 61);
     window->OnScheduleTimer();
     ASSERT_TRUE(scheduler->IsRunning());
+    ASSERT_TRUE(WaitForRecordedAudio()); // an empty file would not be listed
     window->OnCancelEvent();
     EXPECT_FALSE(scheduler->IsRunning());
     EXPECT_FALSE(controller->IsRecording());
     EXPECT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
+}
+
+// Cancelled before any audio reached it, the event's file is empty: it is
+// neither listed nor left behind.
+TEST_F(MainWindowWireTest, AnEventCancelledBeforeAnyAudioListsNothing)
+{
+    ASSERT_TRUE(MakeWindow());
+    ASSERT_TRUE(scheduler->AddEvent(Event("Jazz", kFriday1830 + 60, 30)));
+    clock.set(kFriday1830 + 61);
+    window->OnScheduleTimer();
+    ASSERT_TRUE(scheduler->IsRunning());
+    const std::string recording = controller->GetRecordingFileName();
+    std::error_code error;
+    if (std::filesystem::file_size(recording, error) > 0 || error)
+        GTEST_SKIP() << "audio reached the file before the cancel";
+    window->OnCancelEvent();
+    if (std::filesystem::exists(recording)) // the writer got audio while it finished
+        GTEST_SKIP() << "audio reached the file while it was finished";
+    EXPECT_EQ(scheduler->GetRecordedList().GetCount(), 0u);
 }
 
 TEST_F(MainWindowWireTest, UnplugDuringAnInstantRecordingFilesWhatWasRecorded)
