@@ -300,6 +300,11 @@ void CRadioController::OnRecordingFailed()
     NotifyAudio(NotifyCode::RecordingStopped);
 }
 
+void CRadioController::OnTimeShiftFailed()
+{
+    NotifyAudio(NotifyCode::TimeShiftStopped);
+}
+
 // --- Observer side -------------------------------------------------------
 
 void CRadioController::Update(CNotification* notification)

@@ -400,11 +400,10 @@ void CAudioEngine::HandleGraphEvents()
 // the next Shutdown or rebuild.
 void CAudioEngine::DrainMainEvents()
 {
-    std::string timeShiftTrouble;
+    std::optional<TimeShiftTrouble> timeShiftTrouble;
     while (const GstPtr<GstMessage> message = mainEvents_.Pop()) {
-        std::string reason;
-        if (timeShiftTrouble.empty() && IsTimeShiftTrouble(message.get(), reason))
-            timeShiftTrouble = reason;
+        if (!timeShiftTrouble)
+            timeShiftTrouble = TimeShiftTroubleIn(message.get());
         if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR) {
             GstPtr<GError> error;
             gst_message_parse_error(message.get(), OutError(error), nullptr);
@@ -413,8 +412,8 @@ void CAudioEngine::DrainMainEvents()
     }
     // After the loop: turning time shift off rebuilds the graph, and with it
     // the queue being drained.
-    if (!timeShiftTrouble.empty())
-        TurnTimeShiftOffAfterFailure(timeShiftTrouble);
+    if (timeShiftTrouble)
+        TurnTimeShiftOffAfterFailure(*timeShiftTrouble);
 }
 
 void CAudioEngine::DrainPlaybackEvents()

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,6 +102,8 @@ public:
     // the cache disk is full), empty when it did not since the engine was
     // made. Listening goes on live.
     const std::string& TimeShiftFailure() const { return timeShiftFailure_; }
+    // That failure was a full disk.
+    bool TimeShiftDiskFull() const { return timeShiftDiskFull_; }
 
     // Names of the main graph's elements.
     static constexpr const char* kCaptureName = "USB Capture";
@@ -214,8 +217,12 @@ private:
     void RemoveTimeShiftFromGraph();
     void DrainMainEvents();
     // The time-shift element's error or warning: `message` from it or not.
-    bool IsTimeShiftTrouble(GstMessage* message, std::string& reason) const;
-    void TurnTimeShiftOffAfterFailure(const std::string& reason);
+    struct TimeShiftTrouble {
+        std::string reason;
+        bool diskFull = false;
+    };
+    std::optional<TimeShiftTrouble> TimeShiftTroubleIn(GstMessage* message) const;
+    void TurnTimeShiftOffAfterFailure(const TimeShiftTrouble& trouble);
     void DrainPlaybackEvents();
     // Recording side (EngineRecording.cpp).
     void DrainRecordingEvents();
@@ -239,6 +246,7 @@ private:
     std::vector<std::pair<std::string, std::string>> attributes_; // newest first
     std::string lastGraphError_;
     std::string timeShiftFailure_;
+    bool timeShiftDiskFull_ = false;
 
     // Recording side (EngineRecording.cpp). The broadcast listener outlives
     // the writers it serves, so it is declared first.

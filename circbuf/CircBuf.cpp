@@ -439,6 +439,7 @@ GstFlowReturn Chain(GstPad*, GstObject* parent, GstBuffer* buf)
     }
     bool stored = encoded;
     bool storeFailedNow = false;
+    bool noSpaceLeft = false;
     {
         std::lock_guard lock(s.mutex);
         // A new size or quality set meanwhile has emptied the ring: these
@@ -446,6 +447,7 @@ GstFlowReturn Chain(GstPad*, GstObject* parent, GstBuffer* buf)
         if (stored && s.storeReady && !s.storeFailed) {
             stored = s.ring.Store(data, n, &error);
             storeFailedNow = s.storeFailed = !stored;
+            noSpaceLeft = storeFailedNow && s.ring.NoSpaceLeft();
         }
         if (stored || s.storeFailed) {
             GstClockTime start = InputRunningTime(s, buf);
@@ -463,7 +465,9 @@ GstFlowReturn Chain(GstPad*, GstObject* parent, GstBuffer* buf)
         GST_ELEMENT_ERROR(self, STREAM, ENCODE, ("%s", error.c_str()), (nullptr));
         return GST_FLOW_ERROR;
     }
-    if (storeFailedNow)
+    if (noSpaceLeft)
+        GST_ELEMENT_WARNING(self, RESOURCE, NO_SPACE_LEFT, ("%s", error.c_str()), (nullptr));
+    else if (storeFailedNow)
         GST_ELEMENT_WARNING(self, RESOURCE, WRITE, ("%s", error.c_str()), (nullptr));
     return GST_FLOW_OK;
 }

@@ -255,6 +255,7 @@ TEST_F(TimeShiftTest, AFullCacheDiskTurnsTimeShiftOffAndListeningGoesOnLive)
         ASSERT_TRUE(Hear(0.1)) << "listening stopped while the disk filled";
     EXPECT_FALSE(engine_->IsTimeShiftOn());
     EXPECT_FALSE(HasCircBuf());
+    EXPECT_TRUE(engine_->TimeShiftDiskFull());
     EXPECT_NE(engine_->TimeShiftFailure().find("No space left"), std::string::npos)
         << engine_->TimeShiftFailure();
     EXPECT_TRUE(engine_->IsMainGraphRunning());

@@ -36,4 +36,12 @@ std::string MissedEventsText(const std::vector<std::string>& descriptions)
     return text + "\nTheir whole time passed while the computer slept or Korvo was not running.";
 }
 
+std::string TimeShiftStoppedText(const std::string& cacheFolder, bool noRoomLeft, const std::string& reason)
+{
+    std::string text = noRoomLeft ? "Time shift stopped: the disk holding " + cacheFolder + " is full."
+                                  : "Time shift stopped: " + reason + ".";
+    return text + "\nThe radio goes on live. Time shift starts again when Korvo next starts, or when it "
+                  "is switched on with Toggle Timeshift.";
+}
+
 } // namespace korvo

@@ -25,4 +25,10 @@ inline constexpr const char* kRecordingStoppedSummary = "Recording stopped";
 std::string MissedEventsText(const std::vector<std::string>& descriptions);
 inline constexpr const char* kEventMissedSummary = "Scheduled event missed";
 
+// What the main window tells the user when time shift went off by itself:
+// the disk of `cacheFolder` that filled up (when it has no room left), else
+// the engine's `reason`; listening goes on live.
+std::string TimeShiftStoppedText(const std::string& cacheFolder, bool noRoomLeft, const std::string& reason);
+inline constexpr const char* kTimeShiftStoppedSummary = "Time shift stopped";
+
 } // namespace korvo

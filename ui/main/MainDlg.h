@@ -167,6 +167,7 @@ private:
     // A message box while the window is shown, a desktop notice while it
     // waits in the notification area.
     void TellUser(const char* summary, const std::string& text);
+    void TellTimeShiftStopped();
     void FinishRecordingsForExit();
     void OnRecordingLights(bool recording);
     void OnDeviceRemoved();

@@ -4,6 +4,7 @@
 #include "notify/Notification.h"
 #include "platform/Clock.h"
 #include "platform/FreeSpace.h"
+#include "platform/XdgFolders.h"
 #include "schedule/SchedEvent.h"
 #include "schedule/Scheduler.h"
 #include "settings/UiState.h"
@@ -198,6 +199,10 @@ void CMainDlg::Update(CNotification* notification)
                 TellRecordingStopped(path);
         }
         break;
+    case NotifyCode::TimeShiftStopped:
+        panels_->UpdateTimeShiftEnabled();
+        TellTimeShiftStopped();
+        return;
     case NotifyCode::EventStarting:
         eventStarting_ = true;
         ShowFromTray();
@@ -322,6 +327,13 @@ void CMainDlg::TellRecordingStopped(const std::string& path)
     const std::optional<std::uint64_t> free = FreeBytesFor(path);
     const std::string text = RecordingStoppedText(path, kept, free && *free < kMinimumRecordingRoom);
     TellUser(kRecordingStoppedSummary, text);
+}
+
+void CMainDlg::TellTimeShiftStopped()
+{
+    TellUser(kTimeShiftStoppedSummary,
+             TimeShiftStoppedText(GetCacheFolder() + "/korvo", controller_.TimeShiftDiskFull(),
+                                  controller_.TimeShiftFailure()));
 }
 
 // A wake-up after a long sleep may find several events missed in one tick:

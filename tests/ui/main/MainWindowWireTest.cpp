@@ -340,6 +340,35 @@ TEST_F(FullDiskTest, AFullDiskEndsAScheduledEventWithAMessageAndTheNextIsRefused
     EXPECT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
 }
 
+// The time-shift cache on a file system smaller than the smallest buffer:
+// when it fills up the window says so, the panel's controls go grey with
+// time shift off, and the radio goes on live.
+TEST_F(MainWindowWireTest, AFullTimeShiftDiskIsToldAndTheRadioGoesOnLive)
+{
+    const std::string cache = home / "cache";
+    std::filesystem::create_directories(cache);
+    if (::mount("tmpfs", cache.c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "no right to mount a small file system";
+    controller->GetPreferences()->SetTimeShiftCompressionQuality(3); // PCM fills it within seconds
+    store.Load(home / "Schedule.ini");
+    store.SetTimeShiftRecord(true);
+    store.Save();
+    ASSERT_TRUE(MakeWindow());
+    window->show();
+    ASSERT_TRUE(controller->IsTimeShiftOn());
+    ASSERT_TRUE(WaitUntil([&] { return !prompter.messages.empty(); }));
+    EXPECT_FALSE(controller->IsTimeShiftOn());
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text.rfind(
+                  "Time shift stopped: the disk holding " + cache + "/korvo is full.", 0),
+              0u)
+        << prompter.messages[0].text;
+    EXPECT_TRUE(Hear(0.5));
+    window.reset();
+    controller->Close();
+    ::umount2(cache.c_str(), MNT_DETACH);
+}
+
 // A logout, a kill or a closed terminal ends the window program as Exit does:
 // the running recordings are finished with a whole header and filed.
 class QuitSignalTest : public MainWindowFixture, public ::testing::WithParamInterface<int> {};
