@@ -11,6 +11,16 @@ namespace {
 
 constexpr std::int32_t kSilence = -10000;
 
+// "14:59": the minutes and seconds left, counted up to whole seconds.
+std::string TimeLeftText(const CSleepTimer& timer)
+{
+    const std::int64_t seconds = (timer.MsLeft() + 999) / 1000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                  static_cast<long long>(seconds % 60));
+    return text;
+}
+
 } // namespace
 
 void CSleepTimer::Set(int minutes)
@@ -112,13 +122,8 @@ std::int32_t FadedVolume(std::int32_t volume, double level)
 std::string SleepTimerNote(const CSleepTimer& timer)
 {
     switch (timer.Phase()) {
-    case SleepPhase::Counting: {
-        const std::int64_t seconds = (timer.MsLeft() + 999) / 1000; // 14:59 until a whole second has passed
-        char text[32];
-        std::snprintf(text, sizeof text, "Sleep in %lld:%02lld", static_cast<long long>(seconds / 60),
-                      static_cast<long long>(seconds % 60));
-        return text;
-    }
+    case SleepPhase::Counting:
+        return "Sleep in " + TimeLeftText(timer);
     case SleepPhase::Waiting:
         return "Sleep: waiting for the recording to end";
     case SleepPhase::Fading:
@@ -128,6 +133,13 @@ std::string SleepTimerNote(const CSleepTimer& timer)
         break;
     }
     return {};
+}
+
+std::string SleepCancelText(const CSleepTimer& timer)
+{
+    if (timer.Phase() == SleepPhase::Counting)
+        return "Cancel Sleep Timer (" + TimeLeftText(timer) + " left)";
+    return "Cancel Sleep Timer";
 }
 
 std::string SleepChoiceText(int minutes)

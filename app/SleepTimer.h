@@ -72,6 +72,10 @@ std::int32_t FadedVolume(std::int32_t volume, double level);
 // out"; empty when off.
 std::string SleepTimerNote(const CSleepTimer& timer);
 
+// The menu entry that cancels the timer: "Cancel Sleep Timer (14:59
+// left)" while it counts down, else "Cancel Sleep Timer".
+std::string SleepCancelText(const CSleepTimer& timer);
+
 // The menu entry of a length: "Off", "15 minutes", ...
 std::string SleepChoiceText(int minutes);
 

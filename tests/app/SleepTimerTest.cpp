@@ -1,6 +1,7 @@
 // The sleep timer's rules on a clock the tests move: countdown, fade, the
 // wait for a recording, cancelling, and the fade's volumes.
 #include "app/SleepTimer.h"
+
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ TEST_F(SleepTimerTest, CountsDownThenFadesOverTenSecondsThenEnds)
     EXPECT_EQ(timer.MsUntilNextStep(), 1000);
     clock.advance(1);
     EXPECT_EQ(SleepTimerNote(timer), "Sleep in 14:59");
+    EXPECT_EQ(SleepCancelText(timer), "Cancel Sleep Timer (14:59 left)");
     clock.advance(15 * 60 - 2);
     EXPECT_EQ(timer.Update(false), SleepPhase::Counting);
     EXPECT_EQ(SleepTimerNote(timer), "Sleep in 0:01");
@@ -55,6 +57,7 @@ TEST_F(SleepTimerTest, WaitsForARecordingBeforeAndDuringTheFade)
     clock.advance(30 * 60);
     EXPECT_EQ(timer.Update(true), SleepPhase::Waiting);
     EXPECT_EQ(SleepTimerNote(timer), "Sleep: waiting for the recording to end");
+    EXPECT_EQ(SleepCancelText(timer), "Cancel Sleep Timer");
     EXPECT_DOUBLE_EQ(timer.FadeLevel(), 1.0);
     EXPECT_EQ(timer.MsUntilNextStep(), CSleepTimer::kWaitCheckMs);
     clock.advance(3 * 3600);
@@ -105,9 +108,9 @@ TEST(SleepTimerFade, VolumesFollowTheLoudnessAndEndInSilence)
         std::int32_t expected;
     };
     const Case cases[] = {
-        {-1000, 1.0, -1000},   {-1000, 0.5, -1602}, {-1000, 0.1, -3000},  {0, 0.25, -1204},
-        {-1000, 0.0, -10000},  {-9500, 0.1, -10000}, {-10000, 0.5, -10000}, {-1000, 1.5, -1000},
-        {-1000, -0.5, -10000},
+        {-1000, 1.0, -1000},   {-1000, 0.5, -1602},  {-1000, 0.1, -3000},
+        {0, 0.25, -1204},      {-1000, 0.0, -10000}, {-9500, 0.1, -10000},
+        {-10000, 0.5, -10000}, {-1000, 1.5, -1000},  {-1000, -0.5, -10000},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FadedVolume(c.volume, c.level), c.expected) << c.volume << " at " << c.level;

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScreen>
 
 namespace korvo {
@@ -86,6 +87,10 @@ CMainDlg::CMainDlg(MainDlgServices services, QWidget* parent)
       prompter_(services_.prompter), clock_(services_.clock), presetQuestions_(services_.presetQuestions),
       panels_(services_.panels ? services_.panels : &noPanels_), scheduleHost_(controller_, &prompter_),
       graphEvents_(this),
+      sleep_(clock_,
+             {[this] { return KeepsAwake(); }, [this](double level) { ApplySleepFade(level); },
+              [this] { OnSleepEnd(); }, [this] { ShowStatusTexts(); }},
+             this),
       instantRecording_(scheduleHost_, *controller_.GetPreferences(), scheduler_.GetRecordedList(), clock_)
 {
     if (!presetQuestions_) {
@@ -99,6 +104,10 @@ CMainDlg::CMainDlg(MainDlgServices services, QWidget* parent)
     // The tray icon is wired when the window is made, before it initialises.
     trayIcon_.SetNotificationWnd(this);
     trayIcon_.SetIcon(CTrayIcon::kTrayIconId);
+    if (QMenu* trayMenu = trayIcon_.Menu()) {
+        QAction* exit = trayMenu->findChild<QAction*>(QString::number(CTrayIcon::kExitCommand));
+        sleep_.FollowMenu(*trayMenu, exit ? trayMenu->insertSeparator(exit) : nullptr);
+    }
     statusTimer_.setInterval(kStatusTimerPeriodMs);
     scheduleTimer_.setSingleShot(true);
     scheduleTimer_.setTimerType(Qt::PreciseTimer);

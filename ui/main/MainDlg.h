@@ -7,6 +7,7 @@
 #include "schedule/ControllerScheduleHost.h"
 #include "schedule/InstantRecording.h"
 #include "ui/main/MainWindowPanels.h"
+#include "ui/main/SleepTimerControl.h"
 #include "ui/main/StatusText.h"
 #include "ui/panels/TrayIcon.h"
 #include "ui/skin/BmpButton.h"
@@ -20,6 +21,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace korvo {
@@ -121,6 +123,8 @@ public:
     // The file of the instant recording filed last; empty before one.
     const std::string& LastRecordingPath() const { return lastRecordingPath_; }
     CTrayIcon& TrayIcon() { return trayIcon_; }
+    // The sleep timer of the window's and the tray's menus.
+    CSleepTimerControl& SleepTimer() { return sleep_; }
     void SetPanels(MainWindowPanels* panels);
 
 signals:
@@ -168,6 +172,12 @@ private:
     // waits in the notification area.
     void TellUser(const char* summary, const std::string& text);
     void TellTimeShiftStopped();
+    // The sleep timer's hooks.
+    bool KeepsAwake() const;
+    void ApplySleepFade(double level);
+    void OnSleepEnd();
+    // The composed status texts with the sleep timer's note.
+    void ShowStatusTexts();
     void FinishRecordingsForExit();
     void OnRecordingLights(bool recording);
     void OnDeviceRemoved();
@@ -221,7 +231,10 @@ private:
     QTimer statusTimer_;   // 254
     QTimer scheduleTimer_; // 255
     CStatusText statusText_;
+    StatusTexts composedTexts_; // the last composed, before the sleep timer's note
     std::string statusLine_;
+    CSleepTimerControl sleep_;
+    std::optional<std::int32_t> sleepFadeFrom_; // the listening volume the fade started from
 
     bool initialised_ = false;
     bool scheduleDrawerIsCurrent_ = true;

@@ -70,11 +70,8 @@ StatusFacts CMainDlg::GatherStatusFacts()
 
 void CMainDlg::RefreshStatus()
 {
-    const StatusTexts texts = statusText_.Compose(GatherStatusFacts());
-    statusLine_ = texts.statusLine;
-    status_.setText(Text(texts.statusLine));
-    setWindowTitle(Text(texts.title));
-    trayIcon_.SetTooltip(texts.title);
+    composedTexts_ = statusText_.Compose(GatherStatusFacts());
+    ShowStatusTexts();
 
     const bool muted = controller_.IsMuted();
     muteIndicator_.setText(muted ? QStringLiteral("Mute") : QString());
@@ -82,6 +79,20 @@ void CMainDlg::RefreshStatus()
         muteButton_.SetLatched(muted ? 1 : 0);
         update();
     }
+}
+
+// The sleep timer's note follows what the status line and the title say.
+void CMainDlg::ShowStatusTexts()
+{
+    StatusTexts texts = composedTexts_;
+    if (const std::string note = sleep_.Note(); !note.empty()) {
+        texts.statusLine += (texts.statusLine.empty() ? "" : " - ") + note;
+        texts.title += (texts.title.empty() ? "" : " - ") + note;
+    }
+    statusLine_ = texts.statusLine;
+    status_.setText(Text(texts.statusLine));
+    setWindowTitle(Text(texts.title));
+    trayIcon_.SetTooltip(texts.title);
 }
 
 void CMainDlg::UpdateControlStates()
