@@ -180,6 +180,10 @@ void CMainDlg::Update(CNotification* notification)
         OnDeviceArrived();
         break;
     case NotifyCode::VolumeChanged:
+        // Whoever sets the volume during the fade is awake: the timer stops
+        // and the new volume stays.
+        if (std::exchange(sleepFadeFrom_, std::nullopt))
+            sleep_.Cancel();
         if (!sliderDragging_)
             volume_.setValue(VolumeScale::PositionOf(value));
         break;

@@ -64,8 +64,9 @@ protected:
                 painter.drawPixmap(widget->geometry().topLeft() - area.topLeft(), widget->grab());
         }
         const QByteArray dir = qgetenv("KORVO_SCREENSHOT_DIR");
-        const QString path = (dir.isEmpty() ? QString::fromStdString(home.path()) : QString::fromLocal8Bit(dir)) +
-                             QLatin1Char('/') + QLatin1String(file);
+        const QString path =
+            (dir.isEmpty() ? QString::fromStdString(home.path()) : QString::fromLocal8Bit(dir)) +
+            QLatin1Char('/') + QLatin1String(file);
         EXPECT_TRUE(picture.save(path, "PNG")) << path.toStdString();
     }
 
@@ -77,7 +78,8 @@ protected:
         if (!lengths)
             return nullptr;
         menu.setActiveAction(lengths->menuAction());
-        lengths->popup(menu.geometry().topRight() + QPoint(0, menu.actionGeometry(lengths->menuAction()).top()));
+        lengths->popup(menu.geometry().topRight() +
+                       QPoint(0, menu.actionGeometry(lengths->menuAction()).top()));
         return lengths;
     }
 
@@ -109,7 +111,8 @@ TEST_F(MainWindowSleepTest, FadesWhatIsHeardWithoutStoringItThenClosesAsEscDoes)
     window->SleepTimer().Choose(15);
     EXPECT_TRUE(window->SleepTimer().StepTimer().isActive());
     EXPECT_EQ(window->StatusLine(), "Next Event: none - Sleep in 15:00");
-    EXPECT_TRUE(window->TrayIcon().Tooltip().endsWith(" - Sleep in 15:00")) << window->TrayIcon().Tooltip().toStdString();
+    EXPECT_TRUE(window->TrayIcon().Tooltip().endsWith(" - Sleep in 15:00"))
+        << window->TrayIcon().Tooltip().toStdString();
     Pass(60);
     EXPECT_EQ(window->StatusLine(), "Next Event: none - Sleep in 14:00");
 
@@ -174,6 +177,21 @@ TEST_F(MainWindowSleepTest, CancellingDuringTheFadeBringsTheVolumeBack)
     EXPECT_EQ(window->StatusLine(), "Next Event: none");
     Pass(60);
     EXPECT_FALSE(window->IsHiddenInTray());
+
+    // A volume step during the fade: the listener is awake, the timer stops
+    // and the volume chosen stays.
+    window->SleepTimer().Choose(15);
+    Pass(15 * 60);
+    Pass(5);
+    ASSERT_EQ(ListeningVolume(), -1602);
+    window->OnVolumeStep(false);
+    const std::int32_t chosen = controller->GetPreferences()->GetLastVol();
+    EXPECT_LT(chosen, -1000);
+    EXPECT_FALSE(window->SleepTimer().Timer().IsSet());
+    EXPECT_EQ(ListeningVolume(), chosen);
+    Pass(60);
+    EXPECT_FALSE(window->IsHiddenInTray());
+    EXPECT_EQ(ListeningVolume(), chosen);
 }
 
 // The tray's menu keeps "Open Window" first and "Exit" last; the lengths sit
