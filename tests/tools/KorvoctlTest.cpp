@@ -599,6 +599,10 @@ TEST_F(KorvoctlTest, RunEndsAnEventWhoseRecordingCannotBeWrittenAndSaysWhy)
         << run.Out() << run.Err();
     EXPECT_TRUE(Contains(run.Err(), "could not be written")) << run.Err();
     EXPECT_TRUE(Contains(run.Out(), "Event cut short.")) << run.Out();
+    EXPECT_FALSE(Contains(run.Out(), "Recorded: ")) << run.Out();
+    EXPECT_TRUE(
+        Contains(run.Err(), "what was recorded up to then is kept in " + EventRecordingPath(run.Out())))
+        << run.Err();
     run.Signal(SIGINT);
     EXPECT_EQ(run.Wait(kTimeout), kOk) << run.Out() << run.Err();
     const std::string path = EventRecordingPath(run.Out());

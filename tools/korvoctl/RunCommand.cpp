@@ -242,13 +242,23 @@ private:
         progress_.Finish();
         PrintError("the recording stopped: " + path +
                    " could not be written (is the disk full, or the file size limit reached?).");
+        recordingFailed_ = true;
         schedule_.Scheduler().EndAfterRecordingFailed();
+        recordingFailed_ = false;
     }
 
+    // A recording filed after its writer failed gets no success line: what
+    // it kept is named after its error instead.
     void OnRecorded(std::int32_t id)
     {
-        if (const CSchedEvent* record = schedule_.Recordings().FindRecord(id))
-            PrintLine("Recorded: " + record->location + " (" + SizeText(FileSize(record->location)) + ")");
+        const CSchedEvent* record = schedule_.Recordings().FindRecord(id);
+        if (!record)
+            return;
+        const std::string kept = record->location + " (" + SizeText(FileSize(record->location)) + ")";
+        if (recordingFailed_)
+            PrintError("what was recorded up to then is kept in " + kept + ".");
+        else
+            PrintLine("Recorded: " + kept);
     }
 
     void PrintNextEvent()
@@ -309,6 +319,7 @@ private:
     ProgressLine progress_;
     int quitSignal_ = 0;
     bool eventBegun_ = false;
+    bool recordingFailed_ = false; // the event being filed ended by a writer failure
 };
 
 } // namespace
