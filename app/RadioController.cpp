@@ -3,6 +3,7 @@
 #include "audio/EngineErrors.h"
 #include "audio/GstMediaFactory.h"
 #include "notify/Notification.h"
+#include "platform/QtOneShotTimer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -30,7 +31,8 @@ constexpr double kSecondsPerThousandUnits[] = {140.0, 120.0, 70.0, 5.5};
 } // namespace
 
 CRadioController::CRadioController(ControllerSeams seams)
-    : CUsbRadio(std::move(seams.radio)), CAudioEngine(std::move(seams.media), std::move(seams.pluginFolders))
+    : CUsbRadio(std::move(seams.radio)), CAudioEngine(std::move(seams.media), std::move(seams.pluginFolders)),
+      saveTimer_(std::move(seams.saveTimer)), saves_([this] { return preferences_.Save(); }, saveTimer_.get())
 {
     // First observer of its own radio: each band's frequency is stored
     // before any window hears of a change.
@@ -40,6 +42,7 @@ CRadioController::CRadioController(ControllerSeams seams)
 
 CRadioController::~CRadioController()
 {
+    saves_.Flush();
     CUsbRadio::Detach(this);
     if (g_instance == this)
         g_instance = nullptr;
@@ -50,6 +53,7 @@ ControllerSeams ControllerSeams::System()
     ControllerSeams seams;
     seams.radio = UsbRadioSeams::System();
     seams.media = std::make_shared<GstMediaFactory>();
+    seams.saveTimer = std::make_shared<QtOneShotTimer>();
     return seams;
 }
 
@@ -88,7 +92,7 @@ HResult CRadioController::OpenEx(bool applyPreferences)
         return S_OK;
     if (applyPreferences) {
         SetRecordFromTimeShift(preferences_.GetInstRecSrc() == 1);
-        SetVolume(preferences_.GetLastVol());
+        CAudioEngine::SetVolume(preferences_.GetLastVol());
         // Open tunes the stored station, so the first audio captured is that
         // station and never the noise of another frequency.
         int presetIndex = presetIndex_;
@@ -108,28 +112,53 @@ HResult CRadioController::OpenEx(bool applyPreferences)
         return audio;
 
     if (applyPreferences) {
-        SetVolume(preferences_.GetLastVol());
+        // The stored volume: applied and announced, not stored again.
+        CAudioEngine::SetVolume(preferences_.GetLastVol());
+        NotifyAudio(NotifyCode::VolumeChanged, preferences_.GetLastVol());
         SetBalance(preferences_.GetLastBal());
-        SetFineTune(preferences_.GetFineTune());
-        // The band's stored preset index is taken first: the band change
-        // below stores the frequency again together with presetIndex_, which
-        // would otherwise overwrite the index before it is read.
-        int stored = 0;
-        preferences_.GetLastFreq(preferences_.GetLastBand(), stored, presetIndex_);
-        SetBand(preferences_.GetLastBand());
-        int frequency = 0;
-        preferences_.GetLastFreq(GetBand(), frequency, presetIndex_);
-        SetFrequency(frequency);
-        SetSearchThreshold(preferences_.GetLastSearchThresh());
-        Tune();
+        ApplyStoredStation();
         SetBroadcastPort(static_cast<std::uint32_t>(preferences_.GetBroadcastPort()));
     }
     SetLightLevel(127);
     return S_OK;
 }
 
+void CRadioController::ApplyStoredStation()
+{
+    SetFineTune(preferences_.GetFineTune());
+    SetSearchThreshold(preferences_.GetLastSearchThresh());
+    const Band band = preferences_.GetLastBand();
+    int frequency = 0;
+    preferences_.GetLastFreq(band, frequency, presetIndex_);
+    TuneTo(band, frequency);
+}
+
+HResult CRadioController::TuneTo(Band band, int kHz)
+{
+    const bool newBand = band != GetBand();
+    // Quietly first: the receiver is sent the station before anyone hears
+    // of it.
+    band_ = band;
+    frequency_ = kHz;
+    const HResult hr = Tune();
+    if (ObserverCount() > 0) {
+        if (newBand)
+            Notify(new CBandNotification(band));
+        Notify(new CFrequencyNotification(kHz));
+    }
+    return hr;
+}
+
+// A band on its own comes back at the frequency it was left on.
+void CRadioController::SetBand(Band band)
+{
+    CUsbRadio::SetBand(band);
+    SetFrequency(LastFrequencyOf(band));
+}
+
 void CRadioController::Close()
 {
+    saves_.Flush();
     CAudioEngine::SetMute(false);
     CAudioEngine::Shutdown();
     SetLightLevel(127);
@@ -151,11 +180,7 @@ void CRadioController::TunePreset(int index)
         return;
     const Preset chosen = *preset; // storing frequencies below may touch the slot list
     presetIndex_ = index;
-    tuningPreset_ = true;
-    SetBand(chosen.band);
-    SetFrequency(chosen.frequency);
-    Tune();
-    tuningPreset_ = false;
+    TuneTo(chosen.band, chosen.frequency);
     NotifyAudio(NotifyCode::PresetTuned, index);
 }
 
@@ -189,7 +214,8 @@ Band CRadioController::GetPresetBand(int index)
 void CRadioController::SetPreset(int index, int kHz, const std::string& mnemonic)
 {
     preferences_.SetPreset(index, GetBand(), kHz, mnemonic);
-    preferences_.Save();
+    saves_.Changed();
+    saves_.Flush(); // the user's own entry is written at once
 }
 
 int CRadioController::GetCurrentPreset()
@@ -200,6 +226,11 @@ int CRadioController::GetCurrentPreset()
 CPreferences* CRadioController::GetPreferences()
 {
     return &preferences_;
+}
+
+HResult CRadioController::SavePreferencesNow()
+{
+    return saves_.Flush();
 }
 
 // --- Audio side ----------------------------------------------------------
@@ -233,7 +264,7 @@ HResult CRadioController::SetVolume(std::int32_t volume)
     if (Failed(hr))
         return hr;
     preferences_.SetLastVol(volume);
-    preferences_.Save();
+    saves_.Changed();
     NotifyAudio(NotifyCode::VolumeChanged, volume);
     return hr;
 }
@@ -244,7 +275,7 @@ HResult CRadioController::SetBalance(std::int32_t balance)
     if (Failed(hr))
         return hr;
     preferences_.SetLastBal(balance);
-    preferences_.Save();
+    saves_.Changed();
     NotifyAudio(NotifyCode::BalanceChanged, balance);
     return hr;
 }
@@ -262,7 +293,10 @@ HResult CRadioController::StartRecording(const std::string& path, const CodecFor
         return E_BROADCAST_NEEDS_WMA;
     NotifyAudio(NotifyCode::RecordingStarting);
     preferences_.SetRecordDir(path);
-    preferences_.Save();
+    // Current before the file exists: the next start repairs this file if
+    // the program dies while it is written.
+    saves_.Changed();
+    saves_.Flush();
     const HResult hr = CAudioEngine::StartRecording(path, format, broadcast);
     if (Failed(hr)) {
         NotifyAudio(NotifyCode::RecordingStopped);
@@ -277,7 +311,7 @@ void CRadioController::SetBroadcastPort(std::uint32_t port)
 {
     CAudioEngine::SetBroadcastPort(port);
     preferences_.SetBroadcastPort(static_cast<int>(port));
-    preferences_.Save();
+    saves_.Changed();
     NotifyAudio(NotifyCode::BroadcastPortChanged, static_cast<std::int32_t>(port));
 }
 
@@ -314,13 +348,10 @@ void CRadioController::Update(CNotification* notification)
         return;
     if (notification->code == NotifyCode::FrequencyChanged) {
         preferences_.SetLastFreq(GetBand(), valued->value, presetIndex_);
-        preferences_.Save();
+        saves_.Changed();
     } else if (notification->code == NotifyCode::BandChanged) {
-        const Band band = static_cast<Band>(valued->value);
-        preferences_.SetLastBand(band);
-        preferences_.Save();
-        if (!tuningPreset_)
-            SetFrequency(LastFrequencyOf(band));
+        preferences_.SetLastBand(static_cast<Band>(valued->value));
+        saves_.Changed();
     }
 }
 
@@ -339,8 +370,7 @@ void CRadioController::SaveRadioState()
 
 void CRadioController::RestoreRadioState()
 {
-    SetBandAndFrequency(g_savedState.band, g_savedState.frequency);
-    Tune();
+    TuneTo(g_savedState.band, g_savedState.frequency);
     SetMute(g_savedState.muted);
     if (g_savedState.recordFromTimeShift != GetRecordFromTimeShift())
         SetRecordFromTimeShift(g_savedState.recordFromTimeShift);

@@ -3,7 +3,9 @@
 #include "audio/AudioEngine.h"
 #include "device/UsbRadio.h"
 #include "notify/Observer.h"
+#include "platform/OneShotTimer.h"
 #include "settings/Preferences.h"
+#include "settings/SaveCoalescer.h"
 
 #include <memory>
 #include <string>
@@ -19,6 +21,9 @@ struct ControllerSeams {
     UsbRadioSeams radio;
     std::shared_ptr<MediaFactory> media;    // null: the system's
     std::vector<std::string> pluginFolders; // empty: beside the executable
+    // Puts off the writes of Preferences.ini (one a second at most); null:
+    // every change is written at once.
+    std::shared_ptr<OneShotTimer> saveTimer = nullptr;
 
     static ControllerSeams System();
 };
@@ -45,7 +50,19 @@ public:
     // Radio side.
     HResult Open() override;
     void Close() override;
+    // The band, at the frequency it was last tuned to.
+    void SetBand(Band band) override;
     virtual HResult OpenEx(bool applyPreferences);
+    // The stored station: fine tune, band, the band's last frequency (and
+    // its preset), seek threshold, sent in one tune command. OpenEx(true)
+    // ends with it; a front end whose audio did not start applies it alone.
+    void ApplyStoredStation();
+    // Tunes `band` to `kHz` in one tune command, then announces the band
+    // (when it changed) and the frequency once each: what the receiver was
+    // sent, stored before any window hears of it.
+    HResult TuneTo(Band band, int kHz);
+    // The frequency `band` was last tuned to.
+    int LastFrequencyOf(Band band) const;
     virtual HResult EndPlayback();
     virtual void TunePreset(int index);
     virtual HResult EndRecording(bool alsoEndPlayback);
@@ -55,6 +72,9 @@ public:
     virtual void SetPreset(int index, int kHz, const std::string& mnemonic);
     virtual int GetCurrentPreset();
     virtual CPreferences* GetPreferences();
+    // Writes a settings change still waiting for its timer; Close, the
+    // destructor and a recording's start do it themselves.
+    HResult SavePreferencesNow();
 
     // Audio side.
     HResult Initialize() override;
@@ -87,11 +107,11 @@ protected:
 
 private:
     void NotifyAudio(std::uint16_t code, std::int32_t value = 0);
-    int LastFrequencyOf(Band band) const;
 
     CPreferences preferences_;
+    std::shared_ptr<OneShotTimer> saveTimer_;
+    CSaveCoalescer saves_;
     int presetIndex_ = -1;
-    bool tuningPreset_ = false;
 };
 
 // Frequency texts: FM in MHz ("%5.1f"), other bands in kHz ("%d"); the band's

@@ -6,9 +6,9 @@ namespace korvo {
 
 class Clock;
 
-// The periods of the main window's two timers, shared by every front end
-// (the window's QTimers, korvoctl's event loop). Qt-free so that tests drive
-// them with a FakeClock.
+// The periods of the programs' two timers (the core's CCoreTimers, which the
+// window and korvoctl share). Qt-free so that tests drive them with a
+// FakeClock.
 
 // The status timer asks the receiver for a status report this often.
 inline constexpr int kStatusTimerPeriodMs = 2000;

@@ -2,6 +2,7 @@
 #include "app/ProcessSignals.h"
 #include "app/RadioController.h"
 #include "apps/DemoOptions.h"
+#include "platform/QtOneShotTimer.h"
 #include "platform/QtUiDispatcher.h"
 #include "sim/SimulatedSeams.h"
 #include "ui/desktop/KorvoApp.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     ControllerSeams seams;
     seams.radio = simulated.radio;
     seams.media = simulated.media;
+    seams.saveTimer = std::make_shared<QtOneShotTimer>();
     CRadioController* controller = CRadioController::CreateInstance(std::move(seams));
     return app.Run(*controller, *options);
 }

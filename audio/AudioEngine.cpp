@@ -187,7 +187,7 @@ HResult CAudioEngine::Rebuild()
         // starts it again.
         mainRunning_ = true;
     }
-    SetVolume(volume_);
+    ApplyVolume();
     return hr;
 }
 
@@ -221,7 +221,7 @@ HResult CAudioEngine::RestoreListening()
         if (Succeeded(hr))
             hr = run;
     }
-    const HResult volume = SetVolume(volume_);
+    const HResult volume = ApplyVolume();
     return Succeeded(hr) ? volume : hr;
 }
 
@@ -291,12 +291,14 @@ void CAudioEngine::SetCurrentFormat(const CodecFormat* format)
 
 HResult CAudioEngine::SetVolume(std::int32_t volume)
 {
-    HResult hr = S_OK;
-    if (currentAudio_)
-        hr = currentAudio_->PutVolume(volume);
-    muted_ = false;
     volume_ = volume;
-    return hr;
+    return ApplyVolume();
+}
+
+HResult CAudioEngine::ApplyVolume()
+{
+    muted_ = false;
+    return currentAudio_ ? currentAudio_->PutVolume(volume_) : S_OK;
 }
 
 HResult CAudioEngine::GetVolume(std::int32_t& volume)

@@ -148,6 +148,10 @@ protected:
     void WatchPlaybackBus(GstElement* pipeline);
 
     MediaFactory& Factory() { return *factory_; }
+    // Gives the graph that now plays the volume last set (a rebuilt graph
+    // starts at full volume and unmuted). Not SetVolume: nothing changed
+    // that a front end must store or hear of.
+    HResult ApplyVolume();
     // The pad that feeds the tee: the time-shift output when the buffer sits
     // before the tee, else the capture output.
     GstPad* TeeFeedPad() const { return teeFeedPad_.get(); }

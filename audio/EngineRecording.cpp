@@ -160,7 +160,7 @@ HResult CAudioEngine::StartRecording(const std::string& fileName, const CodecFor
     if (!playbackOpen_ && !renderer_)
         BuildListeningBranch();
     RunMainGraph();
-    SetVolume(volume_);
+    ApplyVolume();
     recording_ = true;
     return S_OK;
 }
@@ -181,7 +181,7 @@ HResult CAudioEngine::StartBroadcast(const CodecFormat* format)
     if (!playbackOpen_ && !renderer_)
         BuildListeningBranch();
     RunMainGraph();
-    SetVolume(volume_);
+    ApplyVolume();
     return S_OK;
 }
 
@@ -218,7 +218,7 @@ HResult CAudioEngine::StopRecording()
         BuildListeningBranch();
     if (renderer_)
         RunMainGraph();
-    SetVolume(volume_);
+    ApplyVolume();
     recording_ = false;
     broadcasting_ = false;
     return S_OK;
@@ -259,7 +259,7 @@ HResult CAudioEngine::PlayFile(const std::string& fileName)
     if (Failed(hr))
         return hr;
     playing_ = true;
-    SetVolume(volume_);
+    ApplyVolume();
     return S_OK;
 }
 

@@ -13,6 +13,14 @@ namespace korvo {
 
 namespace {
 
+std::atomic<std::uint64_t> g_syncs{0};
+
+int CountedSync(int fd)
+{
+    g_syncs.fetch_add(1, std::memory_order_relaxed);
+    return ::fsync(fd);
+}
+
 // Writes through a symbolic link rather than replacing the link itself.
 std::string ResolveTarget(const std::string& path)
 {
@@ -75,7 +83,7 @@ void SyncFolder(const std::string& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        ::fsync(fd);
+        CountedSync(fd);
         ::close(fd);
     }
 }
@@ -104,6 +112,11 @@ bool ReadAll(const std::string& path, std::string& content)
 
 } // namespace
 
+std::uint64_t AtomicFileSyncCount()
+{
+    return g_syncs.load(std::memory_order_relaxed);
+}
+
 bool CopyFileAtomically(const std::string& from, const std::string& to)
 {
     std::string content;
@@ -124,7 +137,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view content)
     bool ok = true;
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    ok = ok && WriteAll(fd, content) && ::fsync(fd) == 0;
+    ok = ok && WriteAll(fd, content) && CountedSync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
     if (!ok) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view content);
 // sees the old or the new copy); false when `from` cannot be read or `to`
 // cannot be written.
 bool CopyFileAtomically(const std::string& from, const std::string& to);
+
+// How many times this process has asked the disk to make a replacement
+// durable (each replace syncs the file and then its folder): what a
+// benchmark counts to see how often settings hit the disk.
+std::uint64_t AtomicFileSyncCount();
 
 } // namespace korvo

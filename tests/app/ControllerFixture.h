@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/RadioController.h"
+#include "platform/OneShotTimer.h"
 #include "platform/QueueUiDispatcher.h"
 #include "sim/SimDeviceWatcher.h"
 #include "sim/SimHidTransport.h"
@@ -38,6 +39,8 @@ protected:
                                     std::make_shared<sim::SimDeviceWatcher>(receiver, ui), ui};
         seams.media = media;
         seams.pluginFolders = {KORVO_PLUGIN_DIR};
+        if (coalesceSaves)
+            seams.saveTimer = saveTimer;
         auto made = std::make_unique<CRadioController>(std::move(seams));
         made->SetNotifyWindow(ui.get());
         return made;
@@ -55,6 +58,11 @@ protected:
         return heard;
     }
 
+    // Set by a suite's SetUpTestSuite (and cleared by its TearDownTestSuite):
+    // its controllers put off their settings writes until the test fires
+    // saveTimer, as the programs' do; otherwise every change is written at once.
+    inline static bool coalesceSaves = false;
+
     std::string PreferencesPath() const { return home / "config/Belmarc/Korvo/Preferences.ini"; }
 
     TempDir home;
@@ -66,6 +74,7 @@ protected:
     std::shared_ptr<sim::SimReceiver> receiver = std::make_shared<sim::SimReceiver>();
     std::shared_ptr<sim::SimMediaFactory> media = std::make_shared<sim::SimMediaFactory>(
         *receiver->tuning(), sim::SimAudioSource::Options{false, 0.5, 0.01});
+    std::shared_ptr<ManualOneShotTimer> saveTimer = std::make_shared<ManualOneShotTimer>();
     std::unique_ptr<CRadioController> controller = MakeController();
     Recorder recorder;
 };

@@ -57,6 +57,7 @@ TEST_F(CoreServicesTest, ControllerSeamsAreEmptyUnlessTheSystemIsAskedFor)
     EXPECT_EQ(none.radio.transport, nullptr);
     EXPECT_EQ(none.radio.watcher, nullptr);
     EXPECT_EQ(none.media, nullptr);
+    EXPECT_EQ(none.saveTimer, nullptr); // every settings change written at once
 }
 
 TEST_F(CoreServicesTest, OneCopyHoldsTheProgramLock)

@@ -4,6 +4,7 @@
 #include "audio/CodecFormat.h"
 #include "audio/EngineErrors.h"
 #include "audio/RecordingLength.h"
+#include "core/KorvoCore.h"
 #include "schedule/InstantRecording.h"
 #include "schedule/SchedEvent.h"
 #include "tools/korvoctl/Commands.h"
@@ -132,13 +133,13 @@ int ResolveOutput(CRadioController& controller, RecordRequest& request, const Co
     return kExitOk;
 }
 
-// The main window's instant recording, with what korvoctl prints about it.
+// The main window's instant recording (the core's), with what korvoctl
+// prints about it.
 class InstantRecording {
 public:
     InstantRecording(Context& context, ScheduleSession& schedule)
         : context_(context), controller_(context.Controller()), schedule_(schedule),
-          recording_(schedule.Host(), *controller_.GetPreferences(), schedule.Recordings(),
-                     context.TheClock())
+          core_({controller_, schedule.Scheduler(), context.TheClock(), schedule.Host(), nullptr, nullptr})
     {
     }
 
@@ -148,7 +149,7 @@ public:
         asked.format = format;
         asked.file = request.output.value_or(std::string());
         asked.broadcast = request.broadcast;
-        const InstantStartResult started = recording_.Start(asked);
+        const InstantStartResult started = core_.StartInstantRecording(asked);
         if (!started.problem.empty()) {
             PrintError(started.problem);
             return kExitRecordingFailed;
@@ -156,7 +157,7 @@ public:
         if (started.outcome != InstantStart::Started)
             return StartFailure(controller_, request.broadcast, started.result,
                                 "Unknown Error.\nUnable to start recording (into " + started.path + ").");
-        PrintLine("Recording " + CurrentStation(controller_) + " to " + recording_.Path());
+        PrintLine("Recording " + CurrentStation(controller_) + " to " + core_.InstantRecording().Path());
         if (request.broadcast)
             PrintLine("Broadcasting on http://" + HostName() + ":" +
                       std::to_string(controller_.GetBroadcastPort()) + "/");
@@ -166,7 +167,7 @@ public:
 
     int Run(std::optional<std::int64_t> limitMs)
     {
-        const std::string path = recording_.Path();
+        const std::string path = core_.InstantRecording().Path();
         LiveRun::Hooks hooks;
         hooks.progress = [path](std::int64_t elapsed) {
             return "Recording: " + ElapsedText(elapsed) + " elapsed, " + SizeText(FileSize(path));
@@ -182,8 +183,8 @@ public:
     // line: what it kept is named after its error instead.
     void Finish(bool failed)
     {
-        std::int64_t seconds = recording_.ElapsedSeconds();
-        const CSchedEvent* record = recording_.Stop();
+        std::int64_t seconds = core_.InstantRecording().ElapsedSeconds();
+        const CSchedEvent* record = core_.StopInstantRecording();
         if (!record) {
             if (failed)
                 PrintError("nothing was recorded.");
@@ -208,7 +209,7 @@ private:
     Context& context_;
     CRadioController& controller_;
     ScheduleSession& schedule_;
-    CInstantRecording recording_;
+    CKorvoCore core_;
 };
 
 } // namespace

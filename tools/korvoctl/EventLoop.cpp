@@ -4,71 +4,36 @@
 #include <algorithm>
 
 namespace korvo::ctl {
-namespace {
 
-constexpr int kWallClockWatchMs = 2000;
-
-} // namespace
-
-EventLoop::EventLoop(const Clock& clock) : clock_(clock)
+EventLoop::EventLoop(const Clock& clock) : timers_(clock)
 {
-    statusTimer_.setInterval(kStatusTimerPeriodMs);
-    scheduleTimer_.setSingleShot(true);
-    scheduleTimer_.setTimerType(Qt::PreciseTimer);
+    timers_.WatchWallClock(true);
     stopTimer_.setSingleShot(true);
     stopTimer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&scheduleTimer_, &QTimer::timeout, [this] {
-        ArmScheduleTimer(true); // first, so a tick that quits leaves no stale timer
-        if (onScheduleTick_)
-            onScheduleTick_();
-    });
-    wallClockWatch_.setInterval(kWallClockWatchMs);
-    QObject::connect(&wallClockWatch_, &QTimer::timeout, [this] { CatchUpWithWallClock(); });
-}
-
-void EventLoop::CatchUpWithWallClock()
-{
-    if (!scheduleTimer_.isActive() || clock_.nowMs() < scheduleDueMs_)
-        return;
-    ArmScheduleTimer(false); // from the wall clock's present
-    if (onScheduleTick_)
-        onScheduleTick_();
 }
 
 EventLoop::~EventLoop() = default;
 
 void EventLoop::StartStatusTimer(Task onTick)
 {
-    statusTimer_.disconnect();
-    QObject::connect(&statusTimer_, &QTimer::timeout, std::move(onTick));
-    statusTimer_.start();
+    timers_.SetStatusTick(std::move(onTick));
+    timers_.StartStatus();
 }
 
 void EventLoop::StopStatusTimer()
 {
-    statusTimer_.stop();
+    timers_.StopStatus();
 }
 
 void EventLoop::StartScheduleTimer(Task onTick)
 {
-    onScheduleTick_ = std::move(onTick);
-    ArmScheduleTimer(false);
+    timers_.SetScheduleTick(std::move(onTick));
+    timers_.ArmSchedule(false);
 }
 
 void EventLoop::StopScheduleTimer()
 {
-    scheduleTimer_.stop();
-    wallClockWatch_.stop();
-}
-
-void EventLoop::ArmScheduleTimer(bool afterTick)
-{
-    const std::int64_t wait = MsUntilScheduleTick(clock_, afterTick);
-    // A little slack: the timer itself fires on time while awake.
-    scheduleDueMs_ = clock_.nowMs() + wait + kWallClockWatchMs;
-    scheduleTimer_.start(static_cast<int>(wait));
-    if (!wallClockWatch_.isActive())
-        wallClockWatch_.start();
+    timers_.StopSchedule();
 }
 
 void EventLoop::StopAfter(std::int64_t ms, Task task)
@@ -91,7 +56,7 @@ void EventLoop::Later(Task task)
 void EventLoop::CatchInterrupts()
 {
     if (!signals_) {
-        signals_ = std::make_unique<SignalPipe>([this](int signal) {
+        signals_ = std::make_unique<CQuitSignals>([this](int signal) {
             if (onInterrupt_)
                 onInterrupt_(signal);
             else
@@ -108,9 +73,7 @@ int EventLoop::Run()
 
 void EventLoop::Quit(int code)
 {
-    statusTimer_.stop();
-    scheduleTimer_.stop();
-    wallClockWatch_.stop();
+    timers_.StopAll();
     stopTimer_.stop();
     QCoreApplication::exit(code);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ScheduleTimer.h"
+#include "core/CoreTimers.h"
+#include "core/QuitSignals.h"
 #include "platform/Clock.h"
-#include "tools/korvoctl/SignalPipe.h"
 
 #include <QTimer>
 #include <cstdint>
@@ -11,10 +11,10 @@
 
 namespace korvo::ctl {
 
-// The event loop of the long-running commands with the program's two
-// timers: the status timer (every 2000 ms while the radio is open) and the
-// schedule timer (one second after every full minute), plus a stop time
-// and Ctrl-C / SIGTERM. Everything runs on the main thread.
+// The event loop of the long-running commands with the programs' two timers
+// (the core's: the status timer every 2000 ms, the schedule timer one second
+// after every full minute, here with its watch of the wall clock), plus a
+// stop time and Ctrl-C / SIGTERM. Everything runs on the main thread.
 class EventLoop {
 public:
     using Task = std::function<void()>;
@@ -27,12 +27,12 @@ public:
     void StopStatusTimer();
     void StartScheduleTimer(Task onTick);
     void StopScheduleTimer();
-    bool ScheduleTimerActive() const { return scheduleTimer_.isActive(); }
+    bool ScheduleTimerActive() const { return timers_.Schedule().isActive(); }
     // Ticks at once when the wall clock has passed the time the schedule
     // timer aims at: timers count time the computer was awake, so after a
     // sleep the timer would fire as late as the sleep was long. A watch
     // calls it every two seconds while the schedule timer runs.
-    void CatchUpWithWallClock();
+    void CatchUpWithWallClock() { timers_.CatchUpWithWallClock(); }
     // Runs `task` once, `ms` from now (a recording's length, a seek's limit).
     void StopAfter(std::int64_t ms, Task task);
     // Called with the signal number on SIGINT or SIGTERM.
@@ -50,17 +50,10 @@ public:
     void Quit(int code);
 
 private:
-    void ArmScheduleTimer(bool afterTick);
-
-    const Clock& clock_;
-    QTimer statusTimer_;
-    QTimer scheduleTimer_;
-    QTimer wallClockWatch_;
-    std::int64_t scheduleDueMs_ = 0; // wall time the schedule timer aims at
+    CCoreTimers timers_;
     QTimer stopTimer_;
-    Task onScheduleTick_;
     std::function<void(int)> onInterrupt_;
-    std::unique_ptr<SignalPipe> signals_;
+    std::unique_ptr<CQuitSignals> signals_;
 };
 
 } // namespace korvo::ctl

@@ -142,9 +142,7 @@ int RunTune(Context& context, ArgReader& args)
     if (const int failed = OpenQuietly(context))
         return failed;
     CRadioController& controller = context.Controller();
-    controller.SetBand(station->band); // stores the band; the tune below sends it
-    controller.SetFrequency(station->kHz);
-    const HResult tuned = controller.Tune();
+    const HResult tuned = controller.TuneTo(station->band, station->kHz); // stored for the next start
     context.Radio().Close();
     if (Failed(tuned)) {
         PrintError("the receiver did not take the tune command.");

@@ -2,6 +2,8 @@
 
 #include "app/RadioController.h"
 #include "audio/SoundOutputFactory.h"
+#include "core/RadioOpening.h"
+#include "platform/QtOneShotTimer.h"
 #include "sim/SimulatedSeams.h"
 
 namespace korvo::ctl {
@@ -27,7 +29,8 @@ RadioSession::RadioSession(const GlobalOptions& options)
         sound_ = std::dynamic_pointer_cast<SoundOutputFactory>(seams.media);
         if (options.simulatedUnplugged)
             simReceiver_->unplug();
-        controller_ = CRadioController::CreateInstance(ControllerSeams{seams.radio, seams.media, {}});
+        controller_ = CRadioController::CreateInstance(
+            ControllerSeams{seams.radio, seams.media, {}, std::make_shared<QtOneShotTimer>()});
     } else {
         controller_ = CRadioController::CreateInstance(SystemSeams(options.soundOff, sound_));
     }
@@ -45,20 +48,20 @@ RadioSession::~RadioSession()
 
 RadioSession::OpenResult RadioSession::Open(bool allowNoAudio)
 {
-    const HResult hr = controller_->OpenEx(true);
-    if (hr == ERROR_ALREADY_EXISTS)
-        return {kExitReceiverBusy, "Korvo is already running: another program is using the receiver.", false};
-    if (Succeeded(hr))
+    const RadioOpenResult opened = OpenRadio(*controller_, allowNoAudio);
+    const std::string why = opened.graphError.empty() ? "" : " (" + opened.graphError + ")";
+    switch (opened.how) {
+    case RadioOpening::Opened:
         return {};
-    if (!controller_->IsConnected())
+    case RadioOpening::Held:
+        return {kExitReceiverBusy, "Korvo is already running: another program is using the receiver.", false};
+    case RadioOpening::NoReceiver:
         return {kExitNoReceiver, "Korvo not connected. Plug in the receiver (or try --simulated).", false};
-    const std::string why =
-        controller_->LastGraphError().empty() ? "" : " (" + controller_->LastGraphError() + ")";
-    if (!allowNoAudio) {
-        controller_->Close();
+    case RadioOpening::NoAudio:
         return {kExitFailure, "The receiver's audio could not be started" + why + ".", false};
+    case RadioOpening::TuningOnly:
+        break;
     }
-    ApplyStoredStation();
     return {kExitOk, "The receiver's audio could not be started" + why + "; tuning only.", false};
 }
 
@@ -70,18 +73,6 @@ bool RadioSession::PlaysSound() const
 void RadioSession::Close()
 {
     controller_->Close();
-}
-
-// What OpenEx(true) does after the audio has started, for a radio whose
-// audio did not: the stored band (whose last frequency the controller then
-// restores), fine tune and seek threshold, sent in one tune command.
-void RadioSession::ApplyStoredStation()
-{
-    CPreferences& preferences = *controller_->GetPreferences();
-    controller_->SetFineTune(preferences.GetFineTune());
-    controller_->SetBand(preferences.GetLastBand());
-    controller_->SetSearchThreshold(preferences.GetLastSearchThresh());
-    controller_->Tune();
 }
 
 void RadioSession::OnDeviceChangeMessage(DeviceEvent event, const DeviceBroadcast* data)

@@ -37,9 +37,9 @@ public:
         std::string message; // for the user when code is not kExitOk
         bool audio = true;   // the audio runs (only false with allowNoAudio)
     };
-    // Opens radio and audio with the stored state (OpenEx(true)). With
-    // `allowNoAudio` a radio whose audio cannot start still counts as open
-    // (tuning needs no audio): the stored station is then applied here.
+    // Opens radio and audio with the stored state (the core's OpenRadio).
+    // With `allowNoAudio` a radio whose audio cannot start still counts as
+    // open (tuning needs no audio) and is tuned to the stored station.
     OpenResult Open(bool allowNoAudio);
     // Closes radio and audio.
     void Close();
@@ -51,8 +51,6 @@ public:
     void OnDeviceChangeMessage(DeviceEvent event, const DeviceBroadcast* data) override;
 
 private:
-    void ApplyStoredStation();
-
     std::shared_ptr<sim::SimReceiver> simReceiver_;
     std::shared_ptr<SoundOutputFactory> sound_;
     QtUiDispatcher engineEvents_;

@@ -1,6 +1,7 @@
 // run: the schedule, headless, until Ctrl-C.
 #include "app/RadioController.h"
 #include "audio/EngineErrors.h"
+#include "core/KorvoCore.h"
 #include "notify/Notification.h"
 #include "schedule/SchedEvent.h"
 #include "tools/korvoctl/Commands.h"
@@ -20,14 +21,26 @@ namespace {
 // minute timer ticks one second after the minute).
 constexpr std::int64_t kOnTimeSeconds = 5;
 
-// Runs the schedule as the main window does, with its two timers, and
-// prints what happens: each event's start, its progress and its end, the
-// records it files, and the receiver leaving and coming back.
+// Runs the schedule on the application core, as the main window does, with
+// its two timers, and prints what happens: each event's start, its progress
+// and its end, the records it files, and the receiver leaving and coming
+// back.
 class ScheduleRunner final : public CObserver {
 public:
     ScheduleRunner(Context& context, ScheduleSession& schedule)
-        : context_(context), controller_(context.Controller()), schedule_(schedule)
+        : context_(context), controller_(context.Controller()), schedule_(schedule),
+          core_({controller_, schedule.Scheduler(), context.TheClock(), schedule.Host(), nullptr, nullptr})
     {
+        // Nothing tells a headless run of a sleep: the wall clock does.
+        core_.Timers().WatchWallClock(true);
+        core_.Timers().SetStatusTick([this] {
+            core_.OnStatusTimer();
+            ShowProgress();
+        });
+        core_.Timers().SetScheduleTick([this] {
+            core_.OnScheduleTimer();
+            ShowProgress();
+        });
     }
 
     ~ScheduleRunner() override
@@ -132,12 +145,7 @@ public:
     }
 
 private:
-    void StartTimers()
-    {
-        EventLoop& loop = context_.Loop();
-        loop.StartStatusTimer([this] { OnStatusTick(); });
-        loop.StartScheduleTimer([this] { OnScheduleTick(); });
-    }
+    void StartTimers() { core_.StartTimers(true); }
 
     // Why the event `id` could not start.
     std::string StartFailureText(std::int32_t id)
@@ -151,19 +159,6 @@ private:
         if (const std::string& reason = schedule_.Scheduler().GetStartFailure(); !reason.empty())
             return reason;
         return "Unable to initialize radio for scheduled event.\nCheck that radio is properly connected.";
-    }
-
-    void OnStatusTick()
-    {
-        if (controller_.IsConnected())
-            controller_.RequestStatus();
-        ShowProgress();
-    }
-
-    void OnScheduleTick()
-    {
-        schedule_.Scheduler().Tick();
-        ShowProgress();
     }
 
     // "Event:  %s -- %s %s -- %d / %d min" with the file's size.
@@ -270,17 +265,13 @@ private:
     }
 
     // The receiver was pulled out: as the main window does, close the radio,
-    // stop the minute timer and cancel a running event.
+    // stop the timers and cancel a running event.
     void OnRemoval()
     {
         progress_.Finish();
-        if (controller_.IsConnected())
-            context_.Radio().Close();
-        context_.Loop().StopScheduleTimer();
-        context_.Loop().StopStatusTimer();
+        core_.Timers().StopStatus();
         PrintError("Korvo disconnected.  Please reconnect ASAP.");
-        if (schedule_.Scheduler().IsRunning())
-            schedule_.Scheduler().StopCurrent();
+        core_.ReceiverRemoved();
     }
 
     void OnArrival()
@@ -298,16 +289,15 @@ private:
     void Stop()
     {
         progress_.Finish();
-        CScheduler& scheduler = schedule_.Scheduler();
+        core_.StopTimers();
         // Ctrl-C cancels the event; SIGTERM or SIGHUP (a shutdown, a logout)
         // interrupts it, as a crash would: the part recorded is filed and the
         // event goes on at the next start within its time.
-        if (scheduler.IsRunning() && (quitSignal_ == SIGTERM || quitSignal_ == SIGHUP)) {
-            scheduler.InterruptCurrent();
+        const bool interrupt =
+            schedule_.Scheduler().IsRunning() && (quitSignal_ == SIGTERM || quitSignal_ == SIGHUP);
+        core_.EndEventsForExit(interrupt);
+        if (interrupt)
             PrintLine("The event goes on at the next 'korvoctl run' or Korvo start within its time.");
-        }
-        for (int guard = 0; guard < 8 && scheduler.IsRunning(); ++guard)
-            scheduler.StopCurrent(); // may start the next due event; stop that too
         if (!schedule_.Save())
             PrintError("could not write " + schedule_.Path() + ".");
         context_.Radio().Close();
@@ -316,6 +306,7 @@ private:
     Context& context_;
     CRadioController& controller_;
     ScheduleSession& schedule_;
+    CKorvoCore core_;
     ProgressLine progress_;
     int quitSignal_ = 0;
     bool eventBegun_ = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/PowerMonitor.h"
+#include "core/PowerMonitor.h"
 
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>

@@ -3,14 +3,12 @@
 
 #include "app/Prompter.h"
 #include "app/RadioController.h"
-#include "app/ScheduleTimer.h"
+#include "core/PowerMonitor.h"
 #include "platform/Clock.h"
-#include "schedule/RecordingRecovery.h"
 #include "schedule/SchedEvent.h"
 #include "schedule/Scheduler.h"
 #include "settings/UiState.h"
 #include "ui/main/MainMessages.h"
-#include "ui/main/PowerMonitor.h"
 #include "ui/main/QtPresetQuestions.h"
 #include "ui/main/RecoveryMessage.h"
 #include "ui/main/TuningScale.h"
@@ -86,12 +84,12 @@ CMainDlg::CMainDlg(MainDlgServices services, QWidget* parent)
       controller_(services_.controller), scheduler_(services_.scheduler), uiState_(services_.uiState),
       prompter_(services_.prompter), clock_(services_.clock), presetQuestions_(services_.presetQuestions),
       panels_(services_.panels ? services_.panels : &noPanels_), scheduleHost_(controller_, &prompter_),
+      core_({controller_, scheduler_, clock_, scheduleHost_, services_.scheduleHost, services_.power}),
       graphEvents_(this),
       sleep_(clock_,
              {[this] { return KeepsAwake(); }, [this](double level) { ApplySleepFade(level); },
               [this] { OnSleepEnd(); }, [this] { ShowStatusTexts(); }},
-             this),
-      instantRecording_(scheduleHost_, *controller_.GetPreferences(), scheduler_.GetRecordedList(), clock_)
+             this)
 {
     if (!presetQuestions_) {
         ownPresetQuestions_ = std::make_unique<QtPresetQuestions>(controller_, this);
@@ -108,11 +106,8 @@ CMainDlg::CMainDlg(MainDlgServices services, QWidget* parent)
         QAction* exit = trayMenu->findChild<QAction*>(QString::number(CTrayIcon::kExitCommand));
         sleep_.FollowMenu(*trayMenu, exit ? trayMenu->insertSeparator(exit) : nullptr);
     }
-    statusTimer_.setInterval(kStatusTimerPeriodMs);
-    scheduleTimer_.setSingleShot(true);
-    scheduleTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&statusTimer_, &QTimer::timeout, this, &CMainDlg::OnStatusTimer);
-    connect(&scheduleTimer_, &QTimer::timeout, this, &CMainDlg::OnScheduleTimer);
+    core_.Timers().SetStatusTick([this] { OnStatusTimer(); });
+    core_.Timers().SetScheduleTick([this] { OnScheduleTimer(); });
 }
 
 CMainDlg::~CMainDlg()
@@ -157,12 +152,7 @@ void CMainDlg::OnInitDialog()
     tuning_.setSingleStep(1);
     volume_.setRange(0, VolumeScale::kSliderMaximum);
 
-    // Before loading: an event still due would start and take its place.
-    const auto recovered = services_.scheduleHost ? RecoverInterruptedRecording(*controller_.GetPreferences(),
-                                                                                scheduler_.GetRecordedList(),
-                                                                                *services_.scheduleHost)
-                                                  : std::nullopt;
-    scheduler_.LoadSchedule(&uiState_);
+    const auto recovered = core_.RecoverAndLoadSchedule(&uiState_);
     if (recovered)
         AnnounceRecovered(recovered->path, recovered->seconds);
     AnnounceSettingsReset();
@@ -351,7 +341,7 @@ void CMainDlg::ConnectControls()
 // program ends the process.
 bool CMainDlg::OpenRadio()
 {
-    if (controller_.OpenEx(true) != ERROR_ALREADY_EXISTS)
+    if (core_.OpenEx().how != RadioOpening::Held)
         return true;
     ShowMessage(MainMessages::kRadioHeld);
     services_.endProcess(-1);
@@ -360,36 +350,26 @@ bool CMainDlg::OpenRadio()
 
 void CMainDlg::StartTimers()
 {
-    if (RadioOpen())
-        ArmScheduleTimer(false);
-    if (!hiddenInTray_)
-        statusTimer_.start();
-}
-
-void CMainDlg::ArmScheduleTimer(bool afterTick)
-{
-    scheduleTimer_.start(static_cast<int>(MsUntilScheduleTick(clock_, afterTick)));
+    core_.StartTimers(!hiddenInTray_);
 }
 
 void CMainDlg::OnStatusTimer()
 {
     panels_->UpdateTimeShiftPosition();
-    if (RadioOpen())
-        controller_.RequestStatus();
+    core_.OnStatusTimer();
     RefreshStatus();
 }
 
 void CMainDlg::OnScheduleTimer()
 {
-    ArmScheduleTimer(true);
-    scheduler_.Tick();
+    core_.OnScheduleTimer();
     if (EventRunning())
         RefreshStatus();
 }
 
-bool CMainDlg::RadioOpen()
+bool CMainDlg::RadioOpen() const
 {
-    return controller_.IsConnected();
+    return core_.RadioOpen();
 }
 
 bool CMainDlg::EventRunning() const
@@ -399,7 +379,6 @@ bool CMainDlg::EventRunning() const
 
 void CMainDlg::AnnounceRecovered(const std::string& path, double seconds)
 {
-    scheduler_.SaveSchedule(); // lists it in Schedule.ini before anything else can fail
     prompter_.ShowMessage(RecoveredRecordingMessage(path, seconds), "Korvo", MessageButtons::Ok,
                           MessageIcon::Information);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/KorvoCore.h"
 #include "notify/Attachment.h"
 #include "notify/Observer.h"
 #include "platform/DeviceChange.h"
 #include "platform/QtUiDispatcher.h"
 #include "schedule/ControllerScheduleHost.h"
-#include "schedule/InstantRecording.h"
 #include "ui/main/MainWindowPanels.h"
 #include "ui/main/SleepTimerControl.h"
 #include "ui/main/StatusText.h"
@@ -17,7 +17,6 @@
 #include "ui/skin/SkinnedWindow.h"
 
 #include <QComboBox>
-#include <QTimer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -54,10 +53,11 @@ struct MainDlgServices {
     IScheduleHost* scheduleHost = nullptr;
 };
 
-// The program's main window: the face of the radio. It follows the radio,
-// the audio and the schedule through their notifications, drives the
-// receiver's lights, runs the status and schedule timers, hides into the
-// notification area and is where keys, device and power events arrive.
+// The program's main window: the face of the radio, a view of the
+// application core. It follows the radio, the audio and the schedule through
+// their notifications, drives the receiver's lights, hides into the
+// notification area and is where keys, device and power events arrive; what
+// they ask for (tune, record, sleep, exit) the core does.
 class CMainDlg : public CSkinnedWindow, public CObserver, public DeviceNotifyTarget {
     Q_OBJECT
 public:
@@ -111,17 +111,19 @@ public:
     // Timers 254 (status) and 255 (schedule).
     void OnStatusTimer();
     void OnScheduleTimer();
-    const QTimer& StatusTimer() const { return statusTimer_; }
-    const QTimer& ScheduleTimer() const { return scheduleTimer_; }
+    const QTimer& StatusTimer() const { return core_.Timers().Status(); }
+    const QTimer& ScheduleTimer() const { return core_.Timers().Schedule(); }
 
     void HideToTray();
     void ShowFromTray();
     bool IsHiddenInTray() const { return hiddenInTray_; }
+    // The record button's latch, which shows whether an instant recording runs.
     bool IsRecordLatched() const { return recordButton_.IsLatched() != 0; }
-    const CInstantRecording& InstantRecording() const { return instantRecording_; }
+    const CInstantRecording& InstantRecording() const { return core_.InstantRecording(); }
     const std::string& StatusLine() const { return statusLine_; }
     // The file of the instant recording filed last; empty before one.
-    const std::string& LastRecordingPath() const { return lastRecordingPath_; }
+    const std::string& LastRecordingPath() const { return core_.LastRecordingPath(); }
+    CKorvoCore& Core() { return core_; }
     CTrayIcon& TrayIcon() { return trayIcon_; }
     // The sleep timer of the window's and the tray's menus.
     CSleepTimerControl& SleepTimer() { return sleep_; }
@@ -150,11 +152,11 @@ private:
     void StyleLabels();
     void ColorCaptions(int scheme);
     void OnVolumeChanged();
+    void ShowVolume(std::int32_t volume);
     void PlaceWindow();
     void ConnectControls();
     bool OpenRadio();
     void StartTimers();
-    void ArmScheduleTimer(bool afterTick);
     void SelectCurrentPreset();
     void RefillPresets();
     void NewPreset();
@@ -167,6 +169,7 @@ private:
     void ShowBand(int band);
     void StartInstantRecording();
     void StopInstantRecording();
+    void ShowInstantRecording();
     void TellRecordingStopped(const std::string& path);
     // A message box while the window is shown, a desktop notice while it
     // waits in the notification area.
@@ -178,12 +181,11 @@ private:
     void OnSleepEnd();
     // The composed status texts with the sleep timer's note.
     void ShowStatusTexts();
-    void FinishRecordingsForExit();
     void OnRecordingLights(bool recording);
     void OnDeviceRemoved();
     void OnDeviceArrived();
     void UpdateSleepDelay();
-    bool RadioOpen();
+    bool RadioOpen() const;
     bool EventRunning() const;
     StatusFacts GatherStatusFacts();
     void ShowMessage(const char* text);
@@ -203,6 +205,7 @@ private:
     MainWindowPanels noPanels_;
     MainWindowPanels* panels_;
     CControllerScheduleHost scheduleHost_;
+    CKorvoCore core_;
     QtUiDispatcher graphEvents_;
 
     // Controls, by their numbers.
@@ -228,8 +231,6 @@ private:
     std::array<CSkinLabel, 7> captions_;
 
     CTrayIcon trayIcon_;
-    QTimer statusTimer_;   // 254
-    QTimer scheduleTimer_; // 255
     CStatusText statusText_;
     StatusTexts composedTexts_; // the last composed, before the sleep timer's note
     std::string statusLine_;
@@ -241,10 +242,6 @@ private:
     bool hiddenInTray_ = false;
     bool recordingStarting_ = false;
     bool eventStarting_ = false;
-    bool sliderDragging_ = false;
-    CInstantRecording instantRecording_;
-    bool stoppingInstantRecording_ = false;
-    std::string lastRecordingPath_;
     // Missed events told together once the tick that found them is over.
     std::vector<std::string> missedEvents_;
 

@@ -34,16 +34,12 @@ constexpr int kRemovePresetEntry = 1;
 
 void CMainDlg::OnBand()
 {
-    controller_.SetBand(IsFmBand(controller_.GetBand()) ? kBandAM : kBandFM);
-    controller_.Tune();
-    if (RadioOpen())
-        controller_.SetPositionPercent(100.0);
+    core_.SwitchBand();
 }
 
 void CMainDlg::OnSeekUp()
 {
-    controller_.SeekUp();
-    controller_.SetPositionPercent(100.0);
+    core_.Seek(true);
 }
 
 void CMainDlg::OnMuteToggle()
@@ -59,7 +55,7 @@ void CMainDlg::OnVolumeStep(bool up)
 {
     int position = volume_.value();
     position = up ? VolumeScale::StepUp(position) : VolumeScale::StepDown(position);
-    controller_.SetVolume(VolumeScale::StepVolume(position));
+    core_.ApplyVolume(VolumeScale::StepVolume(position));
 }
 
 // --- Sliders -------------------------------------------------------------------
@@ -70,23 +66,18 @@ void CMainDlg::OnTuningMoved(int position)
     const CTuningScale scale(controller_.GetPreferences()->GetFMFreqPref());
     const Band band = controller_.GetBand();
     ShowDialFrequency(scale.FrequencyAt(band, position, tuning_.maximum()), band);
-    sliderDragging_ = true;
 }
 
 void CMainDlg::OnTuningCommitted(int position)
 {
     const CTuningScale scale(controller_.GetPreferences()->GetFMFreqPref());
-    controller_.SetFrequency(scale.FrequencyAt(controller_.GetBand(), position, tuning_.maximum()));
-    controller_.Tune();
-    if (RadioOpen())
-        controller_.SetPositionPercent(100.0);
-    sliderDragging_ = false;
+    core_.TuneTo(scale.FrequencyAt(controller_.GetBand(), position, tuning_.maximum()));
 }
 
-void CMainDlg::OnVolumeMoved(int position, bool committed)
+// The volume follows the knob while it moves.
+void CMainDlg::OnVolumeMoved(int position, bool /*committed*/)
 {
-    controller_.SetVolume(VolumeScale::VolumeAt(position));
-    sliderDragging_ = !committed;
+    core_.ApplyVolume(VolumeScale::VolumeAt(position));
 }
 
 // --- Presets -------------------------------------------------------------------
@@ -98,9 +89,7 @@ void CMainDlg::OnPresetChosen(int entry)
     } else if (entry == kRemovePresetEntry) {
         RemovePreset();
     } else if (entry > kRemovePresetEntry) {
-        controller_.TunePreset(PresetSlotAt(presets_, entry));
-        if (RadioOpen())
-            controller_.SetPositionPercent(100.0);
+        core_.TunePreset(PresetSlotAt(presets_, entry));
     }
 }
 
@@ -199,12 +188,10 @@ bool CMainDlg::HandleShortcutKey(int key, int /*repeatCount*/, int flags)
         OnVolumeStep(false);
         break;
     case ShortcutAction::SeekUp:
-        controller_.SeekUp();
-        controller_.SetPositionPercent(100.0);
+        core_.Seek(true);
         break;
     case ShortcutAction::SeekDown:
-        controller_.SeekDown();
-        controller_.SetPositionPercent(100.0);
+        core_.Seek(false);
         break;
     case ShortcutAction::NextPreset:
         StepPreset(true);
@@ -328,7 +315,7 @@ void CMainDlg::OnSleepEnd()
 
 void CMainDlg::OnCloseToTray()
 {
-    if (EventRunning() || IsRecordLatched()) {
+    if (EventRunning() || core_.IsInstantRecording()) {
         ShowMessage(MainMessages::kCloseRefused);
         return;
     }
@@ -340,7 +327,7 @@ void CMainDlg::OnCloseToTray()
 
 void CMainDlg::HideToTray()
 {
-    statusTimer_.stop();
+    core_.Timers().StopStatus();
     panels_->HideDrawers();
     panels_->ShowTimeShiftPanel(false);
     hiddenInTray_ = true;
@@ -392,29 +379,16 @@ void CMainDlg::changeEvent(QEvent* event)
 
 void CMainDlg::OnExit()
 {
-    statusTimer_.stop();
-    scheduleTimer_.stop();
+    core_.StopTimers();
     const QRect frame = geometry();
     uiState_.SetWindowPosition(
         {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()});
     panels_->StoreDrawerState(uiState_);
-    FinishRecordingsForExit();
-    scheduler_.SaveSchedule();
-    controller_.Close();
+    // What is recorded is filed before the schedule is saved; closing the
+    // radio alone would finish the files but leave them unlisted.
+    core_.Exit();
+    ShowInstantRecording();
     emit ExitRequested();
-}
-
-// Ends what is being recorded so it is filed before the schedule is saved;
-// closing the radio alone would finish the files but leave them unlisted.
-void CMainDlg::FinishRecordingsForExit()
-{
-    if (instantRecording_.IsRecording())
-        StopInstantRecording();
-    // A quit signal interrupts the event as a crash would: its part is filed
-    // and it goes on at the next start within its time.
-    scheduler_.InterruptCurrent();
-    for (int guard = 0; guard < 8 && scheduler_.IsRunning(); ++guard)
-        scheduler_.StopCurrent(); // may start the next due event; that ends too
 }
 
 void CMainDlg::OnCancelEvent()
@@ -427,27 +401,16 @@ void CMainDlg::OnCancelEvent()
 
 void CMainDlg::OnSuspend()
 {
-    statusTimer_.stop();
-    scheduleTimer_.stop();
-    if (RadioOpen())
-        controller_.Close();
     recordingStarting_ = false;
-    if (EventRunning())
-        scheduler_.StopCurrent();
+    core_.Suspend();
     UpdateControlStates();
-    UpdateSleepDelay();
 }
 
 void CMainDlg::OnResume()
 {
-    if (!hiddenInTray_) {
-        controller_.Open();
+    core_.Resume(!hiddenInTray_);
+    if (!hiddenInTray_)
         SelectCurrentPreset();
-    }
-    StartTimers();
-    // Catch up at once: what began while asleep starts now and records to
-    // its scheduled end; what passed whole is reported as missed.
-    scheduler_.Tick();
     UpdateControlStates();
 }
 

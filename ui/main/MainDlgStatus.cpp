@@ -11,7 +11,6 @@
 #include "ui/main/EventFailureText.h"
 #include "ui/main/MainDlg.h"
 #include "ui/main/MainMessages.h"
-#include "ui/main/PowerMonitor.h"
 #include "ui/main/TuningScale.h"
 #include "ui/main/VolumeScale.h"
 #include "ui/panels/SelectorCombos.h"
@@ -57,8 +56,8 @@ StatusFacts CMainDlg::GatherStatusFacts()
     if (const CSchedEvent* last = scheduler_.GetLastRecorded())
         facts.lastRecordedName = last->name;
     facts.drawerPlaying = panels_->PlayingRecord();
-    facts.instantRecording = IsRecordLatched();
-    facts.instantStart = facts.now - instantRecording_.ElapsedSeconds();
+    facts.instantRecording = core_.IsInstantRecording();
+    facts.instantStart = facts.now - core_.InstantRecording().ElapsedSeconds();
     facts.playbackOpen = controller_.IsPlaybackOpen();
     facts.radioOpen = RadioOpen();
     const int preset = controller_.GetCurrentPreset();
@@ -100,14 +99,14 @@ void CMainDlg::UpdateControlStates()
     if (!RadioOpen()) {
         // The radio went (sleep, removal): an instant recording that ran is
         // filed with what it got rather than forgotten.
-        if (instantRecording_.IsRecording())
+        if (core_.InstantRecording().IsRecording())
             StopInstantRecording();
-        recordButton_.SetLatched(0);
+        ShowInstantRecording();
         for (QWidget* control :
              std::initializer_list<QWidget*>{&tuning_, &presets_, &bandButton_, &recordButton_, &seekButton_})
             control->setEnabled(false);
     } else {
-        const bool tunable = !EventRunning() && !IsRecordLatched();
+        const bool tunable = !EventRunning() && !core_.IsInstantRecording();
         for (QWidget* control :
              std::initializer_list<QWidget*>{&tuning_, &presets_, &bandButton_, &seekButton_})
             control->setEnabled(tunable);
@@ -152,7 +151,16 @@ void CMainDlg::ShowBand(int band)
 void CMainDlg::OnVolumeChanged()
 {
     std::int32_t volume = 0;
-    if (!sliderDragging_ && Succeeded(controller_.GetVolume(volume)))
+    if (Succeeded(controller_.GetVolume(volume)))
+        ShowVolume(volume);
+}
+
+// The knob moves to a volume set elsewhere (a key, the desktop's player
+// controls); a knob that already stands for it, or that the user holds,
+// stays where it is.
+void CMainDlg::ShowVolume(std::int32_t volume)
+{
+    if (!volume_.IsMoving() && VolumeScale::VolumeAt(volume_.value()) != volume)
         volume_.setValue(VolumeScale::PositionOf(volume));
 }
 
@@ -163,7 +171,8 @@ void CMainDlg::Update(CNotification* notification)
     const std::int32_t value = ValueOf(notification);
     switch (notification->code) {
     case NotifyCode::FrequencyChanged:
-        if (!sliderDragging_)
+        // A needle the user holds stays in the hand (a seek may end meanwhile).
+        if (!tuning_.IsMoving())
             UpdateTuningDisplay();
         presets_.setCurrentIndex(FindPresetIndex(
             FindPreset(*controller_.GetPreferences(), controller_.GetFrequency(), controller_.GetBand()),
@@ -184,8 +193,7 @@ void CMainDlg::Update(CNotification* notification)
         // and the new volume stays.
         if (std::exchange(sleepFadeFrom_, std::nullopt))
             sleep_.Cancel();
-        if (!sliderDragging_)
-            volume_.setValue(VolumeScale::PositionOf(value));
+        ShowVolume(value);
         break;
     case NotifyCode::PresetTuned:
         SelectCurrentPreset();
@@ -200,8 +208,8 @@ void CMainDlg::Update(CNotification* notification)
     case NotifyCode::RecordingReserved:
     case NotifyCode::RecordingStopped:
         OnRecordingLights(false);
-        if (instantRecording_.IsRecording() && !stoppingInstantRecording_ && !controller_.IsRecording()) {
-            const std::string path = instantRecording_.Path();
+        if (core_.InstantRecordingEndedByEngine()) {
+            const std::string path = core_.InstantRecording().Path();
             StopInstantRecording(); // the engine ended it (a full disk)
             UpdateControlStates();
             TellRecordingStopped(path);
@@ -262,15 +270,11 @@ void CMainDlg::OnDeviceChangeMessage(DeviceEvent event, const DeviceBroadcast* d
 
 void CMainDlg::OnDeviceRemoved()
 {
-    if (RadioOpen())
-        controller_.Close();
-    scheduleTimer_.stop();
+    core_.ReceiverRemoved();
+    recordingStarting_ = false;
     ShowMessage(MainMessages::kDisconnected);
     statusLine_ = MainMessages::kDisconnectedStatus;
     status_.setText(QString::fromLatin1(MainMessages::kDisconnectedStatus));
-    recordingStarting_ = false;
-    if (EventRunning())
-        scheduler_.StopCurrent();
     UpdateControlStates();
 }
 
@@ -283,7 +287,7 @@ void CMainDlg::OnDeviceArrived()
     } else {
         // The radio stays closed in the tray, but scheduled events must
         // start again: the removal stopped their timer.
-        ArmScheduleTimer(false);
+        core_.Timers().ArmSchedule(false);
     }
     StartTimers();
     UpdateControlStates();
@@ -292,45 +296,42 @@ void CMainDlg::OnDeviceArrived()
 // While a file is written, the machine waits for it before it sleeps.
 void CMainDlg::UpdateSleepDelay()
 {
-    if (services_.power)
-        services_.power->SetSleepDelayed(controller_.IsRecording() || EventRunning());
+    core_.UpdateSleepDelay();
 }
 
 // --- Instant recording -----------------------------------------------------------------
 
 void CMainDlg::OnInstantRecord()
 {
-    const bool start = !IsRecordLatched();
-    recordButton_.SetLatched(start ? 1 : 0);
-    if (start)
-        StartInstantRecording();
-    else
+    if (core_.IsInstantRecording())
         StopInstantRecording();
+    else
+        StartInstantRecording();
     UpdateControlStates();
     UpdateSleepDelay();
 }
 
 void CMainDlg::StartInstantRecording()
 {
-    const InstantStartResult started = instantRecording_.Start();
-    if (started.outcome == InstantStart::Started)
-        return;
+    recordButton_.SetLatched(1); // pressed at once: starting takes a moment
+    const InstantStartResult started = core_.StartInstantRecording();
+    ShowInstantRecording();
     // A cancelled file picker starts nothing and needs no message.
     if (started.outcome == InstantStart::Failed)
         ShowMessage(started.problem.empty() ? kInstantRecordingFailedText : started.problem.c_str());
-    recordButton_.SetLatched(0);
 }
 
 // Ends the recording and files it in the recorded list with its length.
 void CMainDlg::StopInstantRecording()
 {
-    stoppingInstantRecording_ = true;
-    const std::string path = instantRecording_.Path();
-    const CSchedEvent* record = instantRecording_.Stop();
-    stoppingInstantRecording_ = false;
-    recordButton_.SetLatched(0);
-    if (record)
-        lastRecordingPath_ = record->location.empty() ? path : record->location;
+    core_.StopInstantRecording();
+    ShowInstantRecording();
+}
+
+// The record button is latched while the core records.
+void CMainDlg::ShowInstantRecording()
+{
+    recordButton_.SetLatched(core_.IsInstantRecording() ? 1 : 0);
 }
 
 // Why the recording ended: a message box while the window is shown, a
@@ -338,7 +339,7 @@ void CMainDlg::StopInstantRecording()
 void CMainDlg::TellRecordingStopped(const std::string& path)
 {
     const CSchedEvent* scheduled = scheduler_.GetLastRecorded();
-    const bool kept = lastRecordingPath_ == path || (scheduled && scheduled->location == path);
+    const bool kept = core_.LastRecordingPath() == path || (scheduled && scheduled->location == path);
     const std::optional<std::uint64_t> free = FreeBytesFor(path);
     const std::string text = RecordingStoppedText(path, kept, free && *free < kMinimumRecordingRoom);
     TellUser(kRecordingStoppedSummary, text);

@@ -40,6 +40,8 @@ CSkinSlider::CSkinSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent), sty
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setAutoFillBackground(false);
     connect(this, &QAbstractSlider::actionTriggered, this, &CSkinSlider::OnActionTriggered);
+    connect(this, &CSkinSlider::Moved, this, [this] { moving_ = true; });
+    connect(this, &CSkinSlider::Committed, this, [this] { moving_ = false; });
 }
 
 CSkinSlider::~CSkinSlider()

@@ -54,6 +54,11 @@ public:
     // lines its marks up with).
     int ThumbCentreX(int position) const;
 
+    // Between a Moved and the Committed that ends the move: the user has the
+    // slider in hand, and its owner leaves it there (a change from elsewhere
+    // shows once the move ends).
+    bool IsMoving() const { return moving_; }
+
     // Written by the owner before the slider is first shown.
     bool captureAtChannel = false;
 
@@ -84,6 +89,7 @@ private:
     bool inWheel_ = false;
     bool wheelActed_ = false;
     bool mouseTracking_ = false;
+    bool moving_ = false;
 };
 
 } // namespace korvo
