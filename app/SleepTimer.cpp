@@ -125,7 +125,7 @@ std::string SleepTimerNote(const CSleepTimer& timer)
     case SleepPhase::Counting:
         return "Sleep in " + TimeLeftText(timer);
     case SleepPhase::Waiting:
-        return "Sleep: waiting for the recording to end";
+        return "Sleep after the recording";
     case SleepPhase::Fading:
     case SleepPhase::Done:
         return "Sleep: fading out";

@@ -68,8 +68,8 @@ private:
 std::int32_t FadedVolume(std::int32_t volume, double level);
 
 // What the status line and the tray tip add while the timer is set: "Sleep
-// in 14:59", "Sleep: waiting for the recording to end", "Sleep: fading
-// out"; empty when off.
+// in 14:59", "Sleep after the recording" (it waits for a recording or event
+// to end), "Sleep: fading out"; empty when off.
 std::string SleepTimerNote(const CSleepTimer& timer);
 
 // The menu entry that cancels the timer: "Cancel Sleep Timer (14:59

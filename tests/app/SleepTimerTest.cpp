@@ -56,7 +56,7 @@ TEST_F(SleepTimerTest, WaitsForARecordingBeforeAndDuringTheFade)
     timer.Set(30);
     clock.advance(30 * 60);
     EXPECT_EQ(timer.Update(true), SleepPhase::Waiting);
-    EXPECT_EQ(SleepTimerNote(timer), "Sleep: waiting for the recording to end");
+    EXPECT_EQ(SleepTimerNote(timer), "Sleep after the recording");
     EXPECT_EQ(SleepCancelText(timer), "Cancel Sleep Timer");
     EXPECT_DOUBLE_EQ(timer.FadeLevel(), 1.0);
     EXPECT_EQ(timer.MsUntilNextStep(), CSleepTimer::kWaitCheckMs);

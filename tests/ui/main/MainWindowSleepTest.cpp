@@ -146,8 +146,8 @@ TEST_F(MainWindowSleepTest, ARecordingIsNeverCutTheTimerWaitsAndSaysSo)
     window->OnInstantRecord();
     ASSERT_TRUE(controller->IsRecording());
     Pass(30 * 60);
-    EXPECT_EQ(window->StatusLine().rfind("Sleep: waiting for the recording to end"),
-              window->StatusLine().size() - std::string("Sleep: waiting for the recording to end").size())
+    EXPECT_EQ(window->StatusLine().rfind("Sleep after the recording"),
+              window->StatusLine().size() - std::string("Sleep after the recording").size())
         << window->StatusLine();
     Pass(600);
     EXPECT_TRUE(controller->IsRecording());
