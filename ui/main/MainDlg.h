@@ -23,6 +23,8 @@
 #include <optional>
 #include <vector>
 
+class QMenu;
+
 namespace korvo {
 
 class CRadioController;
@@ -127,6 +129,8 @@ public:
     CTrayIcon& TrayIcon() { return trayIcon_; }
     // The sleep timer of the window's and the tray's menus.
     CSleepTimerControl& SleepTimer() { return sleep_; }
+    // The right-click menu's entries (the window opens it where clicked).
+    void FillContextMenu(QMenu& menu);
     void SetPanels(MainWindowPanels* panels);
 
 signals:

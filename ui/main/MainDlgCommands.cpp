@@ -263,6 +263,12 @@ void CMainDlg::OnWindowMoved()
 void CMainDlg::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
+    FillContextMenu(menu);
+    menu.exec(event->globalPos());
+}
+
+void CMainDlg::FillContextMenu(QMenu& menu)
+{
     menu.setObjectName(QStringLiteral("137"));
     connect(menu.addAction(QStringLiteral("Preferences")), &QAction::triggered, this,
             &CMainDlg::OnPreferences);
@@ -271,7 +277,6 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* event)
     connect(menu.addAction(QStringLiteral("About")), &QAction::triggered, this, &CMainDlg::OnAbout);
     menu.addSeparator();
     sleep_.AddMenuEntries(menu);
-    menu.exec(event->globalPos());
 }
 
 // --- Sleep timer ---------------------------------------------------------------------

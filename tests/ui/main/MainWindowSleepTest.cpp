@@ -235,11 +235,7 @@ TEST_F(MainWindowSleepTest, TheWindowMenuOffersTheSameEntriesAndIsPictured)
     window->SleepTimer().Choose(30);
     Pass(90);
     QMenu menu(window.get());
-    menu.addAction(QStringLiteral("Preferences"));
-    menu.addAction(QStringLiteral("Toggle Timeshift"));
-    menu.addAction(QStringLiteral("About"));
-    menu.addSeparator();
-    window->SleepTimer().AddMenuEntries(menu);
+    window->FillContextMenu(menu);
     EXPECT_EQ(Texts(menu), (QStringList{"Preferences", "Toggle Timeshift", "About", "-",
                                         "Cancel Sleep Timer (28:30 left)", "Sleep Timer"}));
     EXPECT_TRUE(Entry(menu, "Sleep30")->isChecked());
@@ -252,6 +248,13 @@ TEST_F(MainWindowSleepTest, TheWindowMenuOffersTheSameEntriesAndIsPictured)
     Picture({window.get(), &menu, lengths}, "sleep-timer-menu.png");
     lengths->hide();
     menu.hide();
+
+    Entry(menu, "CancelSleepTimer")->trigger();
+    EXPECT_FALSE(window->SleepTimer().Timer().IsSet());
+    QMenu again(window.get());
+    window->FillContextMenu(again);
+    Entry(again, "Sleep90")->trigger();
+    EXPECT_EQ(window->SleepTimer().Timer().Minutes(), 90);
 }
 
 } // namespace
