@@ -4,9 +4,11 @@
 #include "audio/GstMediaFactory.h"
 #include "notify/Notification.h"
 #include "platform/QtOneShotTimer.h"
+#include "settings/SecretFile.h"
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 
 namespace korvo {
@@ -118,6 +120,7 @@ HResult CRadioController::OpenEx(bool applyPreferences)
         SetBalance(preferences_.GetLastBal());
         ApplyStoredStation();
         SetBroadcastPort(static_cast<std::uint32_t>(preferences_.GetBroadcastPort()));
+        ApplyIcecastPreference();
     }
     SetLightLevel(127);
     return S_OK;
@@ -190,6 +193,7 @@ HResult CRadioController::EndRecording(bool alsoEndPlayback)
         StopPlayback();
     StopRecording();
     NotifyAudio(NotifyCode::RecordingStopped);
+    PublishBroadcastStatus();
     return S_OK;
 }
 
@@ -216,6 +220,7 @@ void CRadioController::SetPreset(int index, int kHz, const std::string& mnemonic
     preferences_.SetPreset(index, GetBand(), kHz, mnemonic);
     saves_.Changed();
     saves_.Flush(); // the user's own entry is written at once
+    PublishBroadcastStatus();
 }
 
 int CRadioController::GetCurrentPreset()
@@ -304,6 +309,7 @@ HResult CRadioController::StartRecording(const std::string& path, const CodecFor
         return hr;
     }
     NotifyAudio(NotifyCode::RecordingStarted);
+    PublishBroadcastStatus();
     return S_OK;
 }
 
@@ -332,6 +338,7 @@ HResult CRadioController::PlayFile(const std::string& path)
 void CRadioController::OnRecordingFailed()
 {
     NotifyAudio(NotifyCode::RecordingStopped);
+    PublishBroadcastStatus();
 }
 
 void CRadioController::OnTimeShiftFailed()
@@ -349,10 +356,37 @@ void CRadioController::Update(CNotification* notification)
     if (notification->code == NotifyCode::FrequencyChanged) {
         preferences_.SetLastFreq(GetBand(), valued->value, presetIndex_);
         saves_.Changed();
+        PublishBroadcastStatus();
     } else if (notification->code == NotifyCode::BandChanged) {
         preferences_.SetLastBand(static_cast<Band>(valued->value));
         saves_.Changed();
+        PublishBroadcastStatus();
     }
+}
+
+// A relay set up in the preferences (with its password stored apart) goes
+// with every broadcast; without a password there is nothing to relay with.
+void CRadioController::ApplyIcecastPreference()
+{
+    IcecastTarget target;
+    std::string error;
+    const std::string url = preferences_.GetIcecastUrl();
+    const auto password = url.empty() ? std::nullopt : LoadIcecastPassword();
+    if (password && ParseIcecastUrl(url, target, error))
+        SetIcecastRelay(target, *password);
+    else
+        SetIcecastRelay(std::nullopt, {});
+}
+
+void CRadioController::PublishBroadcastStatus()
+{
+    std::string title;
+    if (IsRecording()) {
+        title = GetAttribute("Title");
+        if (title.empty())
+            title = std::filesystem::path(GetRecordingFileName()).stem().string();
+    }
+    SetBroadcastStatus(DescribeForListeners(preferences_, GetFrequency(), GetBand(), title));
 }
 
 int CRadioController::LastFrequencyOf(Band band) const
@@ -412,6 +446,21 @@ void FormatStationLabel(const CPreferences& preferences, int kHz, Band band, std
     std::string number, bandName;
     FormatFrequency(kHz, band, number, bandName);
     out = (preset ? preset->mnemonic : std::string()) + " (" + number + " " + bandName + ")";
+}
+
+BroadcastStatus DescribeForListeners(const CPreferences& preferences, int kHz, Band band,
+                                     const std::string& recordingTitle)
+{
+    std::string number, bandName;
+    FormatFrequency(kHz, band, number, bandName);
+    number.erase(0, number.find_first_not_of(' '));
+    BroadcastStatus status;
+    status.frequency = number + (IsFmBand(band) ? " MHz" : " kHz");
+    const int index = FindPreset(preferences, kHz, band);
+    const Preset* preset = index >= 0 ? preferences.GetPreset(index) : nullptr;
+    status.station = preset && !preset->mnemonic.empty() ? preset->mnemonic : bandName + " " + number;
+    status.recording = recordingTitle;
+    return status;
 }
 
 } // namespace korvo

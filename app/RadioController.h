@@ -107,6 +107,10 @@ protected:
 
 private:
     void NotifyAudio(std::uint16_t code, std::int32_t value = 0);
+    // Tells the broadcast's listening page the station and the recording.
+    void PublishBroadcastStatus();
+    // Sets up the Icecast relay the preferences name (IcecastUrl).
+    void ApplyIcecastPreference();
 
     CPreferences preferences_;
     std::shared_ptr<OneShotTimer> saveTimer_;
@@ -121,5 +125,10 @@ void FormatFrequency(int kHz, Band band, std::string& number, std::string& bandN
 int FindPreset(const CPreferences& preferences, int kHz, Band band);
 // "%s (%s %s)": preset name (empty when none), number, band name.
 void FormatStationLabel(const CPreferences& preferences, int kHz, Band band, std::string& out);
+// What the listening page shows: the preset's name (else the band and
+// frequency) as the station, the frequency with its unit ("98.1 MHz",
+// "1010 kHz"), and `recordingTitle` (empty while nothing is recorded).
+BroadcastStatus DescribeForListeners(const CPreferences& preferences, int kHz, Band band,
+                                     const std::string& recordingTitle);
 
 } // namespace korvo

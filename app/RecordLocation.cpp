@@ -4,6 +4,7 @@
 #include "platform/XdgFolders.h"
 
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 namespace korvo {
@@ -21,6 +22,12 @@ std::string DefaultExtension(int formatKind)
         return "wav";
     case 1:
         return "wma";
+    case 2:
+        return "flac";
+    case 3:
+        return "opus";
+    case 4:
+        return "mp3";
     default:
         return {};
     }
@@ -111,9 +118,13 @@ SaveFileRequest MakeRecordFileRequest(const std::string& title, const std::strin
 {
     SaveFileRequest request;
     request.title = title;
-    request.filters = {{"Windows Media", "*.wma"}, {"Wave Files", "*.wav"}, {"All", "*.*"}};
+    // The open formats come after the two the dialog always had, "All" last.
+    request.filters = {{"Windows Media", "*.wma"},   {"Wave Files", "*.wav"}, {"FLAC Files", "*.flac"},
+                       {"Ogg Opus Files", "*.opus"}, {"MP3 Files", "*.mp3"},  {"All", "*.*"}};
     // Another kind has no files of its own: all files are shown.
-    request.initialFilter = formatKind == 0 ? 1 : formatKind == 1 ? 0 : 2;
+    static constexpr int kFilterOfKind[] = {1, 0, 2, 3, 4};
+    const bool known = formatKind >= 0 && formatKind < static_cast<int>(std::size(kFilterOfKind));
+    request.initialFilter = known ? kFilterOfKind[formatKind] : static_cast<int>(request.filters.size()) - 1;
     request.defaultExtension = DefaultExtension(formatKind);
     request.initialPath = path;
     request.confirmOverwrite = true;

@@ -22,7 +22,8 @@ const std::vector<std::string>& RecordLocationNames();
 // Title of the save dialog of location 3.
 inline constexpr char kRecordLocationTitle[] = "Korvo Record Location";
 
-// "wav" for format kind 0, "wma" for 1, empty for any other kind.
+// "wav" for format kind 0, "wma" for 1, "flac" for 2, "opus" for 3, "mp3"
+// for 4, empty for any other kind.
 std::string DefaultExtension(int formatKind);
 
 // What resolving a location needs from the rest of the program.
@@ -43,7 +44,8 @@ std::string ResolveRecordLocation(int location, const RecordLocationContext& con
 // another in the preferences."). Empty when the folder is usable.
 std::string WhyRecordLocationUnusable(int location, const RecordLocationContext& context);
 
-// The save dialog of a recording file: the three filters, the one that fits
+// The save dialog of a recording file: the filters of each kind and "All",
+// the one that fits
 // `formatKind` first chosen, its default extension, `path` as the initial
 // file name.
 SaveFileRequest MakeRecordFileRequest(const std::string& title, const std::string& path, int formatKind);

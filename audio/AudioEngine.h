@@ -6,8 +6,11 @@
 #include "audio/CircBufControl.h"
 #include "audio/FormatList.h"
 #include "audio/GstPtr.h"
+#include "audio/IcecastRelay.h"
+#include "audio/ListeningPage.h"
 #include "audio/MediaFactory.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -76,6 +79,16 @@ public:
     HResult StopRecording() override;
     void SetBroadcastPort(std::uint32_t port) override;
     std::uint32_t GetBroadcastPort() const override;
+    // What the broadcast's listening page shows (station, frequency, the
+    // recording); kept for broadcasts started later.
+    void SetBroadcastStatus(const BroadcastStatus& status);
+    // Relays the broadcast's `target.format` stream to an Icecast server
+    // while broadcasting (none: no relay). Takes effect at once during a
+    // broadcast. `onStatus` hears every change of the connection, on the
+    // relay's thread.
+    void SetIcecastRelay(std::optional<IcecastTarget> target, const std::string& password,
+                         std::function<void(const CIcecastRelay::Status&)> onStatus = {});
+    CIcecastRelay::Status IcecastRelayStatus() const;
     bool IsTimeShiftOn() const override;
     void SetTimeShiftQuality(int index) override;
     int GetTimeShiftQuality() const override;
@@ -256,6 +269,13 @@ private:
     // the writers it serves, so it is declared first.
     CFormatList formats_;
     std::unique_ptr<CBroadcastServer> broadcastServer_;
+    BroadcastStatus broadcastStatus_;
+    // The relay sends through the server, so it is declared after it.
+    std::unique_ptr<CIcecastRelay> icecastRelay_;
+    std::optional<IcecastTarget> icecastTarget_;
+    std::string icecastPassword_;
+    std::function<void(const CIcecastRelay::Status&)> icecastStatusCallback_;
+    void StartIcecastRelay();
     std::unique_ptr<CRecordingBranch> recordingBranch_;
     bool startingRecording_ = false; // StartRecording is building its branch
     std::unique_ptr<CPlaybackGraph> playback_;

@@ -1,7 +1,9 @@
 #include "audio/BroadcastServer.h"
 
+#include "audio/BroadcastRoute.h"
 #include "audio/HttpRequest.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -24,6 +26,8 @@ using SteadyClock = std::chrono::steady_clock;
 // Backlog of a listener in bytes before the sink drops it (about 20 s of the
 // highest bitrate).
 constexpr gint64 kMaxListenerBacklogBytes = 512 * 1024;
+// What a new listener gets at once of the audio sent before it came.
+constexpr guint64 kJoinBurst = 3 * GST_SECOND;
 // The kernel's send buffer of a listener socket (it doubles it), so a
 // listener that reads nothing holds little kernel memory and the sink soon
 // finds it cannot write to it.
@@ -140,10 +144,14 @@ HResult CBroadcastServer::Open(std::uint32_t& port)
         ::close(fd);
         return E_FAIL;
     }
-    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd_ < 0) {
+    const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake < 0) {
         ::close(fd);
         return E_FAIL;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        wakeFd_ = wake;
     }
     listenFd_ = fd;
     port = BoundPort(fd);
@@ -161,65 +169,117 @@ void CBroadcastServer::Close()
         thread_.join();
     }
     CloseFd(listenFd_);
-    CloseFd(wakeFd_);
-    listenFd_ = wakeFd_ = -1;
+    listenFd_ = -1;
+    {
+        std::lock_guard lock(mutex_);
+        CloseFd(wakeFd_);
+        wakeFd_ = -1;
+    }
+    for (LiveFormat format : kLiveFormats) {
+        live_.Release(format);
+        DetachSink(StreamOf(format));
+    }
+    // Relays that came after the last look are let go as well.
+    std::vector<RelayRequest> requests;
+    {
+        std::lock_guard lock(mutex_);
+        requests.swap(relayRequests_);
+    }
+    for (RelayRequest& r : requests) {
+        if (r.gone) {
+            CloseFd(r.fd);
+            r.gone();
+        }
+    }
 }
 
 void CBroadcastServer::ConfigureSink(GstElement* sink)
 {
+    // A new listener starts with the last seconds the sink holds (every
+    // packet of these streams starts cleanly), so its first audio follows
+    // the header at once and a player's buffer fills without waiting.
     g_object_set(sink, "sync", FALSE, "async", FALSE, "enable-last-sample", FALSE, "recover-policy", 0,
-                 "sync-method", 0, "unit-format", GST_FORMAT_BYTES, "units-max", kMaxListenerBacklogBytes,
-                 "units-soft-max", static_cast<gint64>(-1), "buffers-max", -1, nullptr);
+                 "sync-method", 5 /* burst-with-keyframe */, "burst-format", GST_FORMAT_TIME, "burst-value",
+                 kJoinBurst, "time-min", static_cast<gint64>(kJoinBurst), "unit-format", GST_FORMAT_BYTES,
+                 "units-max", kMaxListenerBacklogBytes, "units-soft-max", static_cast<gint64>(-1),
+                 "buffers-max", -1, nullptr);
 }
 
 void CBroadcastServer::SetSink(GstElement* multifdsink)
 {
+    {
+        std::lock_guard lock(mutex_);
+        if (streams_[kWmaStream].sink.get() == multifdsink)
+            return;
+    }
+    DetachSink(kWmaStream);
+    if (multifdsink)
+        AttachSink(kWmaStream, multifdsink);
+}
+
+void CBroadcastServer::AttachSink(std::size_t stream, GstElement* multifdsink)
+{
+    // A listener the sink could not write to for this long has stopped
+    // reading: it is let go.
+    g_object_set(multifdsink, "timeout", static_cast<guint64>(stallTimeoutMs_.load()) * GST_MSECOND, nullptr);
+    GstPtr<GstElement> sink = Ref(multifdsink);
+    gulong removed = g_signal_connect(multifdsink, "client-fd-removed", G_CALLBACK(OnClientRemoved), this);
+    gulong leaving = g_signal_connect(multifdsink, "client-removed", G_CALLBACK(OnClientLeaving), this);
+    std::lock_guard lock(mutex_);
+    Stream& s = streams_[stream];
+    s.sink = std::move(sink);
+    s.removedHandler = removed;
+    s.leavingHandler = leaving;
+    s.lastListened = SteadyClock::now();
+    listenersChanged_.notify_all();
+}
+
+void CBroadcastServer::DetachSink(std::size_t stream)
+{
     GstPtr<GstElement> old;
-    gulong handler = 0;
+    gulong removed = 0;
     gulong leaving = 0;
     {
         std::lock_guard lock(mutex_);
-        if (sink_.get() == multifdsink)
-            return;
-        old = std::move(sink_);
-        handler = removedHandler_;
-        leaving = leavingHandler_;
-        removedHandler_ = leavingHandler_ = 0;
+        Stream& s = streams_[stream];
+        old = std::move(s.sink);
+        removed = s.removedHandler;
+        leaving = s.leavingHandler;
+        s.removedHandler = s.leavingHandler = 0;
     }
-    if (old) {
-        DropHandedOver(old.get());
-        g_signal_handler_disconnect(old.get(), handler);
-        g_signal_handler_disconnect(old.get(), leaving);
-        old.reset();
-    }
-    if (multifdsink) {
-        // A listener the sink could not write to for this long has stopped
-        // reading: it is let go.
-        g_object_set(multifdsink, "timeout", static_cast<guint64>(stallTimeoutMs_.load()) * GST_MSECOND,
-                     nullptr);
-        GstPtr<GstElement> sink = Ref(multifdsink);
-        gulong id = g_signal_connect(multifdsink, "client-fd-removed", G_CALLBACK(OnClientRemoved), this);
-        gulong leaving = g_signal_connect(multifdsink, "client-removed", G_CALLBACK(OnClientLeaving), this);
-        std::lock_guard lock(mutex_);
-        sink_ = std::move(sink);
-        removedHandler_ = id;
-        leavingHandler_ = leaving;
-    }
+    if (!old)
+        return;
+    DropHandedOver(stream);
+    g_signal_handler_disconnect(old.get(), removed);
+    g_signal_handler_disconnect(old.get(), leaving);
 }
 
-// Closes the sockets `sink` still held when it stopped. A sink lets go of
-// its listeners when it stops ("client-fd-removed" closes those); whatever
-// it never reported is closed here, once it can no longer write to them.
-void CBroadcastServer::DropHandedOver(GstElement*)
+// Closes the sockets a stream's sink still held when it stopped. A sink
+// lets go of its listeners when it stops ("client-fd-removed" closes those);
+// whatever it never reported is closed here, once it can no longer write to
+// them.
+void CBroadcastServer::DropHandedOver(std::size_t stream)
 {
-    std::set<int> left;
+    std::vector<int> left;
+    std::vector<std::function<void()>> relaysGone;
     {
         std::lock_guard lock(mutex_);
-        left.swap(handedOver_);
+        for (auto it = handedOver_.begin(); it != handedOver_.end();) {
+            if (it->second == stream) {
+                left.push_back(it->first);
+                if (auto gone = TakeRelayGone(it->first))
+                    relaysGone.push_back(std::move(gone));
+                it = handedOver_.erase(it);
+            } else {
+                ++it;
+            }
+        }
         listenersChanged_.notify_all();
     }
     for (int fd : left)
         CloseFd(fd);
+    for (auto& gone : relaysGone)
+        gone();
 }
 
 // A listener the sink let go of for being too slow, or after an error,
@@ -243,13 +303,129 @@ void CBroadcastServer::OnClientRemoved(GstElement*, gint fd, gpointer self)
 {
     auto* server = static_cast<CBroadcastServer*>(self);
     bool ours = false;
+    std::function<void()> gone;
     {
         std::lock_guard lock(server->mutex_);
         ours = server->handedOver_.erase(fd) > 0;
+        if (ours)
+            gone = server->TakeRelayGone(fd);
         server->listenersChanged_.notify_all();
     }
     if (ours)
         CloseFd(fd);
+    if (gone)
+        gone();
+}
+
+bool CBroadcastServer::WaitForLiveStream(LiveFormat format, bool running,
+                                         std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(mutex_);
+    return listenersChanged_.wait_for(
+        lock, timeout, [&] { return (streams_[StreamOf(format)].sink != nullptr) == running; });
+}
+
+void CBroadcastServer::Wake()
+{
+    if (wakeFd_ >= 0) {
+        std::uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write(wakeFd_, &one, sizeof one);
+    }
+}
+
+void CBroadcastServer::AddRelay(int fd, LiveFormat format, std::function<void()> gone)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (wakeFd_ >= 0) {
+            relayRequests_.push_back({fd, format, std::move(gone)});
+            Wake();
+            return;
+        }
+    }
+    CloseFd(fd); // no broadcast runs
+    if (gone)
+        gone();
+}
+
+void CBroadcastServer::RemoveRelay(int fd)
+{
+    std::lock_guard lock(mutex_);
+    relayRequests_.push_back({fd, LiveFormat::Opus, {}});
+    Wake();
+}
+
+std::function<void()> CBroadcastServer::TakeRelayGone(int fd)
+{
+    std::function<void()> gone;
+    if (auto it = relayGone_.find(fd); it != relayGone_.end()) {
+        gone = std::move(it->second);
+        relayGone_.erase(it);
+    }
+    return gone;
+}
+
+void CBroadcastServer::ServeRelayRequests()
+{
+    std::vector<RelayRequest> requests;
+    {
+        std::lock_guard lock(mutex_);
+        requests.swap(relayRequests_);
+    }
+    for (RelayRequest& r : requests) {
+        if (!r.gone) {
+            GstPtr<GstElement> sink;
+            {
+                std::lock_guard lock(mutex_);
+                // Only while it is still the relay: a closed relay's number
+                // may belong to a new listener by now.
+                auto it = handedOver_.find(r.fd);
+                if (relayGone_.count(r.fd) > 0 && it != handedOver_.end() && streams_[it->second].sink)
+                    sink = Ref(streams_[it->second].sink.get());
+            }
+            if (sink)
+                g_signal_emit_by_name(sink.get(), "remove", r.fd); // "client-fd-removed" closes it
+            continue;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            relayGone_[r.fd] = r.gone;
+        }
+        if (!EnsureLiveStream(r.format) || !HandOver(r.fd, StreamOf(r.format), false)) {
+            std::function<void()> gone;
+            {
+                std::lock_guard lock(mutex_);
+                gone = TakeRelayGone(r.fd);
+            }
+            if (gone) {
+                CloseFd(r.fd);
+                gone();
+            }
+        }
+    }
+}
+
+void CBroadcastServer::PushAudio(GstSample* sample)
+{
+    live_.Push(sample);
+}
+
+void CBroadcastServer::SetStatus(const BroadcastStatus& status)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (status_ == status)
+            return;
+        status_ = status;
+        ++statusVersion_;
+        Wake();
+    }
+}
+
+BroadcastStatus CBroadcastServer::Status() const
+{
+    std::lock_guard lock(mutex_);
+    return status_;
 }
 
 std::size_t CBroadcastServer::ListenerCount() const
@@ -288,37 +464,126 @@ void CBroadcastServer::DropStalledListeners()
     stallWatch_.SetLimit(std::chrono::milliseconds(stallTimeoutMs_.load()));
     const auto now = SteadyClock::now();
     std::vector<int> current;
-    std::vector<int> stalled;
-    GstPtr<GstElement> sink;
+    std::vector<std::pair<int, GstPtr<GstElement>>> stalled;
     {
         std::lock_guard lock(mutex_);
-        for (int fd : handedOver_) {
+        for (const auto& [fd, stream] : handedOver_) {
             current.push_back(fd);
             std::uint64_t acknowledged = 0;
             std::uint64_t unsent = 0;
             if (ConnectionProgress(fd, acknowledged, unsent) &&
-                stallWatch_.Observe(fd, acknowledged, unsent, now)) {
+                stallWatch_.Observe(fd, acknowledged, unsent, now) && streams_[stream].sink) {
                 // A reset: what it did not take is dropped at once.
                 linger reset{1, 0};
                 ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-                stalled.push_back(fd);
+                stalled.emplace_back(fd, Ref(streams_[stream].sink.get()));
             }
         }
-        if (!stalled.empty() && sink_)
-            sink = Ref(sink_.get());
     }
     stallWatch_.Keep(current);
-    if (!sink)
-        return;
-    for (int fd : stalled) {
+    for (auto& [fd, sink] : stalled) {
         stallWatch_.Forget(fd);
         g_signal_emit_by_name(sink.get(), "remove", fd); // its "client-fd-removed" closes it
     }
 }
 
+void CBroadcastServer::StopIdleLiveStreams()
+{
+    const auto now = SteadyClock::now();
+    const auto idleLimit = std::chrono::milliseconds(liveIdleStopMs_.load());
+    for (LiveFormat format : kLiveFormats) {
+        const std::size_t stream = StreamOf(format);
+        bool idle = false;
+        {
+            std::lock_guard lock(mutex_);
+            Stream& s = streams_[stream];
+            if (!s.sink)
+                continue;
+            // An open listening page counts as a listener of the stream its
+            // player starts with, so its play button sounds at once.
+            const bool pageOpen = format == LiveFormat::Opus && !eventFds_.empty();
+            const bool listened =
+                pageOpen || std::any_of(handedOver_.begin(), handedOver_.end(),
+                                        [&](const auto& entry) { return entry.second == stream; });
+            if (listened)
+                s.lastListened = now;
+            idle = !listened && now - s.lastListened >= idleLimit;
+        }
+        if (idle) {
+            live_.Release(format);
+            DetachSink(stream);
+        }
+    }
+}
+
+bool CBroadcastServer::EnsureLiveStream(LiveFormat format)
+{
+    const std::size_t stream = StreamOf(format);
+    {
+        std::lock_guard lock(mutex_);
+        if (streams_[stream].sink)
+            return true;
+    }
+    GstElement* sink = live_.Acquire(format);
+    if (!sink)
+        return false;
+    AttachSink(stream, sink);
+    return true;
+}
+
+void CBroadcastServer::AddEventListener(int fd, bool headOnly)
+{
+    if (!headOnly && eventFds_.size() >= kMaxEventListeners) {
+        Answer(fd, 503, false);
+        return;
+    }
+    std::string head = HttpOkHead("text/event-stream", -1, PageSecurityHeaders()) + "\r\n";
+    if (headOnly) {
+        AnswerWith(fd, head, {}, true);
+        return;
+    }
+    // The browser reconnects after two seconds when the stream breaks; the
+    // current status comes first.
+    if (!SendAll(fd, head + "retry: 2000\n\n" + StatusEvent(Status()))) {
+        CloseFd(fd);
+        return;
+    }
+    eventFds_.push_back(fd);
+    eventListeners_ = eventFds_.size();
+    EnsureLiveStream(LiveFormat::Opus);
+}
+
+// Sends `text` to every event stream; one that cannot take it (gone, or so
+// far behind that its buffer is full) is let go.
+void CBroadcastServer::SendToEventListeners(const std::string& text)
+{
+    std::vector<int> kept;
+    for (int fd : eventFds_) {
+        if (SendAll(fd, text))
+            kept.push_back(fd);
+        else
+            CloseFd(fd);
+    }
+    eventFds_.swap(kept);
+    eventListeners_ = eventFds_.size();
+}
+
+void CBroadcastServer::CloseEventListeners()
+{
+    for (int fd : eventFds_)
+        CloseFd(fd);
+    eventFds_.clear();
+    eventListeners_ = 0;
+}
+
 void CBroadcastServer::Run()
 {
     std::vector<Pending> pending;
+    {
+        std::lock_guard lock(mutex_);
+        sentStatusVersion_ = statusVersion_;
+    }
+    nextKeepAlive_ = SteadyClock::now() + std::chrono::milliseconds(kEventKeepAliveMs);
     while (!stop_) {
         std::vector<pollfd> fds;
         fds.push_back({wakeFd_, POLLIN, 0});
@@ -332,12 +597,20 @@ void CBroadcastServer::Run()
             fds.push_back({p.fd, POLLIN, 0});
             nextDeadline = std::min(nextDeadline, p.deadline);
         }
+        // An event stream that closes shows as readable (its end).
+        const std::size_t firstEvent = fds.size();
+        for (int fd : eventFds_)
+            fds.push_back({fd, POLLRDHUP, 0});
         auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(nextDeadline - now).count();
         int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(waitMs, 0) + 1));
         if (ready < 0 && errno != EINTR)
             break;
         if (stop_)
             break;
+        if (fds[0].revents & POLLIN) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] auto n = ::read(wakeFd_, &count, sizeof count);
+        }
         std::vector<Pending> still;
         now = SteadyClock::now();
         for (std::size_t i = 0; i < pending.size(); ++i) {
@@ -353,12 +626,42 @@ void CBroadcastServer::Run()
                 still.push_back(std::move(p));
         }
         pending.swap(still);
+        // Event streams whose pages went away (polled before new ones came).
+        std::vector<int> open;
+        for (std::size_t i = 0; i < fds.size() - firstEvent; ++i) {
+            if (fds[firstEvent + i].revents & (POLLRDHUP | POLLHUP | POLLERR))
+                CloseFd(fds[firstEvent + i].fd);
+            else
+                open.push_back(fds[firstEvent + i].fd);
+        }
+        for (std::size_t i = fds.size() - firstEvent; i < eventFds_.size(); ++i)
+            open.push_back(eventFds_[i]);
+        eventFds_.swap(open);
+        eventListeners_ = eventFds_.size();
         if (fds[1].revents & POLLIN)
             Accept(pending);
+        ServeRelayRequests();
+        std::uint64_t version = 0;
+        BroadcastStatus status;
+        {
+            std::lock_guard lock(mutex_);
+            version = statusVersion_;
+            status = status_;
+        }
+        if (version != sentStatusVersion_) {
+            sentStatusVersion_ = version;
+            SendToEventListeners(StatusEvent(status));
+        }
+        if (now >= nextKeepAlive_) {
+            nextKeepAlive_ = now + std::chrono::milliseconds(kEventKeepAliveMs);
+            SendToEventListeners(": keep-alive\n\n");
+        }
         DropStalledListeners();
+        StopIdleLiveStreams();
     }
     for (Pending& p : pending)
         CloseFd(p.fd);
+    CloseEventListeners();
 }
 
 // Takes every waiting connection at once. When the requests being read
@@ -411,13 +714,48 @@ bool CBroadcastServer::ReadRequest(Pending& p)
         Answer(p.fd, 400, false);
         return false;
     }
-    int status = BroadcastStatusFor(request);
-    bool headOnly = request.method == "HEAD";
-    if (status == 200 && !headOnly) {
-        HandOver(p.fd);
-        return false;
+    const bool headOnly = request.method == "HEAD";
+    const BroadcastRoute route = BroadcastRouteFor(request);
+    switch (route) {
+    case BroadcastRoute::WmaStream:
+        if (headOnly)
+            Answer(p.fd, 200, true);
+        else
+            HandOver(p.fd, kWmaStream);
+        break;
+    case BroadcastRoute::OpusStream:
+    case BroadcastRoute::Mp3Stream: {
+        const LiveFormat format = route == BroadcastRoute::OpusStream ? LiveFormat::Opus : LiveFormat::Mp3;
+        if (headOnly)
+            AnswerWith(p.fd, HttpOkHead(LiveContentTypeOf(format)) + "\r\n", {}, true);
+        else if (ListenerCount() >= maxListeners_ || !EnsureLiveStream(format))
+            Answer(p.fd, 503, false);
+        else
+            HandOver(p.fd, StreamOf(format));
+        break;
     }
-    Answer(p.fd, status, headOnly);
+    case BroadcastRoute::Page:
+        AnswerPage(p.fd, "text/html; charset=utf-8", web::ListenHtml(), headOnly);
+        break;
+    case BroadcastRoute::PageStyle:
+        AnswerPage(p.fd, "text/css; charset=utf-8", web::ListenCss(), headOnly);
+        break;
+    case BroadcastRoute::PageScript:
+        AnswerPage(p.fd, "text/javascript; charset=utf-8", web::ListenJs(), headOnly);
+        break;
+    case BroadcastRoute::Status:
+        AnswerPage(p.fd, "application/json", StatusJson(Status()), headOnly);
+        break;
+    case BroadcastRoute::Events:
+        AddEventListener(p.fd, headOnly);
+        break;
+    case BroadcastRoute::NotFound:
+        Answer(p.fd, 404, headOnly);
+        break;
+    case BroadcastRoute::MethodNotAllowed:
+        Answer(p.fd, 405, headOnly);
+        break;
+    }
     return false;
 }
 
@@ -429,23 +767,41 @@ void CBroadcastServer::Answer(int fd, int status, bool headOnly)
     CloseFd(fd);
 }
 
-void CBroadcastServer::HandOver(int fd)
+void CBroadcastServer::AnswerPage(int fd, std::string_view contentType, std::string_view body, bool headOnly)
+{
+    const std::string head =
+        HttpOkHead(contentType, static_cast<long long>(body.size()), PageSecurityHeaders()) + "\r\n";
+    AnswerWith(fd, head, body, headOnly);
+}
+
+void CBroadcastServer::AnswerWith(int fd, const std::string& head, std::string_view body, bool headOnly)
+{
+    SendAll(fd, headOnly ? head : head + std::string(body));
+    ::shutdown(fd, SHUT_WR);
+    CloseFd(fd);
+}
+
+bool CBroadcastServer::HandOver(int fd, std::size_t stream, bool withHead)
 {
     GstPtr<GstElement> sink;
     {
         std::lock_guard lock(mutex_);
-        if (sink_ && handedOver_.size() < maxListeners_)
-            sink = Ref(sink_.get());
+        if (streams_[stream].sink && handedOver_.size() < maxListeners_)
+            sink = Ref(streams_[stream].sink.get());
         if (sink)
-            handedOver_.insert(fd);
+            handedOver_.emplace(fd, stream);
         listenersChanged_.notify_all();
     }
     if (!sink) {
+        if (!withHead)
+            return false; // the relay's owner closes it
         Answer(fd, 503, false);
-        return;
+        return true;
     }
     ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kListenerSendBuffer, sizeof kListenerSendBuffer);
-    if (!SendAll(fd, HttpResponseHead(200) + "\r\n")) {
+    const std::string head = stream == kWmaStream ? HttpResponseHead(200)
+                                                  : HttpOkHead(LiveContentTypeOf(kLiveFormats[stream - 1]));
+    if (withHead && !SendAll(fd, head + "\r\n")) {
         bool ours = false;
         {
             std::lock_guard lock(mutex_);
@@ -457,6 +813,7 @@ void CBroadcastServer::HandOver(int fd)
     } else {
         g_signal_emit_by_name(sink.get(), "add", fd);
     }
+    return true;
 }
 
 } // namespace korvo

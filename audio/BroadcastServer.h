@@ -2,8 +2,12 @@
 
 #include "audio/GstPtr.h"
 #include "audio/ListenerStallWatch.h"
+#include "audio/ListeningPage.h"
+#include "audio/LiveFormat.h"
+#include "audio/LiveStreams.h"
 #include "platform/ResultCodes.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -11,18 +15,25 @@
 #include <cstdint>
 #include <functional>
 #include <gst/gst.h>
+#include <map>
 #include <mutex>
-#include <set>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace korvo {
 
 // The network side of a broadcast: an HTTP/1.1 listener on the broadcast
-// port. A listener that asks for GET / gets "200 OK" with the stream's
+// port. A player that asks for GET / gets "200 OK" with the WMA stream's
 // content type and is then handed to the stream's multifdsink, which sends
-// it the ASF header and the live packets. Other methods get 405, other paths
-// 404, malformed requests 400, and listeners beyond the limit 503.
+// it the ASF header and the live packets. "/live.opus" and "/live.mp3" serve
+// the same audio as Ogg Opus and MP3 from encoders that run only while
+// someone listens (CLiveStreams). A browser asking for "/" gets the
+// listening page, which follows the receiver through "/status.json" and the
+// event stream "/events". Other methods get 405, other paths 404, malformed
+// requests 400, and listeners beyond the limit 503. Every stream's listeners
+// share one limit and the same rules.
 //
 // One thread accepts connections and reads their requests; it never blocks
 // on a single peer (non-blocking sockets, a deadline per request, the oldest
@@ -42,6 +53,13 @@ public:
     // long has stopped reading and is dropped (a pause of the stream does
     // not count).
     static constexpr int kListenerStallTimeoutMs = 15000;
+    // Pages following the event stream at once; more get 503.
+    static constexpr std::size_t kMaxEventListeners = 64;
+    // An open-format encoder without listeners stops after this long (a
+    // player that reconnects at once finds it still running).
+    static constexpr int kLiveIdleStopMs = 3000;
+    // The event stream's keep-alive comment, so proxies keep it open.
+    static constexpr int kEventKeepAliveMs = 15000;
 
     CBroadcastServer();
     ~CBroadcastServer();
@@ -52,7 +70,9 @@ public:
     // choice) and starts accepting; on success `port` holds the port in use.
     // A port in use fails. An open server is closed first.
     HResult Open(std::uint32_t& port);
-    // Stops accepting; listeners already served stay with the sink.
+    // Stops accepting; listeners already served stay with the WMA sink. The
+    // open-format encoders stop, their listeners and the event streams are
+    // let go.
     void Close();
     bool IsOpen() const { return listenFd_ >= 0; }
 
@@ -61,7 +81,28 @@ public:
     // must have stopped (state NULL); the sockets it still held are closed.
     void SetSink(GstElement* multifdsink);
 
+    // Captured audio for the open-format streams; any thread. Encoded only
+    // while a stream has listeners.
+    void PushAudio(GstSample* sample);
+    bool IsLiveStreamRunning(LiveFormat format) const { return live_.IsRunning(format); }
+    // Waits until `format`'s encoder runs (or has stopped, `running` false),
+    // or `timeout` passes; true when it did.
+    bool WaitForLiveStream(LiveFormat format, bool running, std::chrono::milliseconds timeout) const;
+    // Hands `fd`, a source connection to a streaming server that has
+    // accepted it, to `format`'s stream (started for it) as one more
+    // listener. `gone` is called once, on some thread, when the stream lets
+    // go of it (the socket is closed then), also when it cannot be taken.
+    void AddRelay(int fd, LiveFormat format, std::function<void()> gone);
+    // Lets go of a relay added before (its `gone` follows).
+    void RemoveRelay(int fd);
+
+    // What the listening page shows; the event streams get it at once.
+    void SetStatus(const BroadcastStatus& status);
+    BroadcastStatus Status() const;
+
+    // Listeners of every stream together.
     std::size_t ListenerCount() const;
+    std::size_t EventListenerCount() const { return eventListeners_.load(); }
     // Waits until `ready` holds for the number of listeners, or `timeout`
     // passes; true when it held. Woken by every change of the number.
     bool WaitForListeners(const std::function<bool(std::size_t)>& ready,
@@ -72,21 +113,53 @@ public:
     void SetMaxListeners(std::size_t n) { maxListeners_ = n; }
     void SetMaxPendingRequests(std::size_t n) { maxPendingRequests_ = n > 0 ? n : 1; }
     void SetListenerStallTimeoutMs(int ms) { stallTimeoutMs_ = ms; }
+    void SetLiveIdleStopMs(int ms) { liveIdleStopMs_ = ms; }
 
     // Applies the settings every broadcast sink needs: slow listeners are
-    // dropped after a bounded backlog, late joiners start with the header.
+    // dropped after a bounded backlog, late joiners start with the header
+    // and the latest packet at once instead of waiting for the next.
     static void ConfigureSink(GstElement* multifdsink);
 
 private:
     struct Pending;
+    // A stream's sink and its signal handlers. Index 0 is the WMA stream,
+    // then one per LiveFormat.
+    struct Stream {
+        GstPtr<GstElement> sink;
+        gulong removedHandler = 0;
+        gulong leavingHandler = 0;
+        std::chrono::steady_clock::time_point lastListened{};
+    };
+    static constexpr std::size_t kWmaStream = 0;
+    static constexpr std::size_t kStreamCount = 1 + kLiveFormatCount;
+    static constexpr std::size_t StreamOf(LiveFormat format) { return 1 + IndexOf(format); }
 
     void Run();
     void Accept(std::vector<Pending>& pending);
     // False when the connection is finished with (answered or failed).
     bool ReadRequest(Pending& p);
     void Answer(int fd, int status, bool headOnly);
-    void HandOver(int fd);
-    void DropHandedOver(GstElement* sink);
+    // Answers with a whole body (page, style, script, status) and closes.
+    void AnswerWith(int fd, const std::string& head, std::string_view body, bool headOnly);
+    void AnswerPage(int fd, std::string_view contentType, std::string_view body, bool headOnly);
+    // `withHead`: the answer's head goes first (a relay has had its own).
+    bool HandOver(int fd, std::size_t stream, bool withHead = true);
+    void Wake();
+    // Relays handed over or let go (accept thread).
+    void ServeRelayRequests();
+    // Takes the `gone` callback of a relay socket, if it is one (locked).
+    std::function<void()> TakeRelayGone(int fd);
+    // The sink of `format`'s encoder, started for a first listener.
+    bool EnsureLiveStream(LiveFormat format);
+    // Stops the encoders nobody has listened to for the idle limit.
+    void StopIdleLiveStreams();
+    void AttachSink(std::size_t stream, GstElement* multifdsink);
+    void DetachSink(std::size_t stream);
+    void DropHandedOver(std::size_t stream);
+    // Event streams (accept thread only).
+    void AddEventListener(int fd, bool headOnly);
+    void SendToEventListeners(const std::string& text);
+    void CloseEventListeners();
     // Lets go of listeners that stopped reading (ListenerStallWatch).
     void DropStalledListeners();
     static void OnClientRemoved(GstElement* sink, gint fd, gpointer self);
@@ -102,12 +175,28 @@ private:
     std::atomic<std::size_t> maxPendingRequests_{kMaxPendingRequests};
     std::atomic<int> stallTimeoutMs_{kListenerStallTimeoutMs};
 
+    std::atomic<int> liveIdleStopMs_{kLiveIdleStopMs};
+
     mutable std::mutex mutex_;
     mutable std::condition_variable listenersChanged_;
-    GstPtr<GstElement> sink_;
-    gulong removedHandler_ = 0;
-    gulong leavingHandler_ = 0;
-    std::set<int> handedOver_;
+    std::array<Stream, kStreamCount> streams_;
+    std::map<int, std::size_t> handedOver_; // listener socket → its stream
+    BroadcastStatus status_;
+    std::uint64_t statusVersion_ = 0;
+    struct RelayRequest {
+        int fd;
+        LiveFormat format;
+        std::function<void()> gone; // empty: a removal
+    };
+    std::vector<RelayRequest> relayRequests_;
+    std::map<int, std::function<void()>> relayGone_;
+
+    CLiveStreams live_;
+    // Event streams (accept thread only, but for their count).
+    std::vector<int> eventFds_;
+    std::atomic<std::size_t> eventListeners_{0};
+    std::uint64_t sentStatusVersion_ = 0;
+    std::chrono::steady_clock::time_point nextKeepAlive_{};
     ListenerStallWatch stallWatch_{std::chrono::milliseconds(kListenerStallTimeoutMs)}; // accept thread only
 };
 

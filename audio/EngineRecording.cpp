@@ -64,7 +64,7 @@ RecordingTarget CAudioEngine::CurrentRecordingTarget() const
 HResult CAudioEngine::BuildRecordingBranch()
 {
     const RecordingTarget target = CurrentRecordingTarget();
-    if (target.kind != kFormatKindWav && target.kind != kFormatKindWma)
+    if (!IsKnownFormatKind(target.kind))
         return S_OK;
     if (!recordingBranch_)
         recordingBranch_ = std::make_unique<CRecordingBranch>(pcmdest::kFactoryName);
@@ -83,6 +83,12 @@ HResult CAudioEngine::BuildRecordingBranch()
     writer->SetErrorCallback([wake = MakeWake()] { wake(); });
     if (broadcastServer_)
         broadcastServer_->SetSink(writer->NetworkSink());
+    // The open-format streams encode the captured audio themselves.
+    if (target.broadcast && broadcastServer_)
+        recordingBranch_->SetAudioTap(
+            [server = broadcastServer_.get()](GstSample* s) { server->PushAudio(s); });
+    else
+        recordingBranch_->SetAudioTap({});
     return S_OK;
 }
 
@@ -95,11 +101,41 @@ HResult CAudioEngine::AttachNetworkSink()
         broadcastServer_ = std::make_unique<CBroadcastServer>();
     if (broadcastServer_->IsOpen())
         return S_OK;
+    broadcastServer_->SetStatus(broadcastStatus_);
     std::uint32_t port = broadcastPort_;
     const HResult hr = broadcastServer_->Open(port);
-    if (Succeeded(hr))
+    if (Succeeded(hr)) {
         broadcastPort_ = port;
+        StartIcecastRelay();
+    }
     return hr;
+}
+
+void CAudioEngine::StartIcecastRelay()
+{
+    if (icecastRelay_)
+        icecastRelay_->Stop();
+    if (!icecastTarget_ || !broadcastServer_ || !broadcastServer_->IsOpen())
+        return;
+    if (!icecastRelay_)
+        icecastRelay_ = std::make_unique<CIcecastRelay>(*broadcastServer_);
+    icecastRelay_->SetStatusCallback(icecastStatusCallback_);
+    icecastRelay_->Start(*icecastTarget_, icecastPassword_, broadcastStatus_.station);
+}
+
+void CAudioEngine::SetIcecastRelay(std::optional<IcecastTarget> target, const std::string& password,
+                                   std::function<void(const CIcecastRelay::Status&)> onStatus)
+{
+    icecastTarget_ = std::move(target);
+    icecastPassword_ = password;
+    icecastStatusCallback_ = std::move(onStatus);
+    if (icecastRelay_ || (broadcastServer_ && broadcastServer_->IsOpen()))
+        StartIcecastRelay();
+}
+
+CIcecastRelay::Status CAudioEngine::IcecastRelayStatus() const
+{
+    return icecastRelay_ ? icecastRelay_->CurrentStatus() : CIcecastRelay::Status{};
 }
 
 // The feed leaves the main graph; the writers wait for the next build of
@@ -121,10 +157,19 @@ void CAudioEngine::FinishRecording()
 {
     if (recordingBranch_)
         recordingBranch_->Finish();
+    if (icecastRelay_)
+        icecastRelay_->Stop(); // never waits long: its waits are bounded
     if (broadcastServer_) {
         broadcastServer_->Close();
         broadcastServer_->SetSink(nullptr);
     }
+}
+
+void CAudioEngine::SetBroadcastStatus(const BroadcastStatus& status)
+{
+    broadcastStatus_ = status;
+    if (broadcastServer_)
+        broadcastServer_->SetStatus(status);
 }
 
 const CRecordingWriter* CAudioEngine::RecordingWriter() const

@@ -1,5 +1,6 @@
 #include "audio/FormatList.h"
 
+#include "audio/OpenFormats.h"
 #include "audio/WmaEncoding.h"
 
 namespace korvo {
@@ -22,6 +23,9 @@ void CFormatList::Build()
     append("WAV Format", kFormatKindWav, {});
     for (const WmaConfig& config : codecConfigs_)
         append(DescribeWmaConfig(config), kFormatKindWma, config);
+    // After every entry an earlier version offered, so lists keep their order.
+    for (const OpenFormat& open : OpenFormats())
+        append(open.description, open.kind, open.config);
 }
 
 CodecFormat* CFormatList::First()

@@ -9,7 +9,8 @@
 namespace korvo {
 
 // The writable formats: "WAV Format" first, then every setting of our WMA
-// codec in the codec's order. Built on first use, kept for the owner's life.
+// codec in the codec's order, then the open formats (FLAC, Ogg Opus, MP3;
+// OpenFormats). Built on first use, kept for the owner's life.
 class CFormatList {
 public:
     CFormatList();

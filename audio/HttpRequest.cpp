@@ -1,5 +1,7 @@
 #include "audio/HttpRequest.h"
 
+#include "audio/BroadcastRoute.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -60,6 +62,30 @@ bool IsHeaderLine(std::string_view line)
     return IsToken(line.substr(0, colon));
 }
 
+bool SameNameIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+std::string_view TrimmedValue(std::string_view value)
+{
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+        value.remove_suffix(1);
+    return value;
+}
+
+// Keeps the headers the listener looks at (the first Accept).
+void KeepHeader(std::string_view line, HttpRequest& request)
+{
+    const auto colon = line.find(':');
+    if (SameNameIgnoringCase(line.substr(0, colon), "Accept") && request.accept.empty())
+        request.accept = TrimmedValue(line.substr(colon + 1));
+}
+
 } // namespace
 
 HttpRequest ParseHttpRequest(std::string_view received)
@@ -102,16 +128,21 @@ HttpRequest ParseHttpRequest(std::string_view received)
             request.state = HttpRequest::State::Malformed;
             return request;
         }
+        if (line[0] != ' ' && line[0] != '\t')
+            KeepHeader(line, request);
     }
 }
 
 int BroadcastStatusFor(const HttpRequest& request)
 {
-    if (request.method != "GET" && request.method != "HEAD")
+    switch (BroadcastRouteFor(request)) {
+    case BroadcastRoute::MethodNotAllowed:
         return 405;
-    if (request.target != "/")
+    case BroadcastRoute::NotFound:
         return 404;
-    return 200;
+    default:
+        return 200;
+    }
 }
 
 namespace {
@@ -143,6 +174,18 @@ std::string HttpResponseHead(int status)
         head += "Content-Type: audio/x-ms-wma\r\nCache-Control: no-cache\r\n";
     if (status == 405)
         head += "Allow: GET, HEAD\r\n";
+    head += "Connection: close\r\n";
+    return head;
+}
+
+std::string HttpOkHead(std::string_view contentType, long long contentLength, std::string_view extra)
+{
+    std::string head = "HTTP/1.1 200 OK\r\nContent-Type: ";
+    head += contentType;
+    head += "\r\nCache-Control: no-cache\r\n";
+    if (contentLength >= 0)
+        head += "Content-Length: " + std::to_string(contentLength) + "\r\n";
+    head += extra;
     head += "Connection: close\r\n";
     return head;
 }

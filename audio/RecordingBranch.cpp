@@ -89,7 +89,16 @@ GstFlowReturn CRecordingBranch::OnSample(GstElement* appsink, gpointer self)
     auto* branch = static_cast<CRecordingBranch*>(self);
     if (branch->writer_)
         branch->writer_->Push(sample.get());
+    std::lock_guard lock(branch->tapMutex_);
+    if (branch->tap_)
+        branch->tap_(sample.get());
     return GST_FLOW_OK;
+}
+
+void CRecordingBranch::SetAudioTap(std::function<void(GstSample*)> tap)
+{
+    std::lock_guard lock(tapMutex_);
+    tap_ = std::move(tap);
 }
 
 } // namespace korvo

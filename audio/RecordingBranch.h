@@ -4,8 +4,10 @@
 #include "audio/RecordingWriter.h"
 #include "platform/ResultCodes.h"
 
+#include <functional>
 #include <gst/gst.h>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace korvo {
@@ -34,6 +36,10 @@ public:
     // Ends the recording: the feed goes, the writers complete their files.
     void Finish();
 
+    // Also hands every captured buffer to `tap` (the broadcast's open-format
+    // streams), on the feed's streaming thread; an empty one stops that.
+    void SetAudioTap(std::function<void(GstSample*)> tap);
+
     bool HasFeed() const { return appsink_ != nullptr; }
     // The running writers, or null.
     CRecordingWriter* Writer() const { return writer_.get(); }
@@ -47,6 +53,8 @@ private:
     GstPtr<GstPad> teePad_;
     GstPtr<GstElement> queue_;
     GstPtr<GstElement> appsink_;
+    std::mutex tapMutex_;
+    std::function<void(GstSample*)> tap_;
 };
 
 } // namespace korvo

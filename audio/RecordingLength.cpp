@@ -1,5 +1,10 @@
 #include "audio/RecordingLength.h"
 
+#include "audio/FlacFile.h"
+#include "audio/MappedFile.h"
+#include "audio/Mp3File.h"
+#include "audio/OggFile.h"
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -19,14 +24,23 @@ std::uint64_t ReadLittleEndian(const unsigned char* at, int bytes)
     return value;
 }
 
+// RIFF, or RF64 whose "ds64" chunk (first) holds the 64-bit data length.
 std::optional<double> WavSeconds(const std::vector<unsigned char>& head)
 {
+    const bool rf64 = std::memcmp(head.data(), "RF64", 4) == 0;
+    std::optional<std::uint64_t> longDataLength;
     std::uint64_t byteRate = 0;
     for (std::size_t at = 12; at + 8 <= head.size();) {
-        const std::uint64_t size = ReadLittleEndian(&head[at + 4], 4);
+        std::uint64_t size = ReadLittleEndian(&head[at + 4], 4);
+        if (rf64 && at == 12 && std::memcmp(&head[at], "ds64", 4) == 0 && at + 8 + 16 <= head.size())
+            longDataLength = ReadLittleEndian(&head[at + 8 + 8], 8);
         if (std::memcmp(&head[at], "fmt ", 4) == 0 && at + 8 + 12 <= head.size())
             byteRate = ReadLittleEndian(&head[at + 8 + 8], 4);
         if (std::memcmp(&head[at], "data", 4) == 0) {
+            if (rf64 && !longDataLength)
+                return std::nullopt;
+            if (rf64 && size == 0xFFFFFFFF)
+                size = *longDataLength;
             if (byteRate == 0)
                 return std::nullopt;
             return static_cast<double>(size) / static_cast<double>(byteRate);
@@ -65,11 +79,21 @@ std::optional<double> RecordingSeconds(const std::string& fileName)
     std::vector<unsigned char> head(kHeadBytes);
     file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(file.gcount()));
-    if (head.size() >= 12 && std::memcmp(head.data(), "RIFF", 4) == 0 &&
+    if (head.size() >= 12 &&
+        (std::memcmp(head.data(), "RIFF", 4) == 0 || std::memcmp(head.data(), "RF64", 4) == 0) &&
         std::memcmp(&head[8], "WAVE", 4) == 0)
         return WavSeconds(head);
     if (head.size() >= 16 && head[0] == 0x30 && head[1] == 0x26 && head[2] == 0xB2 && head[3] == 0x75)
         return AsfSeconds(head);
+    // The open formats give their length at the end of the file (Ogg) or
+    // need a walk through the frames: the whole file is read, mapped.
+    MappedFile whole(fileName, false);
+    if (head.size() >= 4 && std::memcmp(head.data(), "fLaC", 4) == 0)
+        return FlacSeconds(whole.Data(), whole.Size());
+    if (head.size() >= 4 && std::memcmp(head.data(), "OggS", 4) == 0)
+        return OggOpusSeconds(whole.Data(), whole.Size());
+    if (LooksLikeMp3(head.data(), head.size()))
+        return Mp3Seconds(whole.Data(), whole.Size());
     return std::nullopt;
 }
 

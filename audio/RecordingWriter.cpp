@@ -3,6 +3,9 @@
 #include "audio/AsfFileRepair.h"
 #include "audio/AsfPacket.h"
 #include "audio/BroadcastServer.h"
+#include "audio/RecordingRepair.h"
+#include "audio/RecordingTags.h"
+#include "wavwriter/PcmDestFactory.h"
 #include "wavwriter/WaveHeaderRepair.h"
 
 #include <chrono>
@@ -54,7 +57,91 @@ HResult CRecordingWriter::BuildWav()
     g_object_set(sink, "location", target_.fileName.c_str(), "sync", FALSE, "async", FALSE, nullptr);
     if (!gst_element_link_many(appsrc_, convert, resample, capsfilter_, writerInput_, sink, nullptr))
         return E_FAIL;
+    // A writer other than ours (tests) may lack the RF64 room or the tags.
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(writerInput_), pcmdest::kPropLargeFile))
+        g_object_set(writerInput_, pcmdest::kPropLargeFile, TRUE, nullptr);
+    if (GST_IS_TAG_SETTER(writerInput_))
+        SetTags(writerInput_);
     return S_OK;
+}
+
+void CRecordingWriter::SetTags(GstElement* tagger)
+{
+    const GstPtr<GstTagList> tags = RecordingTags(target_.attributes);
+    gst_tag_setter_merge_tags(GST_TAG_SETTER(tagger), tags.get(), GST_TAG_MERGE_REPLACE);
+}
+
+// The raw input of an encoder: 16-bit samples at the setting's rate and
+// channel count (Opus takes 48 kHz only).
+GstElement* CRecordingWriter::AddEncoderInput()
+{
+    GstElement* convert = Add("audioconvert", nullptr);
+    GstElement* resample = Add("audioresample", nullptr);
+    capsfilter_ = Add("capsfilter", nullptr);
+    if (!convert || !resample || !capsfilter_)
+        return nullptr;
+    const GstPtr<GstCaps> caps = Adopt(
+        gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "rate", G_TYPE_INT,
+                            target_.config.rate, "channels", G_TYPE_INT, target_.config.channels, nullptr));
+    g_object_set(capsfilter_, "caps", caps.get(), nullptr);
+    if (!gst_element_link_many(appsrc_, convert, resample, capsfilter_, nullptr))
+        return nullptr;
+    return capsfilter_;
+}
+
+// The file sink of the open formats: unbuffered, so a recording killed at
+// any moment leaves on disk everything the encoder had produced.
+GstElement* CRecordingWriter::AddFileSink()
+{
+    GstElement* sink = Add("filesink", "File Writer");
+    if (sink)
+        g_object_set(sink, "location", target_.fileName.c_str(), "sync", FALSE, "async", FALSE, "buffer-mode",
+                     2, nullptr);
+    return sink;
+}
+
+//   FLAC: … → flacenc → filesink (flacenc completes STREAMINFO at the end)
+HResult CRecordingWriter::BuildFlac()
+{
+    GstElement* input = AddEncoderInput();
+    GstElement* encoder = Add("flacenc", "FLAC Encoder");
+    GstElement* sink = AddFileSink();
+    if (!input || !encoder || !sink)
+        return E_FAIL;
+    SetTags(encoder);
+    return gst_element_link_many(input, encoder, sink, nullptr) ? S_OK : E_FAIL;
+}
+
+//   Opus: … → opusenc → oggmux → filesink
+HResult CRecordingWriter::BuildOpus()
+{
+    GstElement* input = AddEncoderInput();
+    GstElement* encoder = Add("opusenc", "Opus Encoder");
+    GstElement* mux = Add("oggmux", "Ogg Writer");
+    GstElement* sink = AddFileSink();
+    if (!input || !encoder || !mux || !sink)
+        return E_FAIL;
+    g_object_set(encoder, "bitrate", target_.config.bitrate, nullptr);
+    SetTags(encoder);
+    return gst_element_link_many(input, encoder, mux, sink, nullptr) ? S_OK : E_FAIL;
+}
+
+//   MP3: … → lamemp3enc (constant bit rate) → xingmux → id3mux → filesink.
+// xingmux writes the length header players seek with; id3mux puts the
+// ID3v2 tag in front and moves xingmux's rewrite of its first frame behind it.
+HResult CRecordingWriter::BuildMp3()
+{
+    GstElement* input = AddEncoderInput();
+    GstElement* encoder = Add("lamemp3enc", "MP3 Encoder");
+    GstElement* xing = Add("xingmux", nullptr);
+    GstElement* tagger = Add("id3mux", "ID3 Writer");
+    GstElement* sink = AddFileSink();
+    if (!input || !encoder || !xing || !tagger || !sink)
+        return E_FAIL;
+    gst_util_set_object_arg(G_OBJECT(encoder), "target", "bitrate");
+    g_object_set(encoder, "bitrate", target_.config.bitrate / 1000, "cbr", TRUE, nullptr);
+    SetTags(tagger);
+    return gst_element_link_many(input, encoder, xing, tagger, sink, nullptr) ? S_OK : E_FAIL;
 }
 
 HResult CRecordingWriter::BuildWma()
@@ -106,14 +193,31 @@ HResult CRecordingWriter::BuildWma()
     return S_OK;
 }
 
+HResult CRecordingWriter::Build()
+{
+    switch (target_.kind) {
+    case kFormatKindWav:
+        return BuildWav();
+    case kFormatKindWma:
+        return BuildWma();
+    case kFormatKindFlac:
+        return BuildFlac();
+    case kFormatKindOpus:
+        return BuildOpus();
+    case kFormatKindMp3:
+        return BuildMp3();
+    default:
+        return E_INVALIDARG;
+    }
+}
+
 HResult CRecordingWriter::Start()
 {
     if (started_ || finished_)
         return E_UNEXPECTED;
-    const bool wav = target_.kind == kFormatKindWav;
-    if (target_.kind != kFormatKindWav && target_.kind != kFormatKindWma)
+    if (!IsKnownFormatKind(target_.kind))
         return E_INVALIDARG;
-    if ((wav || !target_.broadcast) && target_.fileName.empty())
+    if ((target_.kind != kFormatKindWma || !target_.broadcast) && target_.fileName.empty())
         return E_INVALIDARG;
     if (!target_.fileName.empty() && !IsUsableFileName(target_.fileName))
         return E_INVALIDARG;
@@ -128,7 +232,7 @@ HResult CRecordingWriter::Start()
                  FALSE, nullptr);
     gst_app_src_set_leaky_type(GST_APP_SRC(appsrc_), GST_APP_LEAKY_TYPE_DOWNSTREAM);
 
-    HResult hr = wav ? BuildWav() : BuildWma();
+    HResult hr = Build();
     if (Failed(hr))
         return hr;
     started_ = true;
@@ -191,9 +295,10 @@ void CRecordingWriter::Finish()
             return;
         finished_ = true;
     }
+    bool endedInTime = true;
     if (started_ && pipeline_) {
         gst_app_src_end_of_stream(GST_APP_SRC(appsrc_));
-        WaitForEnd(kFinishTimeoutMs);
+        endedInTime = WaitForEnd(kFinishTimeoutMs);
         if (failed_ && writerInput_) {
             // The stream stopped at the error; the WAV writer still completes
             // its header for the data that went out.
@@ -221,8 +326,10 @@ void CRecordingWriter::Finish()
     // may not have completed its header: make it describe the data on disk.
     if (started_ && target_.kind == kFormatKindWav)
         RepairWavHeader(target_.fileName);
-    else if (started_ && failed_ && !target_.fileName.empty())
+    else if (started_ && target_.kind == kFormatKindWma && failed_ && !target_.fileName.empty())
         RepairAsfFile(target_.fileName);
+    else if (started_ && (failed_ || !endedInTime) && !target_.fileName.empty())
+        RepairRecording(target_.fileName); // cuts a torn last frame or page, completes the lengths
 }
 
 std::string CRecordingWriter::ErrorText() const

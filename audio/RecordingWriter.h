@@ -15,14 +15,14 @@
 
 namespace korvo {
 
-// What a recording writes: a WAV or WMA file, the WMA stream for the
-// network, or both.
+// What a recording writes: a file in one of the formats (WAV, WMA, FLAC,
+// Ogg Opus, MP3), the WMA stream for the network, or both.
 struct RecordingTarget {
     int kind = kFormatKindWav;
-    WmaConfig config;         // WMA only
+    WmaConfig config;         // the encoder's setting (not for WAV)
     std::string fileName;     // empty: no file (a broadcast alone)
     bool broadcast = false;   // WMA only: also feed the network sink
-    AttributeList attributes; // WMA header tags
+    AttributeList attributes; // the file's tags (RecordingTags; AttributesToTags for WMA)
 
     bool SameOutput(const RecordingTarget& other) const
     {
@@ -41,6 +41,9 @@ struct RecordingTarget {
 //          → audioconvert → avenc_wmav2 → tee
 //          → queue → asfmux → filesink                    (the file)
 //          → queue → asfmux streamable → multifdsink      (the network)
+//   FLAC: appsrc → audioconvert → audioresample → capsfilter → flacenc → filesink
+//   Opus: … → capsfilter (48 kHz) → opusenc → oggmux → filesink
+//   MP3:  … → capsfilter → lamemp3enc (CBR) → xingmux → id3mux → filesink
 //
 // One encoder serves both outputs; each has its own muxer, so the file gets
 // its index and duration while the network stream stays streamable.
@@ -60,7 +63,8 @@ public:
     void Push(GstSample* sample);
     // Ends the stream: the writers complete their files (bounded wait), then
     // the pipeline stops. A WAV file's header is made to describe the data
-    // that reached the disk. Idempotent.
+    // that reached the disk; a file of the open formats whose writers failed
+    // is repaired (RepairRecording). Idempotent.
     void Finish();
 
     const RecordingTarget& Target() const { return target_; }
@@ -80,8 +84,15 @@ public:
     static constexpr guint64 kMaxQueuedBytes = 30ull * 176400;
 
 private:
+    HResult Build();
     HResult BuildWav();
     HResult BuildWma();
+    HResult BuildFlac();
+    HResult BuildOpus();
+    HResult BuildMp3();
+    GstElement* AddEncoderInput();
+    GstElement* AddFileSink();
+    void SetTags(GstElement* tagger);
     GstElement* Add(const char* factory, const char* name);
     GstElement* AddMuxer(const char* name, bool streamable);
     bool WaitForEnd(int timeoutMs);

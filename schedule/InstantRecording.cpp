@@ -70,6 +70,7 @@ InstantStartResult CInstantRecording::Start(const InstantRecordingRequest& reque
     host_.SetAttribute("Author", "Korvo");
     host_.SetAttribute("Title", event->name);
     host_.SetAttribute("Description", event->Describe(host_));
+    SetStationAndDate(host_, *event);
 
     std::string path = event->GetRecordingPath(host_);
     if (path.empty())

@@ -1,6 +1,7 @@
 #include "schedule/RecordingRecovery.h"
 
 #include "audio/CodecFormat.h"
+#include "audio/OpenFormats.h"
 #include "audio/RecordingLength.h"
 #include "audio/RecordingRepair.h"
 #include "platform/PathStatus.h"
@@ -41,8 +42,17 @@ std::int64_t ModifiedSeconds(const std::string& path)
 const CodecFormat* FormatOfFile(const std::string& path, IScheduleHost& host)
 {
     const CodecFormat* wav = host.FindFormat(kWavDescription);
-    if (std::filesystem::path(path).extension() == ".wav")
+    const std::string extension = std::filesystem::path(path).extension().string();
+    if (extension == ".wav")
         return wav;
+    // An open format's file: the first setting of its kind (the record keeps
+    // a format, the file knows its own bit rate).
+    for (const auto& [dotted, kind] :
+         {std::pair{".flac", kFormatKindFlac}, std::pair{".opus", kFormatKindOpus},
+          std::pair{".mp3", kFormatKindMp3}}) {
+        if (extension == dotted)
+            return host.FindFormat(FirstOpenFormatOfKind(kind)->description);
+    }
     const CodecFormat* fallback = host.GetDefaultFormat();
     return fallback != wav ? fallback : nullptr;
 }

@@ -121,6 +121,12 @@ void CSchedEvent::SetDurationFromText(const std::string& text)
     duration = minutes >= INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(minutes);
 }
 
+void SetStationAndDate(IScheduleHost& host, const CSchedEvent& event)
+{
+    host.SetAttribute("Station", host.FormatStationLabel(event.frequency, event.band));
+    host.SetAttribute("Date", FormatLocalTime(event.start, "%Y-%m-%dT%H:%M:%S"));
+}
+
 std::string CSchedEvent::Describe(IScheduleHost& host) const
 {
     return "Event: " + name + ", " + host.FormatStationLabel(frequency, band) + ",   " +

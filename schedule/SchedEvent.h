@@ -107,4 +107,9 @@ private:
     CSchedEvent* prev_ = nullptr;
 };
 
+// The recording's "Station" ("Jazz (101.1 FM)") and "Date" (its start,
+// "2027-01-03T09:30:00" in local time) attributes, which every format
+// but WMA writes as tags of their own.
+void SetStationAndDate(IScheduleHost& host, const CSchedEvent& event);
+
 } // namespace korvo

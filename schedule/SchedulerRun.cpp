@@ -117,6 +117,7 @@ void CScheduler::StartCurrent(int elapsed)
         host_.SetAttribute("Author", "Korvo");
         host_.SetAttribute("Title", ev->name + " " + host_.FormatStationLabel(ev->frequency, ev->band));
         host_.SetAttribute("Description", ev->Describe(host_));
+        SetStationAndDate(host_, *ev);
     }
 
     lastStartResult_ = StartOutput(*ev, format);

@@ -18,6 +18,7 @@ constexpr const char* kLastBal = "LastBal";
 constexpr const char* kScanDetentPeriod = "ScanDetentPeriod";
 constexpr const char* kRecordDir = "RecordDir";
 constexpr const char* kBroadcastPort = "BroadcastPort";
+constexpr const char* kIcecastUrl = "IcecastUrl";
 constexpr const char* kLastSearchThresh = "LastSearchThresh";
 constexpr const char* kFineTune = "FineTune";
 constexpr const char* kTimeShiftBufferSize = "TimeShiftBufferSize";
@@ -87,6 +88,13 @@ const std::vector<RecordFormat>& CPreferences::BuiltInFormats()
         {"Better (WMA 96 kbps)", " 96 kbps, 44 kHz, stereo CBR"},
         {"Best (WMA 128 kbps)", "128 kbps, 48 kHz, stereo CBR"},
         {"WAV (Uncompressed)", "WAV Format"},
+        // The open formats, after the four a stored list may already hold.
+        {"FLAC (Lossless)", "FLAC Format (lossless)"},
+        {"Opus 64 kbps", "Ogg Opus  64 kbps, 48 kHz, stereo"},
+        {"Opus 96 kbps", "Ogg Opus  96 kbps, 48 kHz, stereo"},
+        {"Opus 128 kbps", "Ogg Opus 128 kbps, 48 kHz, stereo"},
+        {"MP3 128 kbps", "MP3 128 kbps, 44 kHz, stereo CBR"},
+        {"MP3 192 kbps", "MP3 192 kbps, 44 kHz, stereo CBR"},
     };
     return formats;
 }
@@ -417,6 +425,14 @@ std::string CPreferences::GetRecordDir() const
 void CPreferences::SetRecordDir(const std::string& path)
 {
     SetString(kRecordDir, path);
+}
+std::string CPreferences::GetIcecastUrl() const
+{
+    return HasKey(kIcecastUrl) ? GetString(kIcecastUrl) : std::string();
+}
+void CPreferences::SetIcecastUrl(const std::string& url)
+{
+    SetString(kIcecastUrl, url);
 }
 void CPreferences::SetScanDetentPeriod(double seconds)
 {

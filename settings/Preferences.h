@@ -71,6 +71,10 @@ public:
     void RemoveFormat(const std::string& mnemonic); // every one of that name
     std::string GetFormatDescription(const std::string& mnemonic) const;
     const std::vector<RecordFormat>& GetFormats() const { return formats_; }
+    // The formats of a new installation (and of a list that yields none):
+    // the four of the first version, then the open formats. A stored list
+    // stays as it was written; the "New Format" command adds any of the
+    // engine's formats to it.
     static const std::vector<RecordFormat>& BuiltInFormats();
 
     // LastBand (plain).
@@ -96,6 +100,11 @@ public:
     std::string GetRecordDir() const;
     void SetRecordDir(const std::string& path);
     void SetScanDetentPeriod(double seconds);
+    // Where broadcasts are relayed ("icecast://user@host:port/mount"; empty,
+    // the default: nowhere). A key of its own that an older Korvo ignores;
+    // the password never goes here (settings/SecretFile.h).
+    std::string GetIcecastUrl() const;
+    void SetIcecastUrl(const std::string& url);
 
     // Self-repairing getters.
     int GetFineTune();

@@ -17,5 +17,16 @@ inline constexpr char kElementLongName[] = "Korvo WAV Out";
 // playing.
 inline constexpr char kPropHeaderInterval[] = "header-interval";
 inline constexpr unsigned kDefaultHeaderIntervalMs = 2000;
+// gboolean property, set before the stream starts: reserve room for an RF64
+// header, so the file may pass 4 GiB (RF64 from then on). Off: a plain RIFF
+// header and the 4 GiB limit of a RIFF file.
+inline constexpr char kPropLargeFile[] = "large-file";
+// guint64 property for tests: the largest RIFF size written in the RIFF
+// form when large-file is on (the format's own limit, 4 GiB less 1 byte,
+// by default).
+inline constexpr char kPropRiffLimit[] = "riff-limit";
+// The element is a GstTagSetter and takes upstream tags: title, artist,
+// comment, date and organization (the station) go into a LIST/INFO chunk
+// before the data (INAM, IART, ICMT, ICRD, ISRC).
 
 } // namespace korvo::pcmdest

@@ -1,5 +1,6 @@
 #include "wavwriter/WaveHeader.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -135,6 +136,92 @@ ByteBlock BuildWaveFormat(const GstAudioInfo& info)
     PutU32(out, SpeakerMask(info));
     PutSubFormat(out, tag);
     return out;
+}
+
+void PutU64(ByteBlock& out, std::uint64_t v)
+{
+    PutU32(out, static_cast<std::uint32_t>(v));
+    PutU32(out, static_cast<std::uint32_t>(v >> 32));
+}
+
+std::uint32_t WaveHeaderLength(const WaveHeaderLayout& layout)
+{
+    std::uint32_t length = WaveHeaderLength(layout.format);
+    if (layout.reserveDs64)
+        length += 8 + kDs64BodySize;
+    if (!layout.info.empty())
+        length += static_cast<std::uint32_t>(8 + layout.info.size());
+    return length;
+}
+
+ByteBlock BuildWaveHeader(const WaveHeaderLayout& layout, std::uint64_t dataLength, std::uint64_t riffLimit)
+{
+    const std::uint64_t headerLength = WaveHeaderLength(layout);
+    const std::uint64_t riffSize = headerLength + dataLength - 8;
+    const bool rf64 = layout.reserveDs64 && riffSize > std::min<std::uint64_t>(riffLimit, UINT32_MAX);
+    ByteBlock out;
+    out.reserve(headerLength);
+    if (rf64) {
+        const std::uint32_t blockAlign =
+            layout.format.size() >= 14 ? layout.format[12] | (layout.format[13] << 8) : 0;
+        PutTag(out, "RF64");
+        PutU32(out, UINT32_MAX);
+        PutTag(out, "WAVE");
+        PutTag(out, "ds64");
+        PutU32(out, kDs64BodySize);
+        PutU64(out, riffSize);
+        PutU64(out, dataLength);
+        PutU64(out, blockAlign ? dataLength / blockAlign : 0);
+        PutU32(out, 0); // no table of other chunk sizes
+    } else {
+        PutTag(out, "RIFF");
+        PutU32(out, static_cast<std::uint32_t>(std::min<std::uint64_t>(riffSize, UINT32_MAX)));
+        PutTag(out, "WAVE");
+        if (layout.reserveDs64) {
+            PutTag(out, "JUNK");
+            PutU32(out, kDs64BodySize);
+            out.resize(out.size() + kDs64BodySize, 0);
+        }
+    }
+    PutTag(out, "fmt ");
+    PutU32(out, static_cast<std::uint32_t>(layout.format.size()));
+    PutBytes(out, layout.format.data(), layout.format.size());
+    if (!layout.info.empty()) {
+        PutTag(out, "LIST");
+        PutU32(out, static_cast<std::uint32_t>(layout.info.size()));
+        PutBytes(out, layout.info.data(), layout.info.size());
+    }
+    PutTag(out, "data");
+    PutU32(out,
+           rf64 ? UINT32_MAX : static_cast<std::uint32_t>(std::min<std::uint64_t>(dataLength, UINT32_MAX)));
+    return out;
+}
+
+ByteBlock BuildInfoList(const std::vector<std::pair<std::string, std::string>>& fields)
+{
+    ByteBlock out;
+    for (const auto& [id, text] : fields) {
+        // A field's size is 32-bit and the header stays small: long texts are cut.
+        constexpr std::size_t kLongestText = 4096;
+        if (id.size() != 4 || text.empty())
+            continue;
+        std::size_t cut = std::min(text.size(), kLongestText);
+        while (cut < text.size() && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut; // back to the start of the sequence the cut falls into
+        const std::string kept = text.substr(0, cut);
+        PutBytes(out, reinterpret_cast<const std::uint8_t*>(id.data()), 4);
+        PutU32(out, static_cast<std::uint32_t>(kept.size() + 1));
+        PutBytes(out, reinterpret_cast<const std::uint8_t*>(kept.data()), kept.size());
+        out.push_back(0);
+        if ((kept.size() + 1) % 2)
+            out.push_back(0);
+    }
+    if (out.empty())
+        return out;
+    ByteBlock list;
+    PutTag(list, "INFO");
+    PutBytes(list, out.data(), out.size());
+    return list;
 }
 
 ByteBlock BuildWaveHeader(const ByteBlock& formatBlock, std::uint32_t dataLength)

@@ -297,5 +297,28 @@ TEST_F(RadioControllerTest, StationLabelsAndFrequencyTexts)
     EXPECT_EQ(FindPreset(prefs, 98700, kBandAM), -1);
 }
 
+TEST_F(RadioControllerTest, ListenersSeeThePresetNameOrTheBandAndFrequency)
+{
+    CPreferences& prefs = *controller->GetPreferences();
+    prefs.SetPreset(4, kBandFM, 98700, "Jazz");
+    prefs.SetPreset(7, kBandAM, 1000, "");
+    struct Case {
+        int kHz;
+        Band band;
+        std::string recording;
+        BroadcastStatus status;
+    } cases[] = {
+        {98700, kBandFM, "", {"Jazz", "98.7 MHz", ""}},
+        {101100, kBandFM, "Morning", {"FM 101.1", "101.1 MHz", "Morning"}},
+        {1000, kBandAM, "", {"AM 1000", "1000 kHz", ""}}, // a preset without a name
+    };
+    for (const auto& c : cases) {
+        const BroadcastStatus status = DescribeForListeners(prefs, c.kHz, c.band, c.recording);
+        EXPECT_EQ(c.status.station, status.station);
+        EXPECT_EQ(c.status.frequency, status.frequency);
+        EXPECT_EQ(c.status.recording, status.recording);
+    }
+}
+
 } // namespace
 } // namespace korvo::test

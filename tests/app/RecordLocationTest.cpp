@@ -2,6 +2,7 @@
 // the save dialog's filters and extension through a scripted Prompter.
 #include "app/RecordLocation.h"
 
+#include "audio/CodecFormat.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
 
@@ -84,13 +85,20 @@ TEST_F(RecordLocationTest, OtherValuesGiveNoPath)
 
 TEST_F(RecordLocationTest, TheSaveDialogOffersTheFiltersAndStartsOnTheCurrentFormat)
 {
-    const std::vector<FileFilter> filters = {
-        {"Windows Media", "*.wma"}, {"Wave Files", "*.wav"}, {"All", "*.*"}};
+    const std::vector<FileFilter> filters = {{"Windows Media", "*.wma"}, {"Wave Files", "*.wav"},
+                                             {"FLAC Files", "*.flac"},   {"Ogg Opus Files", "*.opus"},
+                                             {"MP3 Files", "*.mp3"},     {"All", "*.*"}};
     struct Case {
         int kind;
         std::string initialFilter;
         std::string extension;
-    } cases[] = {{0, "Wave Files", "wav"}, {1, "Windows Media", "wma"}, {5, "All", ""}};
+    } cases[] = {{0, "Wave Files", "wav"},
+                 {1, "Windows Media", "wma"},
+                 {2, "FLAC Files", "flac"},
+                 {3, "Ogg Opus Files", "opus"},
+                 {4, "MP3 Files", "mp3"},
+                 {5, "All", ""},
+                 {-1, "All", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         prompter_.fileRequests.clear();
@@ -148,7 +156,10 @@ TEST(DefaultExtensionTest, FollowsTheFormatKind)
 {
     EXPECT_EQ("wav", DefaultExtension(0));
     EXPECT_EQ("wma", DefaultExtension(1));
-    EXPECT_EQ("", DefaultExtension(2));
+    EXPECT_EQ("flac", DefaultExtension(kFormatKindFlac));
+    EXPECT_EQ("opus", DefaultExtension(kFormatKindOpus));
+    EXPECT_EQ("mp3", DefaultExtension(kFormatKindMp3));
+    EXPECT_EQ("", DefaultExtension(5));
     EXPECT_EQ("", DefaultExtension(-1));
     EXPECT_EQ((std::vector<std::string>{"MyMusic Dir", "Desktop", "Documents", "Browse..."}),
               RecordLocationNames());

@@ -2,10 +2,13 @@
 // graph: ffprobe reads the stream, wrong requests get their answers, the
 // listener limit holds, and a slow or broken listener disturbs nobody.
 #include "audio/BroadcastServer.h"
+#include "audio/ListeningPage.h"
 #include "audio/RecordingBranch.h"
+#include "tests/audio/BroadcastClient.h"
 #include "tests/audio/RecordingRig.h"
 #include "tests/support/BusyPort.h"
 #include "tests/support/TempDir.h"
+#include "tests/wavwriter/WavFileCheck.h"
 #include "wavwriter/PcmDestFactory.h"
 
 #include <arpa/inet.h>
@@ -16,116 +19,12 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace korvo::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A TCP connection to the listener on the loopback.
-class Client {
-public:
-    explicit Client(std::uint32_t port, int receiveBuffer = 0)
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (receiveBuffer > 0)
-            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-        timeval timeout{10, 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<std::uint16_t>(port));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    }
-    ~Client() { Close(); }
-    Client(const Client&) = delete;
-    Client& operator=(const Client&) = delete;
-
-    bool Connected() const { return connected_; }
-    void Send(const std::string& text) { ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
-    // Reads until the end of the response head (or the close); the head.
-    std::string ReadHead()
-    {
-        while (received_.find("\r\n\r\n") == std::string::npos) {
-            if (!ReadSome())
-                break;
-        }
-        auto end = received_.find("\r\n\r\n");
-        std::string head = received_.substr(0, end == std::string::npos ? received_.size() : end + 4);
-        received_.erase(0, head.size());
-        return head;
-    }
-    // Reads at least `bytes` more; false when the stream ends first.
-    bool ReadBody(std::size_t bytes)
-    {
-        while (received_.size() < bytes) {
-            if (!ReadSome())
-                return false;
-        }
-        received_.clear();
-        return true;
-    }
-    // True when the server closed the connection (bounded by the timeout).
-    bool ClosedByServer()
-    {
-        while (ReadSome()) {
-            received_.clear();
-        }
-        return eof_;
-    }
-    // Waits, without reading, until the server closes or resets the
-    // connection.
-    bool WaitForServerClose(std::chrono::milliseconds timeout)
-    {
-        pollfd p{fd_, POLLRDHUP, 0};
-        return ::poll(&p, 1, static_cast<int>(timeout.count())) > 0 &&
-               (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
-    }
-    // Everything after the response head until the server closes.
-    std::string ReadToEnd()
-    {
-        while (ReadSome()) {
-        }
-        return std::move(received_);
-    }
-    // Closes with a reset, as a listener that crashes does.
-    void Abort()
-    {
-        linger hard{1, 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-        Close();
-    }
-    void Close()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    bool ReadSome()
-    {
-        char chunk[16384];
-        ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-        if (n == 0)
-            eof_ = true;
-        if (n <= 0)
-            return false;
-        received_.append(chunk, static_cast<std::size_t>(n));
-        return true;
-    }
-
-    int fd_ = -1;
-    bool connected_ = false;
-    bool eof_ = false;
-    std::string received_;
-};
-
-std::string StatusLine(const std::string& head)
-{
-    return head.substr(0, head.find("\r\n"));
-}
 
 // A live broadcast (optionally also written to `file`) served on a port the
 // system chose.
@@ -199,6 +98,10 @@ TEST_F(BroadcastTest, WrongRequestsGetTheirAnswers)
         {"POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 405 Method Not Allowed"},
         {"PUT / HTTP/1.1\r\n\r\n", "HTTP/1.1 405 Method Not Allowed"},
         {"GET /other HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found"},
+        {"GET /live.ogg HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found"},
+        {"POST /live.opus HTTP/1.1\r\n\r\n", "HTTP/1.1 405 Method Not Allowed"},
+        {"DELETE /status.json HTTP/1.1\r\n\r\n", "HTTP/1.1 405 Method Not Allowed"},
+        {"HEAD /status.json HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK"},
         {"GET / SPDY/3\r\n\r\n", "HTTP/1.1 400 Bad Request"},
         {"hello\r\n\r\n", "HTTP/1.1 400 Bad Request"},
         {"GET / HTTP/1.1\r\n" + std::string(9000, 'x'), "HTTP/1.1 400 Bad Request"},
@@ -359,6 +262,113 @@ TEST_F(BroadcastTest, TheStreamDecodesWithoutErrorToItsEnd)
     WriteFile(file, stream);
     EXPECT_GT(stream.size(), 10000u);
     EXPECT_EQ("", DecodeErrors(file));
+}
+
+constexpr const char* kBrowserAccept =
+    "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,image/avif,image/webp,*/*;q=0.8\r\n";
+
+// The listening page and its files come with their types and a strict
+// policy; whatever the request holds, the answer is the same bytes.
+TEST_F(BroadcastTest, ABrowserGetsTheListeningPageWithAStrictPolicy)
+{
+    Start();
+    const std::string base = "GET / HTTP/1.1\r\nHost: radio\r\n" + std::string(kBrowserAccept) + "\r\n";
+    Client page(port_);
+    page.Send(base);
+    const std::string head = page.ReadHead();
+    const std::string body = page.ReadToEnd();
+    EXPECT_EQ("HTTP/1.1 200 OK", StatusLine(head));
+    EXPECT_NE(std::string::npos, head.find("Content-Type: text/html; charset=utf-8\r\n"));
+    EXPECT_NE(std::string::npos,
+              head.find("Content-Security-Policy: default-src 'none'; script-src 'self';"));
+    EXPECT_NE(std::string::npos, head.find("frame-ancestors 'none'"));
+    EXPECT_NE(std::string::npos, head.find("Content-Length: " + std::to_string(body.size()) + "\r\n"));
+    EXPECT_NE(std::string::npos, body.find("<source src=\"/live.opus\""));
+    EXPECT_NE(std::string::npos, body.find("<source src=\"/live.mp3\""));
+    EXPECT_EQ(std::string::npos, body.find("http://")); // nothing from elsewhere
+    EXPECT_EQ(std::string::npos, body.find("<form"));
+
+    Client probing(port_);
+    probing.Send("GET /?q=%3Cscript%3Ealert(1)%3C/script%3E HTTP/1.1\r\nHost: <script>\r\n" +
+                 std::string(kBrowserAccept) + "User-Agent: <img src=x onerror=alert(1)>\r\n\r\n");
+    probing.ReadHead();
+    EXPECT_EQ(body, probing.ReadToEnd());
+
+    struct Asset {
+        const char* path;
+        const char* type;
+    } assets[] = {{"/listen.css", "text/css"}, {"/listen.js", "text/javascript"}};
+    for (const Asset& a : assets) {
+        Client c(port_);
+        c.Send("GET " + std::string(a.path) + " HTTP/1.1\r\n\r\n");
+        const std::string assetHead = c.ReadHead();
+        EXPECT_EQ("HTTP/1.1 200 OK", StatusLine(assetHead)) << a.path;
+        EXPECT_NE(std::string::npos, assetHead.find("Content-Type: " + std::string(a.type))) << a.path;
+        EXPECT_FALSE(c.ReadToEnd().empty()) << a.path;
+    }
+    EXPECT_EQ(0u, server_.ListenerCount());
+}
+
+// Real players' own requests for "/" are told from a browser's: GStreamer
+// (as ffprobe above) gets the WMA stream and decodes it.
+TEST_F(BroadcastTest, GStreamerAskingForTheRootGetsTheWmaStream)
+{
+    Start();
+    int code = -1;
+    const std::string out = RunCommand(
+        "timeout 20 gst-launch-1.0 -q souphttpsrc location=http://127.0.0.1:" + std::to_string(port_) +
+            "/ num-buffers=20 ! decodebin ! audioconvert ! fakesink 2>&1",
+        &code);
+    EXPECT_EQ(0, code) << out;
+}
+
+// The status endpoint answers with what the receiver does now, and the
+// event stream sends each change to every page that follows it.
+TEST_F(BroadcastTest, PagesFollowTheStatusThroughJsonAndEvents)
+{
+    server_.SetStatus({"Jazz FM", "98.10 MHz", ""});
+    Start();
+    Client events(port_);
+    events.Send("GET /events HTTP/1.1\r\nAccept: text/event-stream\r\n\r\n");
+    const std::string head = events.ReadHead();
+    EXPECT_EQ("HTTP/1.1 200 OK", StatusLine(head));
+    EXPECT_NE(std::string::npos, head.find("Content-Type: text/event-stream\r\n"));
+    const std::string first = StatusEvent({"Jazz FM", "98.10 MHz", ""});
+    EXPECT_NE(std::string::npos, events.Take(first.size() + 13).find(first));
+
+    server_.SetStatus({"News", "1010 kHz", "Morning show"});
+    const std::string second = StatusEvent({"News", "1010 kHz", "Morning show"});
+    EXPECT_EQ(second, events.Take(second.size()));
+    EXPECT_EQ(1u, server_.EventListenerCount());
+
+    Client status(port_);
+    status.Send("GET /status.json HTTP/1.1\r\n\r\n");
+    EXPECT_NE(std::string::npos, status.ReadHead().find("Content-Type: application/json\r\n"));
+    EXPECT_EQ(StatusJson({"News", "1010 kHz", "Morning show"}), status.ReadToEnd());
+    // The event streams end with the broadcast.
+    server_.Close();
+    EXPECT_TRUE(events.ClosedByServer());
+}
+
+TEST_F(BroadcastTest, EventStreamsBeyondTheirLimitGet503AndClosedOnesAreLetGo)
+{
+    Start();
+    std::vector<std::unique_ptr<Client>> pages;
+    for (std::size_t i = 0; i < CBroadcastServer::kMaxEventListeners; ++i) {
+        pages.push_back(std::make_unique<Client>(port_));
+        pages.back()->Send("GET /events HTTP/1.1\r\n\r\n");
+        ASSERT_EQ("HTTP/1.1 200 OK", StatusLine(pages.back()->ReadHead()));
+    }
+    EXPECT_EQ("HTTP/1.1 503 Service Unavailable", Get("GET /events HTTP/1.1\r\n\r\n"));
+    pages.front()->Close();
+    // The next page's request is served once the closed one has been seen.
+    std::string answer;
+    for (int attempt = 0; attempt < 100 && answer != "HTTP/1.1 200 OK"; ++attempt) {
+        Client next(port_);
+        next.Send("GET /events HTTP/1.1\r\n\r\n");
+        answer = StatusLine(next.ReadHead());
+    }
+    EXPECT_EQ("HTTP/1.1 200 OK", answer);
 }
 
 TEST(BroadcastPortTest, APortInUseFailsAndAnotherPortOpens)

@@ -3,29 +3,62 @@
 #include "audio/FormatList.h"
 
 #include "audio/HttpRequest.h"
+#include "audio/OpenFormats.h"
+#include "audio/RecordingTags.h"
 #include "audio/WmaEncoding.h"
+#include "settings/Preferences.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace korvo {
 namespace {
 
-TEST(FormatListTest, WavComesFirstThenTheCodecFormatsInTheCodecsOrder)
+TEST(FormatListTest, WavComesFirstThenTheCodecFormatsInTheCodecsOrderThenTheOpenFormats)
 {
     CFormatList list;
     const CodecFormat* first = list.First();
     ASSERT_NE(nullptr, first);
     EXPECT_EQ("WAV Format", first->description);
     EXPECT_EQ(kFormatKindWav, first->kind);
-    std::size_t i = 0;
-    for (const CodecFormat* f = first->next; f; f = f->next, ++i) {
-        ASSERT_LT(i, WmaCodecConfigs().size());
+    const CodecFormat* f = first->next;
+    for (std::size_t i = 0; i < WmaCodecConfigs().size(); ++i, f = f->next) {
+        ASSERT_NE(nullptr, f);
         EXPECT_EQ(kFormatKindWma, f->kind);
         EXPECT_EQ(WmaCodecConfigs()[i], f->config);
         EXPECT_EQ(DescribeWmaConfig(f->config), f->description);
     }
-    EXPECT_EQ(WmaCodecConfigs().size(), i);
+    const std::vector<std::tuple<std::string, int, WmaConfig>> open = {
+        {"FLAC Format (lossless)", kFormatKindFlac, {0, 44100, 2}},
+        {"Ogg Opus  64 kbps, 48 kHz, stereo", kFormatKindOpus, {64000, 48000, 2}},
+        {"Ogg Opus  96 kbps, 48 kHz, stereo", kFormatKindOpus, {96000, 48000, 2}},
+        {"Ogg Opus 128 kbps, 48 kHz, stereo", kFormatKindOpus, {128000, 48000, 2}},
+        {"MP3 128 kbps, 44 kHz, stereo CBR", kFormatKindMp3, {128000, 44100, 2}},
+        {"MP3 192 kbps, 44 kHz, stereo CBR", kFormatKindMp3, {192000, 44100, 2}},
+    };
+    for (const auto& [description, kind, config] : open) {
+        ASSERT_NE(nullptr, f);
+        EXPECT_EQ(description, f->description);
+        EXPECT_EQ(kind, f->kind);
+        EXPECT_EQ(config, f->config);
+        f = f->next;
+    }
+    EXPECT_EQ(nullptr, f);
     EXPECT_EQ(first, list.First()); // built once
+}
+
+TEST(FormatListTest, TheOpenFormatsAreTheBuiltInFormatsAfterTheFirstFour)
+{
+    // Each built-in format the settings offer names an entry of the list.
+    CFormatList list;
+    for (const RecordFormat& builtIn : CPreferences::BuiltInFormats())
+        EXPECT_NE(nullptr, list.Find(builtIn.description)) << builtIn.mnemonic;
+    ASSERT_EQ(CPreferences::BuiltInFormats().size(), 4 + OpenFormats().size());
+    for (std::size_t i = 0; i < OpenFormats().size(); ++i)
+        EXPECT_EQ(CPreferences::BuiltInFormats()[4 + i].description, OpenFormats()[i].description);
+    EXPECT_EQ(kFormatKindFlac, FirstOpenFormatOfKind(kFormatKindFlac)->kind);
+    EXPECT_STREQ("Ogg Opus  64 kbps, 48 kHz, stereo", FirstOpenFormatOfKind(kFormatKindOpus)->description);
+    EXPECT_EQ(nullptr, FirstOpenFormatOfKind(kFormatKindWma));
 }
 
 TEST(FormatListTest, HoldsTheDescriptionsTheBuiltInFormatsName)
@@ -94,6 +127,40 @@ TEST(FormatListTest, AttributesBecomeArtistTitleAndComment)
     EXPECT_STREQ("D", value);
     g_free(value);
     EXPECT_EQ(3, gst_tag_list_n_tags(tags.get()));
+}
+
+TEST(RecordingTagsTest, StationAndDateJoinTheWmaAttributesAndOddDatesAreLeftOut)
+{
+    gst_init(nullptr, nullptr);
+    const GstPtr<GstTagList> tags = RecordingTags({{"Date", "2027-01-03T09:30:05"},
+                                                   {"Station", "Jazz (101.1 FM)"},
+                                                   {"Title", "T"},
+                                                   {"Author", ""},
+                                                   {"X", "Y"}});
+    auto text = [&](const char* tag) {
+        gchar* value = nullptr;
+        std::string out = gst_tag_list_get_string(tags.get(), tag, &value) && value ? value : "";
+        g_free(value);
+        return out;
+    };
+    EXPECT_EQ("T", text(GST_TAG_TITLE));
+    EXPECT_EQ("", text(GST_TAG_ARTIST)) << "an empty value is not written";
+    EXPECT_EQ("STATION=Jazz (101.1 FM)", text(GST_TAG_EXTENDED_COMMENT));
+    EXPECT_EQ("Jazz (101.1 FM)", text(GST_TAG_ORGANIZATION));
+    GstDateTime* when = nullptr;
+    ASSERT_TRUE(gst_tag_list_get_date_time(tags.get(), GST_TAG_DATE_TIME, &when));
+    EXPECT_EQ(2027, gst_date_time_get_year(when));
+    EXPECT_EQ(3, gst_date_time_get_day(when));
+    EXPECT_EQ(9, gst_date_time_get_hour(when));
+    EXPECT_EQ(5, gst_date_time_get_second(when));
+    gst_date_time_unref(when);
+    EXPECT_EQ(4, gst_tag_list_n_tags(tags.get()));
+
+    for (const char* odd : {"", "yesterday", "2027-13-03T09:30:00", "2027-01-03", "2027-01-03T25:00:00",
+                            "2027-01-03T09:30:00Z"}) {
+        const GstPtr<GstTagList> none = RecordingTags({{"Date", odd}});
+        EXPECT_EQ(0, gst_tag_list_n_tags(none.get())) << '"' << odd << '"';
+    }
 }
 
 TEST(HttpRequestTest, ParsesRequestHeadsAndChoosesTheAnswer)

@@ -3,6 +3,7 @@
 // recording across rebuilds of the main graph, a full disk, the broadcast
 // port, and playback of what was recorded.
 #include "audio/EngineErrors.h"
+#include "audio/RecordingLength.h"
 #include "tests/audio/EngineFixture.h"
 #include "tests/audio/RecordingRig.h"
 #include "tests/support/BusyPort.h"
@@ -212,6 +213,37 @@ TEST_F(RecordingEngineTest, AFullDiskStopsTheRecordingCleanlyAndListeningGoesOn)
     // The next recording works as usual.
     Record(dir_ / "after.wav", Format("WAV Format"), 0.3);
     EXPECT_TRUE(ParseWavHeader(ReadFile(dir_ / "after.wav")));
+}
+
+// The receiver pulled out in the middle of a recording in each open
+// format: the capture reports its error, the recording is stopped as the
+// window stops it, and the file decodes to its end with its real length.
+TEST_F(RecordingEngineTest, ARemovedReceiverLeavesAValidFileInEveryOpenFormat)
+{
+    struct Case {
+        const char* description;
+        const char* file;
+    } cases[] = {{"FLAC Format (lossless)", "pulled.flac"},
+                 {"Ogg Opus  64 kbps, 48 kHz, stereo", "pulled.opus"},
+                 {"MP3 128 kbps, 44 kHz, stereo CBR", "pulled.mp3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        const std::string file = dir_ / c.file;
+        ASSERT_EQ(S_OK, engine_->StartRecording(file, Format(c.description), false));
+        ASSERT_TRUE(Produce(1.0));
+        factory_->Source().Unplug();
+        ASSERT_TRUE(DrainUntil([&] { return !engine_->LastGraphError().empty(); }));
+        EXPECT_EQ(S_OK, engine_->StopRecording());
+        EXPECT_EQ("", DecodeErrors(file));
+        const std::optional<double> seconds = RecordingSeconds(file);
+        ASSERT_TRUE(seconds.has_value());
+        EXPECT_GE(*seconds, 0.8);
+        EXPECT_NEAR(*seconds, std::atof(ProbeMedia(file)["format.duration"].c_str()), 0.1);
+
+        engine_->Shutdown();
+        factory_->Source().Replug();
+        ASSERT_EQ(S_OK, engine_->Initialize());
+    }
 }
 
 TEST_F(RecordingEngineTest, FileNamesTheSystemCannotHoldAreRefused)

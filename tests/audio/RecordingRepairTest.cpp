@@ -1,15 +1,17 @@
 // Recordings whose process died: a WAV file keeps a header that covers all
-// but the last seconds, and RepairRecording makes WAV and WMA files whole.
+// but the last seconds, and RepairRecording makes files of every format whole.
 // The recording runs in a child process the test kills with SIGKILL once
 // the file holds five seconds of audio.
 #include "audio/RecordingRepair.h"
 
+#include "audio/RecordingLength.h"
 #include "tests/audio/RecordingRig.h"
 #include "tests/support/TempDir.h"
 #include "tests/wavwriter/WavFileCheck.h"
 
 #include <cmath>
 #include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -94,6 +96,38 @@ TEST(RecordingRepairTest, AKilledWmaRecordingGetsItsDurationBack)
     EXPECT_NEAR(decoded, duration, 0.25);
     EXPECT_EQ("", DecodeErrors(file));
     EXPECT_EQ(RepairResult::Intact, RepairRecording(file));
+}
+
+// FLAC, Ogg Opus and MP3 killed while recording, and cut once more inside
+// their last frame or page (as a write the disk could not finish leaves
+// them): the repair cuts the torn end, completes the length the writer
+// leaves for the end (STREAMINFO's total, the end-of-stream page, the Xing
+// counts) and the file decodes to its end without an error.
+TEST(RecordingRepairTest, AKilledRecordingInAnOpenFormatIsCutToItsWholeFramesAndGetsItsLength)
+{
+    struct Case {
+        const char* kind;
+        std::uint64_t bytes; // about three seconds
+    } cases[] = {{"flac", 40000}, {"opus", 36000}, {"mp3", 48000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TempDir dir;
+        const std::string file = dir / (std::string("killed.") + c.kind);
+        RecordAndKill(c.kind, file, c.bytes);
+        const auto size = std::filesystem::file_size(file);
+        std::filesystem::resize_file(file, size - 77);
+
+        EXPECT_EQ(RepairResult::Repaired, RepairRecording(file));
+        EXPECT_EQ("", DecodeErrors(file));
+        const std::optional<double> stated = RecordingSeconds(file);
+        ASSERT_TRUE(stated.has_value());
+        const double decoded = DecodedSeconds(file);
+        ::testing::Test::RecordProperty(std::string(c.kind) + "_decoded_seconds", std::to_string(decoded));
+        EXPECT_GE(decoded, 2.0);
+        EXPECT_NEAR(decoded, *stated, 0.1);
+        EXPECT_NEAR(decoded, std::atof(ProbeMedia(file)["format.duration"].c_str()), 0.1);
+        EXPECT_EQ(RepairResult::Intact, RepairRecording(file));
+    }
 }
 
 TEST(RecordingRepairTest, CompleteFilesAndOtherFilesAreLeftAlone)

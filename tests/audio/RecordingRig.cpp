@@ -105,12 +105,13 @@ void FeedRig::Stop()
 std::map<std::string, std::string> ProbeMedia(const std::string& pathOrUrl, int timeoutSeconds)
 {
     int code = 0;
-    const std::string out = RunCommand("timeout " + std::to_string(timeoutSeconds) +
-                                           " ffprobe -v error -show_entries "
-                                           "stream=index,codec_type,codec_name,sample_rate,channels,bit_rate:"
-                                           "format=duration:format_tags -of default=nw=1 '" +
-                                           pathOrUrl + "'",
-                                       &code);
+    const std::string out =
+        RunCommand("timeout " + std::to_string(timeoutSeconds) +
+                       " ffprobe -v error -show_entries "
+                       "stream=index,codec_type,codec_name,sample_rate,channels,bit_rate:stream_tags:"
+                       "format=duration:format_tags -of default=nw=1 '" +
+                       pathOrUrl + "'",
+                   &code);
     std::map<std::string, std::string> fields;
     if (code != 0)
         return fields;

@@ -50,7 +50,7 @@ private:
 };
 
 // key=value lines of ffprobe for a file or URL: streams as "stream.N.key",
-// format tags as "tag.<lowercase name>", "streams" their count, plus
+// format and stream tags as "tag.<lowercase name>", "streams" their count, plus
 // "format.duration". Empty when ffprobe fails.
 std::map<std::string, std::string> ProbeMedia(const std::string& pathOrUrl, int timeoutSeconds = 20);
 

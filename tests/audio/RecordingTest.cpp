@@ -3,17 +3,21 @@
 // the main graph, a full disk, and names the system cannot hold.
 #include "audio/FormatList.h"
 #include "audio/RecordingBranch.h"
+#include "audio/RecordingLength.h"
 #include "tests/audio/RecordingRig.h"
 #include "tests/support/TempDir.h"
 #include "tests/wavwriter/WavFileCheck.h"
 #include "wavwriter/PcmDestFactory.h"
+#include "wavwriter/WaveHeader.h"
 #include "wavwriter/WaveHeaderRepair.h"
 
 #include <climits>
 #include <condition_variable>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <mutex>
 #include <sys/resource.h>
 
@@ -105,6 +109,95 @@ TEST_F(RecordingTest, EveryWmaFormatWritesOneStreamOfItsOwnSettingsWithTheTagsAn
     EXPECT_GE(index, 8);
 }
 
+// What the recorders hand every writer: WMA's three attributes and the
+// station and date the other formats carry as tags of their own.
+const AttributeList kShowAttributes = {{"Date", "2027-01-03T09:30:00"},
+                                       {"Station", "Jazz (101.1 FM)"},
+                                       {"Description", "Event: News, Jazz (101.1 FM)"},
+                                       {"Title", "News at nine"},
+                                       {"Author", "Korvo"}};
+
+TEST_F(RecordingTest, EveryOpenFormatWritesItsCodecWithTheTagsAndDecodesWithoutError)
+{
+    struct Expected {
+        std::string codec;
+        std::string date; // ID3v2 as id3mux writes it holds the year
+    };
+    const std::map<int, Expected> expected = {
+        {kFormatKindFlac, {"flac", "2027-01-03T09:30:00"}},
+        {kFormatKindOpus, {"opus", "2027-01-03T09:30:00"}},
+        {kFormatKindMp3, {"mp3", "2027"}},
+    };
+    CFormatList formats;
+    int index = 0;
+    for (const CodecFormat* f = formats.First(); f; f = f->next) {
+        if (f->kind == kFormatKindWav || f->kind == kFormatKindWma)
+            continue;
+        SCOPED_TRACE(f->description);
+        const std::string file = dir_ / ("open" + std::to_string(index++));
+        CRecordingBranch branch(pcmdest::kFactoryName);
+        Feed(branch, {f->kind, f->config, file, false, kShowAttributes}, 40); // 2 s
+        branch.Finish();
+
+        auto probe = ProbeMedia(file);
+        const Expected& e = expected.at(f->kind);
+        EXPECT_EQ("1", probe["streams"]);
+        EXPECT_EQ(e.codec, probe["stream.0.codec_name"]);
+        EXPECT_EQ(std::to_string(f->kind == kFormatKindOpus ? 48000 : 44100), probe["stream.0.sample_rate"]);
+        EXPECT_EQ("2", probe["stream.0.channels"]);
+        if (f->kind == kFormatKindMp3) { // the size over the length, which the Info frame is part of
+            EXPECT_NEAR(f->config.bitrate, std::stod(probe["stream.0.bit_rate"]), f->config.bitrate * 0.02);
+        }
+        EXPECT_NEAR(2.0, std::stod(probe["format.duration"]), 0.1);
+        EXPECT_EQ("News at nine", probe["tag.title"]);
+        EXPECT_EQ("Korvo", probe["tag.artist"]);
+        EXPECT_EQ("Event: News, Jazz (101.1 FM)", probe["tag.comment"]);
+        EXPECT_EQ("Jazz (101.1 FM)", probe["tag.station"]);
+        EXPECT_EQ(e.date, probe["tag.date"].substr(0, e.date.size()));
+        EXPECT_EQ("", DecodeErrors(file));
+    }
+    EXPECT_EQ(6, index);
+}
+
+// The WAV file's text fields sit in a LIST/INFO chunk between the format
+// and the samples, where every reader that walks the chunks finds them.
+TEST_F(RecordingTest, AWavFileCarriesTheTagsInItsInfoListAndStaysReadable)
+{
+    const std::string file = dir_ / "tagged.wav";
+    CRecordingBranch branch(pcmdest::kFactoryName);
+    std::uint64_t bytes = 0;
+    Feed(branch, {kFormatKindWav, {}, file, false, kShowAttributes}, 40, 440.0, &bytes);
+    branch.Finish();
+
+    const std::string content = ReadFile(file);
+    auto header = ParseWavHeader(content);
+    ASSERT_TRUE(header);
+    EXPECT_EQ((std::vector<std::string>{"JUNK", "fmt ", "LIST", "data"}), header->chunks);
+    EXPECT_EQ("News at nine", header->info.at("INAM"));
+    EXPECT_EQ("Korvo", header->info.at("IART"));
+    EXPECT_EQ("Jazz (101.1 FM)", header->info.at("ISRC"));
+    EXPECT_EQ(0u, header->headerLength % 2);
+    EXPECT_EQ(bytes, header->dataLength);
+    EXPECT_EQ(content.size(), header->headerLength + header->dataLength);
+    EXPECT_EQ(content.size() - 8, header->riffSize);
+
+    auto probe = ProbeMedia(file);
+    EXPECT_EQ("News at nine", probe["tag.title"]);
+    EXPECT_EQ("Korvo", probe["tag.artist"]);
+    EXPECT_EQ("Event: News, Jazz (101.1 FM)", probe["tag.comment"]);
+    EXPECT_EQ("Jazz (101.1 FM)", probe["tag.isrc"]);
+    EXPECT_EQ("2027-01-03T09:30:00", probe["tag.date"].substr(0, 19));
+    EXPECT_EQ(std::to_string(bytes / 4), Soxi(file)["Samples"]);
+    EXPECT_EQ("", DecodeErrors(file));
+    int code = -1;
+    const std::string frames = RunCommand("python3 -c \"import wave,sys; w=wave.open(sys.argv[1]); "
+                                          "print(w.getnframes(), w.getframerate())\" '" +
+                                              file + "'",
+                                          &code);
+    EXPECT_EQ(0, code);
+    EXPECT_EQ(std::to_string(bytes / 4) + " 44100\n", frames);
+}
+
 // The main graph is torn down and built anew (time shift, recording source,
 // end of a playback) while the recording runs: the file goes on.
 TEST_F(RecordingTest, RecordingContinuesAcrossARebuildOfTheMainGraph)
@@ -162,7 +255,12 @@ struct ErrorWait {
 
 TEST_F(RecordingTest, AFullDiskIsReportedAndTheWritersStopCleanly)
 {
-    for (const RecordingTarget& target : {Wav("/dev/full"), Wma("/dev/full", {128000, 48000, 2})}) {
+    const RecordingTarget targets[] = {Wav("/dev/full"),
+                                       Wma("/dev/full", {128000, 48000, 2}),
+                                       {kFormatKindFlac, {0, 44100, 2}, "/dev/full", false, {}},
+                                       {kFormatKindOpus, {64000, 48000, 2}, "/dev/full", false, {}},
+                                       {kFormatKindMp3, {192000, 44100, 2}, "/dev/full", false, {}}};
+    for (const RecordingTarget& target : targets) {
         SCOPED_TRACE(target.kind);
         CRecordingBranch branch(pcmdest::kFactoryName);
         FeedRig rig(-1, true);
@@ -258,6 +356,57 @@ TEST(RepairWavHeaderTest, LowersLengthsToTheWholeFramesOnDiskAndLeavesOtherFiles
     EXPECT_FALSE(RepairWavHeader(dir / "b.txt"));
     EXPECT_EQ("not a wave file at all, just text here", ReadFile(dir / "b.txt"));
     EXPECT_FALSE(RepairWavHeader("/dev/null"));
+}
+
+// The first 4 KiB of a file: the header of a large sparse recording.
+std::string ReadHead(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return head;
+}
+
+// A recording past 4 GiB, without writing 4 GiB: a sparse file behind the
+// header our writer starts with. The repair makes it RF64 (its JUNK chunk
+// becomes ds64), which ffprobe and sox read to the whole length.
+TEST(RepairWavHeaderTest, AFilePastFourGibibytesBecomesRf64)
+{
+    TempDir dir;
+    const std::string file = dir / "long.wav";
+    GstAudioInfo info;
+    gst_audio_info_set_format(&info, GST_AUDIO_FORMAT_S16LE, 44100, 2, nullptr);
+    const WaveHeaderLayout layout{BuildWaveFormat(info), BuildInfoList({{"INAM", "Long"}}), true};
+    const ByteBlock header = BuildWaveHeader(layout, 0);
+    WriteFile(dir / "long.wav", std::string(header.begin(), header.end()));
+    const std::uint64_t data = (std::uint64_t{5} << 30) + 2; // 5 GiB and half a frame
+    std::filesystem::resize_file(file, header.size() + data);
+
+    EXPECT_TRUE(RepairWavHeader(file));
+    const auto h = ParseWavHeader(ReadHead(file));
+    ASSERT_TRUE(h);
+    EXPECT_TRUE(h->rf64);
+    EXPECT_EQ((std::vector<std::string>{"ds64", "fmt ", "LIST", "data"}), h->chunks);
+    EXPECT_EQ(data - 2, h->dataLength64);
+    EXPECT_EQ(header.size() + data - 2 - 8, h->riffSize64);
+    EXPECT_EQ((data - 2) / 4, h->sampleCount64);
+    EXPECT_EQ("Long", h->info.at("INAM"));
+    EXPECT_EQ(std::to_string((data - 2) / 4), Soxi(file)["Samples"]);
+    EXPECT_EQ(std::to_string((data - 2) / 4), Ffprobe(file)["duration_ts"]);
+    EXPECT_NEAR(static_cast<double>(data - 2) / 176400, RecordingSeconds(file).value_or(0), 0.01);
+    EXPECT_FALSE(RepairWavHeader(file)); // already right
+
+    // Without the reserved room the header describes what 32 bits can.
+    WriteFile(dir / "plain.wav", std::string(header.begin(), header.end()).replace(12, 4, "JUNQ"));
+    std::filesystem::resize_file(dir / "plain.wav", header.size() + data);
+    EXPECT_TRUE(RepairWavHeader(dir / "plain.wav"));
+    const auto plain = ParseWavHeader(ReadHead(dir / "plain.wav"));
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->rf64);
+    EXPECT_EQ(0u, plain->dataLength % 4);
+    EXPECT_GT(std::uint64_t{plain->headerLength} + plain->dataLength, 0xFFFFFFFFull - 4);
+    EXPECT_LE(std::uint64_t{plain->riffSize}, 0xFFFFFFFFull);
 }
 
 } // namespace

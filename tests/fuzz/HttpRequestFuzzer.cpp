@@ -1,9 +1,12 @@
 // Feeds any bytes to the broadcast listener's request parser as what a
 // client has sent so far. Besides the sanitizers' checks: a complete head
 // is complete exactly at its length and not a byte earlier, it fits the
-// limit, and only what the parser accepted reaches the status and the
-// response.
+// limit, only what the parser accepted reaches the status and the
+// response, the route agrees with the status, and the bytes as a station
+// name give a status whose JSON holds no raw markup or control character.
+#include "audio/BroadcastRoute.h"
 #include "audio/HttpRequest.h"
+#include "audio/ListeningPage.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,8 +41,26 @@ void CheckComplete(std::string_view received, const HttpRequest& request)
     const int status = korvo::BroadcastStatusFor(request);
     if (status != 200 && status != 404 && status != 405)
         std::abort();
+    const korvo::BroadcastRoute route = korvo::BroadcastRouteFor(request);
+    if ((route == korvo::BroadcastRoute::NotFound) != (status == 404) ||
+        (route == korvo::BroadcastRoute::MethodNotAllowed) != (status == 405))
+        std::abort();
+    if (route == korvo::BroadcastRoute::Page && !korvo::AcceptsHtml(request.accept))
+        std::abort();
     if (korvo::HttpResponseHead(status).empty())
         std::abort();
+}
+
+void CheckStatusJson(std::string_view text)
+{
+    const std::string json = korvo::StatusJson({std::string(text), "", ""});
+    for (unsigned char c : json) {
+        if (c < 0x20 || c == '<' || c == '>' || c == '&')
+            std::abort();
+    }
+    const std::string event = korvo::StatusEvent({std::string(text), "", ""});
+    if (event.find("\n\n") + 2 != event.size())
+        std::abort(); // one event, ended once
 }
 
 } // namespace
@@ -47,6 +68,7 @@ void CheckComplete(std::string_view received, const HttpRequest& request)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view received(reinterpret_cast<const char*>(data), size);
+    CheckStatusJson(received);
     const HttpRequest request = korvo::ParseHttpRequest(received);
     switch (request.state) {
     case HttpRequest::State::Complete:

@@ -21,7 +21,13 @@ TEST_F(FirstStart, WritesPreferencesWithEveryDefault)
               "CustomFormats: ((\"Good (WMA 64 kbps)\", \" 64 kbps, 44 kHz, stereo CBR\") "
               "(\"Better (WMA 96 kbps)\", \" 96 kbps, 44 kHz, stereo CBR\") "
               "(\"Best (WMA 128 kbps)\", \"128 kbps, 48 kHz, stereo CBR\") "
-              "(\"WAV (Uncompressed)\", \"WAV Format\") )\r\n"
+              "(\"WAV (Uncompressed)\", \"WAV Format\") "
+              "(\"FLAC (Lossless)\", \"FLAC Format (lossless)\") "
+              "(\"Opus 64 kbps\", \"Ogg Opus  64 kbps, 48 kHz, stereo\") "
+              "(\"Opus 96 kbps\", \"Ogg Opus  96 kbps, 48 kHz, stereo\") "
+              "(\"Opus 128 kbps\", \"Ogg Opus 128 kbps, 48 kHz, stereo\") "
+              "(\"MP3 128 kbps\", \"MP3 128 kbps, 44 kHz, stereo CBR\") "
+              "(\"MP3 192 kbps\", \"MP3 192 kbps, 44 kHz, stereo CBR\") )\r\n"
               "BkColor: 0\r\n"
               "InstRecordLoc: 0\r\n"
               "InstRecordFmt: Better (WMA 96 kbps)\r\n"
@@ -45,7 +51,8 @@ TEST_F(FirstStart, WritesPreferencesWithEveryDefault)
                   "LastAMFreq: (580, -1)\r\n"
                   "LastFMFreq: (90500, -1)\r\n"
                   "LastBand: FM\r\n");
-    EXPECT_EQ(prefs.GetFormats().size(), 4u) << "the built-in formats are not doubled";
+    EXPECT_EQ(prefs.GetFormats().size(), CPreferences::BuiltInFormats().size())
+        << "the built-in formats are not doubled";
 }
 
 TEST_F(FirstStart, WritesScheduleWithTheWindowState)

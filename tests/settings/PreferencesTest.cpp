@@ -55,7 +55,7 @@ TEST_F(PreferencesTest, NewFileHoldsTheDefaults)
     EXPECT_EQ(prefs.GetMyMusicDir(), music);
     EXPECT_EQ(prefs.GetRecordDir(), music + "/Radio.wma");
     EXPECT_EQ(prefs.GetDouble("ScanDetentPeriod"), 3.0);
-    EXPECT_EQ(prefs.GetFormats().size(), 4u);
+    EXPECT_EQ(prefs.GetFormats().size(), CPreferences::BuiltInFormats().size());
     EXPECT_EQ(prefs.GetFormatDescription("WAV (Uncompressed)"), "WAV Format");
     for (int i = 0; i < CPreferences::kPresetCount; ++i)
         EXPECT_EQ(prefs.GetPreset(i), nullptr);
@@ -144,7 +144,7 @@ TEST_F(PreferencesTest, AFileWithoutSettingsGetsTheValuesOfANewInstallation)
         EXPECT_EQ(prefs.GetLastVol(), -10);
         EXPECT_EQ(prefs.GetLastSearchThresh(), 1);
         EXPECT_EQ(prefs.GetTimeShiftCompressionQuality(), 3);
-        EXPECT_EQ(prefs.GetFormats().size(), 4u);
+        EXPECT_EQ(prefs.GetFormats().size(), CPreferences::BuiltInFormats().size());
         EXPECT_NE(File().find("BroadcastPort: 1703\r\n"), std::string::npos) << File();
         EXPECT_EQ(prefs.GetResetNotice(), "") << "nothing was there to reset";
     }
@@ -374,9 +374,13 @@ TEST_F(PreferencesTest, OlderListDropsPresetsWhenEverySlotIsTaken)
 TEST_F(PreferencesTest, MissingCustomFormatsGivesTheBuiltInOnes)
 {
     ASSERT_EQ(LoadFile("LastBand: FM\n"), S_OK);
-    ASSERT_EQ(prefs.GetFormats().size(), 4u);
+    ASSERT_EQ(prefs.GetFormats().size(), 10u);
     EXPECT_EQ(prefs.GetFormats()[0].mnemonic, "Good (WMA 64 kbps)");
     EXPECT_EQ(prefs.GetFormats()[2].description, "128 kbps, 48 kHz, stereo CBR");
+    // The open formats follow the four of the first version.
+    EXPECT_EQ(prefs.GetFormats()[3].description, "WAV Format");
+    EXPECT_EQ(prefs.GetFormats()[4].mnemonic, "FLAC (Lossless)");
+    EXPECT_EQ(prefs.GetFormats()[9].description, "MP3 192 kbps, 44 kHz, stereo CBR");
     ASSERT_EQ(prefs.Save(), S_OK);
     EXPECT_NE(File().find("CustomFormats: ((\"Good (WMA 64 kbps)\", \" 64 kbps, 44 kHz, stereo CBR\") "),
               std::string::npos);

@@ -414,7 +414,14 @@ TEST(KorvoctlFormats, NamesInAnyCaseAndUniquePrefixes)
         {"g", "Good (WMA 64 kbps)"},
         {"96 kbps, 44 kHz, stereo CBR", "Better (WMA 96 kbps)"},
         {"be", nullptr}, // Better or Best
-        {"mp3", nullptr},
+        {"flac", "FLAC (Lossless)"},
+        {"FLAC Format (lossless)", "FLAC (Lossless)"},
+        {"opus 96", "Opus 96 kbps"},
+        {"OPUS128", "Opus 128 kbps"},
+        {"ogg opus 64 kbps, 48 kHz, stereo", "Opus 64 kbps"},
+        {"mp3 19", "MP3 192 kbps"},
+        {"opus", nullptr}, // 64, 96 or 128
+        {"mp3", nullptr},  // 128 or 192
         {"", nullptr},
     };
     for (const auto& [asked, expected] : cases) {
@@ -431,8 +438,11 @@ TEST(KorvoctlOutput, TheFileNamesItsKindAndGetsOneExtension)
 {
     EXPECT_EQ(KindOfOutput("/r/show.wav"), kFormatKindWav);
     EXPECT_EQ(KindOfOutput("/r/show.wma"), kFormatKindWma);
+    EXPECT_EQ(KindOfOutput("/r/show.flac"), kFormatKindFlac);
+    EXPECT_EQ(KindOfOutput("/r/show.opus"), kFormatKindOpus);
+    EXPECT_EQ(KindOfOutput("/r/show.mp3"), kFormatKindMp3);
     EXPECT_FALSE(KindOfOutput("/r/show").has_value());
-    EXPECT_FALSE(KindOfOutput("/r/show.mp3").has_value());
+    EXPECT_FALSE(KindOfOutput("/r/show.ogg").has_value());
     EXPECT_FALSE(KindOfOutput(".wav").has_value()); // a name, not an extension
 
     EXPECT_EQ(OutputFile("/r/show.wav", "wav"), "/r/show.wav");

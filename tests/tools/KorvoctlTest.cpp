@@ -1,6 +1,7 @@
 // korvoctl end to end: the built binary against the simulated receiver, in a
 // home folder of its own.
 #include "platform/NamedMutex.h"
+#include "tests/audio/IcecastServer.h"
 #include "tests/support/BusyPort.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/Subprocess.h"
@@ -363,8 +364,8 @@ TEST_F(KorvoctlTest, MissingReceiver)
     }
 }
 
-// The first bytes of the answer to "GET /" on the loopback's `port`.
-std::string HttpGet(std::uint16_t port)
+// The first bytes of the answer to "GET <path>" on the loopback's `port`.
+std::string HttpGet(std::uint16_t port, const std::string& path = "/")
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
@@ -375,7 +376,7 @@ std::string HttpGet(std::uint16_t port)
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     std::string answer;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-        const std::string request = "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n";
+        const std::string request = "GET " + path + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
         if (::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
             char buffer[4096];
             while (answer.size() < 2048) {
@@ -408,6 +409,87 @@ TEST_F(KorvoctlTest, BroadcastServesTheRadioOnTheGivenPort)
     EXPECT_EQ(broadcast->Wait(kTimeout), kOk) << broadcast->Err();
     // --port holds for the one run; the stored port stays.
     EXPECT_TRUE(Contains(ReadFile(DataFile("Preferences.ini")), "BroadcastPort: 1703"));
+}
+
+// The relay to a real icecast2: the password from the environment (never
+// the command line), the connection told on the output, and a wrong
+// password a clear line while the broadcast itself goes on.
+TEST_F(KorvoctlTest, BroadcastRelaysToIcecastAndSaysWhetherItIsConnected)
+{
+    test::IcecastServer icecast(home / "icecast", "tests-only-pass");
+    ASSERT_TRUE(icecast.Start());
+    test::BusyPort probe;
+    probe.Release();
+    const std::string url = "icecast://source@127.0.0.1:" + std::to_string(icecast.Port()) + "/korvo.mp3";
+    struct Case {
+        std::string password;
+        std::string line;
+    } cases[] = {
+        {"tests-only-pass", "Icecast: connected to " + url},
+        {"wrong", "Icecast: not connected: the Icecast server refused the user name or password"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv password("KORVO_ICECAST_PASSWORD", c.password);
+        auto broadcast =
+            Start({"broadcast", "--port", std::to_string(probe.Port()), "--icecast", url, "--remember"});
+        ASSERT_TRUE(broadcast->WaitForOutput(
+            [&](const std::string& out) {
+                return Contains(out, c.line) && Contains(out, "Broadcasting: 0:01");
+            },
+            kTimeout))
+            << broadcast->Out() << broadcast->Err();
+        EXPECT_EQ(HttpGet(probe.Port()).rfind("HTTP/1.1 200", 0), 0u);
+        broadcast->Signal(SIGTERM);
+        EXPECT_EQ(broadcast->Wait(kTimeout), kOk) << broadcast->Err();
+        EXPECT_FALSE(Contains(broadcast->Out() + broadcast->Err(), c.password));
+    }
+    // --remember kept the URL as a preference and the password (the last
+    // one given) in its own file, never in the preferences.
+    EXPECT_TRUE(Contains(ReadFile(DataFile("Preferences.ini")), "IcecastUrl: " + url));
+    EXPECT_FALSE(Contains(ReadFile(DataFile("Preferences.ini")), "tests-only-pass"));
+    EXPECT_EQ("wrong", ReadFile(DataFile("IcecastPassword")));
+    {
+        ScopedEnv password("KORVO_ICECAST_PASSWORD", "tests-only-pass");
+        Run({"broadcast", "--seconds", "1", "--port", std::to_string(probe.Port()), "--icecast", url,
+             "--remember"});
+    }
+    auto stored = Start({"broadcast", "--port", std::to_string(probe.Port())});
+    ASSERT_TRUE(stored->WaitForOutput(
+        [](const std::string& out) {
+            return Contains(out, "; Icecast connected") && Contains(out, "Broadcasting: 0:01");
+        },
+        kTimeout))
+        << stored->Out() << stored->Err();
+    stored->Signal(SIGTERM);
+    EXPECT_EQ(stored->Wait(kTimeout), kOk) << stored->Err();
+
+    const Result inUrl =
+        Run({"broadcast", "--seconds", "1", "--icecast", "icecast://source:pw@127.0.0.1:1/a.mp3"});
+    EXPECT_NE(inUrl.code, kOk);
+    EXPECT_TRUE(Contains(inUrl.err, "must not hold the password")) << inUrl.err;
+}
+
+// The whole chain of a broadcast: the tuned station reaches the status the
+// listening page reads, and the open streams are fed with the radio.
+TEST_F(KorvoctlTest, BroadcastServesTheStationStatusAndTheOpenStreams)
+{
+    test::BusyPort probe;
+    probe.Release();
+    auto broadcast = Start({"broadcast", "--port", std::to_string(probe.Port())});
+    ASSERT_TRUE(broadcast->WaitForOutput(
+        [](const std::string& out) { return Contains(out, "Broadcasting: 0:01"); }, kTimeout))
+        << broadcast->Out() << broadcast->Err();
+    const std::string status = HttpGet(probe.Port(), "/status.json");
+    EXPECT_TRUE(Contains(status, "Content-Type: application/json")) << status;
+    EXPECT_TRUE(Contains(status, "{\"station\":\"FM ")) << status;
+    EXPECT_TRUE(Contains(status, " MHz\",\"recording\":\"")) << status;
+    for (const char* path : {"/live.opus", "/live.mp3"}) {
+        const std::string answer = HttpGet(probe.Port(), path);
+        EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << path << answer.substr(0, 200);
+        EXPECT_GT(answer.size(), answer.find("\r\n\r\n") + 100) << path; // the stream follows its head
+    }
+    broadcast->Signal(SIGTERM);
+    EXPECT_EQ(broadcast->Wait(kTimeout), kOk) << broadcast->Err();
 }
 
 TEST_F(KorvoctlTest, BroadcastPortInUse)
@@ -842,6 +924,53 @@ TEST_F(KorvoctlTest, OutputFilesKeepTheirNameAndAreNotOverwrittenUnasked)
     EXPECT_EQ(r.code, kUsage);
     EXPECT_FALSE(std::filesystem::exists(home / "mixed.wav"));
     EXPECT_FALSE(std::filesystem::exists(home / "mixed.wav.wma"));
+}
+
+// The open formats by name (any case, a unique start) or by the extension
+// of --output, each file with its codec and the recording's tags; a list
+// stored before the open formats existed still offers them by name.
+TEST_F(KorvoctlTest, TheOpenFormatsRecordByNameOrByExtensionWithTheirTags)
+{
+    auto probe = [this](const std::string& path) {
+        Subprocess ffprobe("/usr/bin/env",
+                           {"ffprobe", "-v", "error", "-show_entries",
+                            "stream=codec_name:stream_tags=title,station:format_tags=title,station", "-of",
+                            "default=nw=1", path},
+                           Environment());
+        ffprobe.Wait(kTimeout);
+        return ffprobe.Out();
+    };
+    Result r = Run({"record", "--seconds", "1", "--format", "flac"});
+    ASSERT_EQ(r.code, kOk) << r.out << r.err;
+    std::string path = RecordedPath(r.out);
+    EXPECT_EQ(path.substr(path.size() - 5), ".flac");
+    std::string tags = probe(path);
+    EXPECT_TRUE(Contains(tags, "codec_name=flac")) << tags;
+    EXPECT_TRUE(Contains(tags, "TITLE=InstRecord")) << tags;
+    EXPECT_TRUE(Contains(tags, "STATION=") && Contains(tags, " FM)")) << tags;
+
+    r = Run({"record", "--seconds", "1", "--output", home / "news.mp3"});
+    ASSERT_EQ(r.code, kOk) << r.out << r.err;
+    EXPECT_EQ(RecordedPath(r.out), home / "news.mp3");
+    tags = probe(home / "news.mp3");
+    EXPECT_TRUE(Contains(tags, "codec_name=mp3")) << tags;
+    EXPECT_TRUE(Contains(tags, "title=InstRecord")) << tags;
+
+    r = Run({"record", "--seconds", "1", "--output", home / "talk.opus", "--format", "FLAC"});
+    EXPECT_EQ(r.code, kUsage);
+    EXPECT_TRUE(Contains(r.err, "names a Opus file")) << r.err;
+
+    // A format list of an earlier version: the stored list stays, the
+    // built-in open formats still answer to their names.
+    WriteFile(DataFile("Preferences.ini"), "CustomFormats: ((\"WAV (Uncompressed)\", \"WAV Format\") )\n");
+    r = Run({"formats"});
+    EXPECT_TRUE(Contains(r.out, "Opus 96 kbps")) << r.out;
+    r = Run({"record", "--seconds", "1", "--format", "opus 96", "--output", home / "talk"});
+    ASSERT_EQ(r.code, kOk) << r.out << r.err;
+    EXPECT_EQ(RecordedPath(r.out), home / "talk.opus");
+    EXPECT_TRUE(Contains(probe(home / "talk.opus"), "codec_name=opus"));
+    EXPECT_TRUE(Contains(ReadFile(DataFile("Preferences.ini")),
+                         "CustomFormats: ((\"WAV (Uncompressed)\", \"WAV Format\") )"));
 }
 
 // A damaged line in Preferences.ini costs only itself, even though every

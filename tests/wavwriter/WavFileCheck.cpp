@@ -37,32 +37,58 @@ std::string Quote(const std::string& path)
 
 std::optional<WavHeader> ParseWavHeader(const std::string& b)
 {
-    if (b.size() < 44 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0 ||
-        b.compare(12, 4, "fmt ") != 0)
+    if (b.size() < 44 || (b.compare(0, 4, "RIFF") != 0 && b.compare(0, 4, "RF64") != 0) ||
+        b.compare(8, 4, "WAVE") != 0)
         return std::nullopt;
     WavHeader h;
+    h.rf64 = b.compare(0, 4, "RF64") == 0;
     h.riffSize = U32(b, 4);
-    h.fmtSize = U32(b, 16);
-    if (h.fmtSize < 16 || b.size() < 28 + std::size_t{h.fmtSize})
-        return std::nullopt;
-    h.formatTag = U16(b, 20);
-    h.channels = U16(b, 22);
-    h.sampleRate = U32(b, 24);
-    h.bytesPerSecond = U32(b, 28);
-    h.blockAlign = U16(b, 32);
-    h.bitsPerSample = U16(b, 34);
-    if (h.fmtSize >= 18)
-        h.extraSize = U16(b, 36);
-    if (h.fmtSize >= 40) {
-        h.channelMask = U32(b, 40);
-        h.subFormat = U16(b, 44);
+    bool format = false;
+    for (std::size_t at = 12; at + 8 <= b.size();) {
+        const std::string id = b.substr(at, 4);
+        const std::uint32_t size = U32(b, at + 4);
+        const std::size_t body = at + 8;
+        h.chunks.push_back(id);
+        if (id == "ds64" && at == 12 && size >= 28 && b.size() >= body + 24) {
+            h.riffSize64 = U32(b, body) | std::uint64_t{U32(b, body + 4)} << 32;
+            h.dataLength64 = U32(b, body + 8) | std::uint64_t{U32(b, body + 12)} << 32;
+            h.sampleCount64 = U32(b, body + 16) | std::uint64_t{U32(b, body + 20)} << 32;
+        } else if (id == "fmt ") {
+            h.fmtSize = size;
+            if (h.fmtSize < 16 || b.size() < body + h.fmtSize)
+                return std::nullopt;
+            h.formatTag = U16(b, body);
+            h.channels = U16(b, body + 2);
+            h.sampleRate = U32(b, body + 4);
+            h.bytesPerSecond = U32(b, body + 8);
+            h.blockAlign = U16(b, body + 12);
+            h.bitsPerSample = U16(b, body + 14);
+            if (h.fmtSize >= 18)
+                h.extraSize = U16(b, body + 16);
+            if (h.fmtSize >= 40) {
+                h.channelMask = U32(b, body + 20);
+                h.subFormat = U16(b, body + 24);
+            }
+            format = true;
+        } else if (id == "LIST" && size >= 4 && b.size() >= body + size && b.compare(body, 4, "INFO") == 0) {
+            for (std::size_t f = body + 4; f + 8 <= body + size;) {
+                const std::uint32_t length = U32(b, f + 4);
+                std::string text = b.substr(f + 8, length);
+                if (!text.empty() && text.back() == '\0')
+                    text.pop_back();
+                h.info[b.substr(f, 4)] = text;
+                f += 8 + length + (length & 1);
+            }
+        } else if (id == "data") {
+            if (!format)
+                return std::nullopt;
+            h.dataLength = size;
+            h.headerLength = static_cast<std::uint32_t>(body);
+            return h;
+        }
+        at = body + size + (size & 1);
     }
-    const std::size_t data = 20 + h.fmtSize;
-    if (b.compare(data, 4, "data") != 0)
-        return std::nullopt;
-    h.dataLength = U32(b, data + 4);
-    h.headerLength = static_cast<std::uint32_t>(data + 8);
-    return h;
+    return std::nullopt;
 }
 
 std::string RunCommand(const std::string& command, int* exitCode)

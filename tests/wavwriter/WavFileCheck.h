@@ -4,12 +4,20 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvo::test {
 
-// The fields of a RIFF WAVE header as this writer lays it out: RIFF, fmt
-// chunk, data chunk, nothing in between.
+// The fields of a RIFF (or RF64) WAVE header: the chunks up to "data" in
+// their order, the format, the text fields of a LIST/INFO chunk, and the
+// 64-bit sizes of a "ds64" chunk.
 struct WavHeader {
+    bool rf64 = false;
+    std::vector<std::string> chunks;         // ids up to "data": {"JUNK", "fmt ", "LIST", "data"}
+    std::map<std::string, std::string> info; // "INAM" → "News at nine"
+    std::uint64_t riffSize64 = 0;            // ds64 only
+    std::uint64_t dataLength64 = 0;          // ds64 only
+    std::uint64_t sampleCount64 = 0;         // ds64 only
     std::uint32_t riffSize = 0;
     std::uint32_t fmtSize = 0;
     std::uint16_t formatTag = 0;
@@ -26,7 +34,7 @@ struct WavHeader {
 };
 
 // Parses the header at the start of bytes; nullopt when the tags or sizes
-// are not where they belong.
+// are not where they belong ("fmt " must come before "data").
 std::optional<WavHeader> ParseWavHeader(const std::string& bytes);
 
 // Runs a shell command and returns what it printed on stdout (stderr goes

@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <vector>
 
 namespace korvo::test {
 namespace {
@@ -468,6 +469,105 @@ TEST_F(WavWriterTest, NewRunStartsItsDataRightAfterTheHeader)
     const WavHeader h = Header();
     EXPECT_EQ(h.dataLength, second.size());
     EXPECT_TRUE(file_.substr(kCaptureHeader) == second);
+}
+
+// With large-file on, the header keeps 36 bytes for RF64 sizes in a JUNK
+// chunk and the samples may pass 4 GiB: the header then turns RF64, its
+// ds64 chunk holding the 64-bit sizes.
+TEST_F(WavWriterTest, ALargeFilePassesFourGibibytesAsRf64)
+{
+    constexpr std::uint64_t kHalf = std::uint64_t{1} << 31;
+    constexpr std::uint32_t kLargeHeader = kCaptureHeader + 36;
+    void* area = mmap(nullptr, kHalf, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(area, MAP_FAILED);
+    auto sample = [area](std::uint64_t size) {
+        return gst_buffer_new_wrapped_full(GST_MEMORY_FLAG_READONLY, area, kHalf, 0, size, nullptr, nullptr);
+    };
+    {
+        PcmDestRig rig("fakesink");
+        g_object_set(rig.writer(), pcmdest::kPropLargeFile, TRUE, nullptr);
+        ASSERT_TRUE(rig.Start(kCaptureCaps));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(rig.Push(sample(kHalf)), GST_FLOW_OK) << i;
+        EXPECT_TRUE(rig.Errors().empty());
+        rig.Finish();
+
+        const auto placed = rig.DataPlacements();
+        ASSERT_EQ(placed.size(), 3u);
+        EXPECT_EQ(placed[0].offset, kLargeHeader);
+        EXPECT_EQ(placed[2].offsetEnd, kLargeHeader + 3 * kHalf);
+        const auto all = rig.Placements();
+        const auto h = ParseWavHeader(all.back().bytes + std::string(8, '\0'));
+        ASSERT_TRUE(h.has_value());
+        EXPECT_TRUE(h->rf64);
+        EXPECT_EQ((std::vector<std::string>{"ds64", "fmt ", "data"}), h->chunks);
+        EXPECT_EQ(h->riffSize, 0xFFFFFFFFu);
+        EXPECT_EQ(h->dataLength, 0xFFFFFFFFu);
+        EXPECT_EQ(h->dataLength64, 3 * kHalf);
+        EXPECT_EQ(h->riffSize64, kLargeHeader + 3 * kHalf - 8);
+        EXPECT_EQ(h->sampleCount64, 3 * kHalf / 4);
+        EXPECT_EQ(h->headerLength, kLargeHeader);
+    }
+    munmap(area, kHalf);
+}
+
+// The same on disk without writing 4 GiB: a RIFF limit lowered to a few
+// kilobytes makes a short recording RF64, which ffprobe and sox read.
+TEST_F(WavWriterTest, AnRf64FileIsReadByStandardTools)
+{
+    const std::string pipeline = std::string("audiotestsrc num-buffers=20 samplesperbuffer=2205 ! ") +
+                                 kCaptureCaps + " ! " + pcmdest::kFactoryName +
+                                 " large-file=true riff-limit=8000 ! " + FileSink();
+    ASSERT_EQ(RunPipeline(pipeline), std::vector<std::string>{});
+    const WavHeader h = Header();
+    EXPECT_TRUE(h.rf64);
+    EXPECT_EQ(h.dataLength64, 20u * 2205 * 4);
+    EXPECT_EQ(file_.size(), h.headerLength + h.dataLength64);
+    EXPECT_EQ(Soxi(path_)["Samples"], "44100");
+    auto probe = Ffprobe(path_);
+    EXPECT_EQ(probe["codec_name"], "pcm_s16le");
+    EXPECT_EQ(probe["duration_ts"], "44100");
+}
+
+// Tags set on the writer (it is a tag setter) become the text fields of a
+// LIST/INFO chunk between the format and the samples.
+TEST_F(WavWriterTest, TagsBecomeInfoFieldsBeforeTheSamples)
+{
+    GstElement* pipeline =
+        gst_parse_launch((std::string("audiotestsrc num-buffers=10 samplesperbuffer=2205 ! ") + kCaptureCaps +
+                          " ! " + pcmdest::kFactoryName + " name=w ! " + FileSink())
+                             .c_str(),
+                         nullptr);
+    ASSERT_NE(pipeline, nullptr);
+    GstElement* writer = gst_bin_get_by_name(GST_BIN(pipeline), "w");
+    ASSERT_TRUE(GST_IS_TAG_SETTER(writer));
+    GstDateTime* when = gst_date_time_new(0.0, 2027, 1, 3, 9, 30, 0.0);
+    gst_tag_setter_add_tags(GST_TAG_SETTER(writer), GST_TAG_MERGE_REPLACE, GST_TAG_TITLE, "Odd",
+                            GST_TAG_ARTIST, "Korvo", GST_TAG_ORGANIZATION, "Jazz (101.1 FM)",
+                            GST_TAG_DATE_TIME, when, nullptr);
+    gst_date_time_unref(when);
+    gst_object_unref(writer);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* end = gst_bus_timed_pop_filtered(
+        bus, 20 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(GST_MESSAGE_TYPE(end), GST_MESSAGE_EOS);
+    gst_message_unref(end);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+
+    const WavHeader h = Header();
+    EXPECT_EQ((std::vector<std::string>{"fmt ", "LIST", "data"}), h.chunks);
+    EXPECT_EQ(h.info.at("INAM"), "Odd"); // three letters and the zero: no padding byte
+    EXPECT_EQ(h.info.at("IART"), "Korvo");
+    EXPECT_EQ(h.info.at("ISRC"), "Jazz (101.1 FM)");
+    EXPECT_EQ(h.info.at("ICRD").substr(0, 16), "2027-01-03T09:30");
+    EXPECT_EQ(h.dataLength, 10u * 2205 * 4);
+    EXPECT_EQ(file_.size(), h.headerLength + h.dataLength);
+    EXPECT_EQ(Soxi(path_)["Samples"], "22050");
+    EXPECT_EQ(Ffprobe(path_)["duration_ts"], "22050");
 }
 
 } // namespace

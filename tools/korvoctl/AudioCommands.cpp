@@ -8,6 +8,7 @@
 #include "schedule/InstantRecording.h"
 #include "schedule/SchedEvent.h"
 #include "tools/korvoctl/Commands.h"
+#include "tools/korvoctl/IcecastOption.h"
 #include "tools/korvoctl/LiveRun.h"
 #include "tools/korvoctl/Output.h"
 #include "tools/korvoctl/PortProbe.h"
@@ -82,18 +83,19 @@ struct RecordRequest {
     bool force = false;
 };
 
-// The format of a ".wma" file when none was named: the instant-recording
-// format, else the engine's default, else the first, that records WMA.
-const CodecFormat* WmaFormat(CRadioController& controller)
+// The format of a file whose extension names `kind` when none was named:
+// the instant-recording format, else the engine's default, else the first,
+// that records that kind (for ".wav", "WAV Format").
+const CodecFormat* FormatOfKind(CRadioController& controller, int kind)
 {
     CPreferences& preferences = *controller.GetPreferences();
     for (const CodecFormat* f :
          {FindFormatByName(controller, preferences.GetInstRecordFmt()), controller.GetDefaultFormat()}) {
-        if (f && f->kind == kFormatKindWma)
+        if (f && f->kind == kind)
             return f;
     }
     for (const CodecFormat* f = controller.GetFormatList(); f; f = f->next) {
-        if (f->kind == kFormatKindWma)
+        if (f->kind == kind)
             return f;
     }
     return nullptr;
@@ -116,14 +118,14 @@ int ResolveOutput(CRadioController& controller, RecordRequest& request, const Co
     const std::string asked = ParseLocation(*request.output).path;
     const std::optional<int> kind = KindOfOutput(asked);
     if (!format && kind)
-        format = *kind == kFormatKindWav ? controller.FindFormat("WAV Format") : WmaFormat(controller);
+        format = FormatOfKind(controller, *kind);
     if (!format)
         format = InstantFormat(controller);
     if (!format)
         return UsageError("no recording format is available");
     if (kind && *kind != format->kind)
-        return UsageError("--output " + asked + " names a " + (*kind == kFormatKindWav ? "WAV" : "WMA") +
-                          " file, but the format " + FormatName(controller, format) + " is not");
+        return UsageError("--output " + asked + " names a " + KindName(*kind) + " file, but the format " +
+                          FormatName(controller, format) + " is not");
     request.output = OutputFile(asked, DefaultExtension(format->kind));
     std::error_code ec;
     if (std::filesystem::exists(*request.output, ec) && !request.force) {
@@ -283,6 +285,8 @@ int RunBroadcast(Context& context, ArgReader& args)
     const auto limitMs = TakeDuration(args);
     const auto formatName = args.TakeOption("--format");
     const auto portText = args.TakeOption("--port");
+    const auto icecastUrl = args.TakeOption("--icecast");
+    const bool savePassword = args.TakeFlag("--remember");
     if (const int bad = FinishArguments(args))
         return bad;
     const auto port = portText ? ParseCount(*portText) : std::optional<std::int64_t>();
@@ -297,6 +301,12 @@ int RunBroadcast(Context& context, ArgReader& args)
         return failed;
     if (port) // for this run only: the stored BroadcastPort stays
         controller.CAudioEngine::SetBroadcastPort(static_cast<std::uint32_t>(*port));
+    if (icecastUrl) {
+        if (const int failed = SetUpIcecastRelay(controller, *icecastUrl, savePassword)) {
+            context.Radio().Close();
+            return failed;
+        }
+    }
 
     const std::string station = CurrentStation(controller);
     controller.SetAttribute("Author", "Korvo");
@@ -311,8 +321,11 @@ int RunBroadcast(Context& context, ArgReader& args)
               std::to_string(controller.GetBroadcastPort()) + "/ (" +
               FormatName(controller, controller.GetCurrentFormat()) + "). Press Ctrl-C to stop.");
     LiveRun::Hooks hooks;
-    hooks.progress = [](std::int64_t elapsed) {
-        return "Broadcasting: " + ElapsedText(elapsed) + " elapsed";
+    hooks.progress = [&controller](std::int64_t elapsed) {
+        std::string line = "Broadcasting: " + ElapsedText(elapsed) + " elapsed";
+        if (const auto relay = controller.IcecastRelayStatus(); relay.state != CIcecastRelay::State::Off)
+            line += "; Icecast " + DescribeRelayStatus(relay);
+        return line;
     };
     const int code = LiveRun(context, limitMs, std::move(hooks)).Run();
     controller.EndRecording(true);

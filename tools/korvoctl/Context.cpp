@@ -46,8 +46,15 @@ const CodecFormat* FindFormatByName(CRadioController& controller, const std::str
     const CPreferences& preferences = *controller.GetPreferences();
     if (const CodecFormat* exact = korvo::FindFormatByName(controller, preferences, name))
         return exact;
-    const auto mnemonic = MatchFormatMnemonic(preferences.GetFormats(), name);
-    return mnemonic ? korvo::FindFormatByName(controller, preferences, *mnemonic) : nullptr;
+    const std::vector<RecordFormat> offered = OfferedFormats(preferences);
+    const auto mnemonic = MatchFormatMnemonic(offered, name);
+    if (!mnemonic)
+        return nullptr;
+    for (const RecordFormat& f : offered) {
+        if (f.mnemonic == *mnemonic)
+            return controller.FindFormat(f.description);
+    }
+    return nullptr;
 }
 
 std::string FormatName(CRadioController& controller, const CodecFormat* format)

@@ -40,4 +40,14 @@ std::optional<std::string> MatchFormatMnemonic(const std::vector<RecordFormat>& 
     return found;
 }
 
+std::vector<RecordFormat> OfferedFormats(const CPreferences& preferences)
+{
+    std::vector<RecordFormat> offered = preferences.GetFormats();
+    for (const RecordFormat& builtIn : CPreferences::BuiltInFormats()) {
+        if (preferences.GetFormatDescription(builtIn.mnemonic).empty())
+            offered.push_back(builtIn);
+    }
+    return offered;
+}
+
 } // namespace korvo::ctl

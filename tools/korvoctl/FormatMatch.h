@@ -14,4 +14,10 @@ namespace korvo::ctl {
 std::optional<std::string> MatchFormatMnemonic(const std::vector<RecordFormat>& formats,
                                                const std::string& asked);
 
+// The formats korvoctl offers: the stored list, then each built-in format
+// whose name the list lacks (a list written before the open formats
+// existed), so "flac" works whatever the list holds. The stored list is
+// not changed.
+std::vector<RecordFormat> OfferedFormats(const CPreferences& preferences);
+
 } // namespace korvo::ctl

@@ -14,11 +14,33 @@ bool EndsWith(const std::string& text, const std::string& tail)
 
 std::optional<int> KindOfOutput(const std::string& path)
 {
-    if (EndsWith(path, ".wav"))
-        return kFormatKindWav;
-    if (EndsWith(path, ".wma"))
-        return kFormatKindWma;
+    static const std::pair<const char*, int> kExtensions[] = {
+        {".wav", kFormatKindWav},   {".wma", kFormatKindWma}, {".flac", kFormatKindFlac},
+        {".opus", kFormatKindOpus}, {".mp3", kFormatKindMp3},
+    };
+    for (const auto& [extension, kind] : kExtensions) {
+        if (EndsWith(path, extension))
+            return kind;
+    }
     return std::nullopt;
+}
+
+const char* KindName(int kind)
+{
+    switch (kind) {
+    case kFormatKindWav:
+        return "WAV";
+    case kFormatKindWma:
+        return "WMA";
+    case kFormatKindFlac:
+        return "FLAC";
+    case kFormatKindOpus:
+        return "Opus";
+    case kFormatKindMp3:
+        return "MP3";
+    default:
+        return "unknown";
+    }
 }
 
 std::string OutputFile(const std::string& output, const std::string& extension)

@@ -6,6 +6,7 @@
 #include "tools/korvoctl/Commands.h"
 #include "tools/korvoctl/EventLength.h"
 #include "tools/korvoctl/EventText.h"
+#include "tools/korvoctl/FormatMatch.h"
 #include "tools/korvoctl/Output.h"
 #include "tools/korvoctl/Recovery.h"
 #include "tools/korvoctl/ScheduleSession.h"
@@ -358,7 +359,7 @@ int RunFormats(Context& context, ArgReader& args)
     CPreferences& preferences = *controller.GetPreferences();
     const std::string instant = preferences.GetInstRecordFmt();
     std::vector<std::vector<std::string>> rows{{"Name", "Format", ""}};
-    for (const RecordFormat& f : preferences.GetFormats()) {
+    for (const RecordFormat& f : OfferedFormats(preferences)) {
         if (!controller.FindFormat(f.description))
             continue;
         rows.push_back(

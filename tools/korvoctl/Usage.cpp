@@ -31,16 +31,23 @@ Recording and broadcast:
                          does: into the "InstRecordLoc" folder, in the
                          "InstRecordFmt" format unless --format names one
                          (see 'formats'; any case, or the start of a name:
-                         "wav", "best"); --output records into FILE, whose
-                         ".wav" or ".wma" picks the format when none is
-                         named, and overwrites an existing FILE only with
-                         --force. Ctrl-C ends it with a finished file, which
-                         joins the recorded list. A recording cut off when
-                         Korvo or korvoctl died is repaired and listed at
-                         the next record or run.
+                         "wav", "best", "flac", "opus 96"); --output
+                         records into FILE, whose extension (".wav",
+                         ".wma", ".flac", ".opus", ".mp3") picks the format
+                         when none is named, and overwrites an existing
+                         FILE only with --force. Ctrl-C ends it with a
+                         finished file, which joins the recorded list. A
+                         recording cut off when Korvo or korvoctl died is
+                         repaired and listed at the next record or run.
   broadcast [--minutes N] [--seconds N] [--format NAME] [--port PORT]
                          serve the radio on http://HOST:PORT/ (the
                          "BroadcastPort" preference unless --port is given)
+            [--icecast icecast://USER@HOST:PORT/MOUNT] [--remember]
+                         also relay it to an Icecast server (MP3 for a
+                         mount ending in .mp3, else Ogg Opus); the password
+                         comes from KORVO_ICECAST_PASSWORD, standard input,
+                         the stored one or a prompt, never the command
+                         line; --remember keeps both for later broadcasts
   formats                list the recording formats
 
 Schedule:

@@ -64,6 +64,8 @@ StatusFacts CMainDlg::GatherStatusFacts()
     if (preset >= 0)
         facts.presetName = controller_.GetPresetName(preset);
     FormatFrequency(controller_.GetFrequency(), controller_.GetBand(), facts.number, facts.bandName);
+    if (const auto relay = controller_.IcecastRelayStatus(); relay.state != CIcecastRelay::State::Off)
+        facts.relay = DescribeRelayStatus(relay);
     return facts;
 }
 
@@ -87,11 +89,12 @@ void CMainDlg::ShowStatusTexts()
     if (const std::string note = sleep_.Note(); !note.empty()) {
         texts.statusLine += (texts.statusLine.empty() ? "" : " - ") + note;
         texts.title += (texts.title.empty() ? "" : " - ") + note;
+        texts.trayTip += (texts.trayTip.empty() ? "" : "\n") + note;
     }
     statusLine_ = texts.statusLine;
     status_.setText(Text(texts.statusLine));
     setWindowTitle(Text(texts.title));
-    trayIcon_.SetTooltip(texts.title);
+    trayIcon_.SetTooltip(texts.trayTip);
 }
 
 void CMainDlg::UpdateControlStates()

@@ -47,6 +47,12 @@ StatusTexts CStatusText::Compose(const StatusFacts& facts)
     } else {
         texts = Idle(facts);
     }
+    texts.trayTip = texts.title;
+    if (!facts.relay.empty()) {
+        const bool connected = facts.relay == "connected";
+        texts.statusLine += connected ? "  [Icecast: connected]" : "  [Icecast: not connected]";
+        texts.trayTip += "\nIcecast: " + facts.relay;
+    }
     blink_ = !blink_;
     return texts;
 }

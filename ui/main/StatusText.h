@@ -36,13 +36,18 @@ struct StatusFacts {
     std::string presetName; // the current preset's, empty when none
     std::string number;     // the tuned frequency as shown on the dial
     std::string bandName;
+    // The Icecast relay's state ("connected", "not connected: why"), empty
+    // when no relay is set up.
+    std::string relay;
 };
 
-// The texts one refresh puts up: the status line, and the window title,
-// which the tray icon's tip repeats.
+// The texts one refresh puts up: the status line, the window title, and
+// the tray icon's tip, which repeats the title. While a relay is set up the
+// status line ends with its short state and the tip with its whole one.
 struct StatusTexts {
     std::string statusLine;
     std::string title;
+    std::string trayTip = {};
 };
 
 // Composes the status texts. Two texts alternate from one refresh to the

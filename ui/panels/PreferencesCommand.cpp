@@ -4,6 +4,7 @@
 #include "app/RadioController.h"
 #include "platform/PathStatus.h"
 #include "settings/Preferences.h"
+#include "settings/SecretFile.h"
 #include "settings/UiState.h"
 #include "ui/panels/PreferencesRules.h"
 
@@ -114,6 +115,8 @@ PreferencesFields CPreferencesCommand::LoadFields()
     fields.format = preferences_.GetInstRecordFmt();
     fields.colorScheme = preferences_.GetBkColor();
     fields.instantRecordSource = 0;
+    fields.icecastUrl = preferences_.GetIcecastUrl();
+    fields.icecastPasswordStored = LoadIcecastPassword().has_value();
     return fields;
 }
 
@@ -154,6 +157,11 @@ void CPreferencesCommand::Store(const PreferencesFields& fields)
     preferences_.SetBkColor(fields.colorScheme);
     preferences_.SetInstRecSrc(fields.instantRecordSource);
     host_.SetRecordFromTimeShift(fields.instantRecordSource == 1);
+    // Only a relay that is or was set up leaves a key behind.
+    if (!fields.icecastUrl.empty() || !preferences_.GetIcecastUrl().empty())
+        preferences_.SetIcecastUrl(fields.icecastUrl);
+    if (!fields.icecastPassword.empty())
+        SaveIcecastPassword(fields.icecastPassword);
 }
 
 } // namespace korvo

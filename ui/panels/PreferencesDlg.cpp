@@ -3,6 +3,7 @@
 #include "app/Prompter.h"
 #include "app/RadioController.h"
 #include "app/RecordLocation.h"
+#include "audio/IcecastSource.h"
 #include "audio/TimeShiftRoom.h"
 #include "settings/Preferences.h"
 #include "ui/panels/CustomFormatDlg.h"
@@ -97,6 +98,7 @@ void CPreferencesDlg::BuildControls()
     layout->addWidget(BuildTimeShiftGroup());
     layout->addWidget(BuildInstantRecordGroup());
     layout->addLayout(BuildMusicFolderRow());
+    layout->addWidget(BuildRelayGroup());
     layout->addSpacing(6);
     layout->addWidget(MakeDialogButtons(*this));
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -196,6 +198,26 @@ QWidget* CPreferencesDlg::BuildInstantRecordGroup()
     return box;
 }
 
+// Beyond the template: where broadcasts are relayed. The password field
+// never shows the stored password, only that there is one.
+QWidget* CPreferencesDlg::BuildRelayGroup()
+{
+    auto* box = new QGroupBox(QStringLiteral("Icecast Relay"));
+    box->setObjectName(QStringLiteral("IcecastRelay"));
+    relayUrlEdit_ = new QLineEdit;
+    relayUrlEdit_->setObjectName(QStringLiteral("IcecastUrl"));
+    relayUrlEdit_->setPlaceholderText(QStringLiteral("icecast://source@host:8000/radio.opus"));
+    relayPasswordEdit_ = new QLineEdit;
+    relayPasswordEdit_->setObjectName(QStringLiteral("IcecastPassword"));
+    relayPasswordEdit_->setEchoMode(QLineEdit::Password);
+    auto* grid = new QGridLayout(box);
+    grid->addWidget(new QLabel(QStringLiteral("Server:")), 0, 0, Qt::AlignRight);
+    grid->addWidget(relayUrlEdit_, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Password:")), 1, 0, Qt::AlignRight);
+    grid->addWidget(relayPasswordEdit_, 1, 1);
+    return box;
+}
+
 QLayout* CPreferencesDlg::BuildMusicFolderRow()
 {
     folderEdit_ = Numbered(new QLineEdit, 1101);
@@ -276,6 +298,10 @@ void CPreferencesDlg::PutExchangedFields()
     largeGuiCheck_->setChecked(fields.largeGui);
     portEdit_->setText(QString::number(fields.broadcastPort));
     folderEdit_->setText(Text(fields.musicFolder));
+    relayUrlEdit_->setText(Text(fields.icecastUrl));
+    relayPasswordEdit_->setText(Text(fields.icecastPassword));
+    relayPasswordEdit_->setPlaceholderText(fields.icecastPasswordStored ? QStringLiteral("(stored)")
+                                                                        : QString());
 }
 
 void CPreferencesDlg::TakeExchangedFields()
@@ -287,6 +313,8 @@ void CPreferencesDlg::TakeExchangedFields()
         fields.instantRecordSource = sourceGroup_->checkedId();
     fields.largeGui = largeGuiCheck_->isChecked();
     fields.musicFolder = folderEdit_->text().toStdString();
+    fields.icecastUrl = relayUrlEdit_->text().trimmed().toStdString();
+    fields.icecastPassword = relayPasswordEdit_->text().toStdString();
 }
 
 void CPreferencesDlg::accept()
@@ -297,6 +325,15 @@ void CPreferencesDlg::accept()
                               MessageIcon::Exclamation);
         portEdit_->setFocus(Qt::OtherFocusReason);
         portEdit_->selectAll();
+        return;
+    }
+    const std::string relayUrl = relayUrlEdit_->text().trimmed().toStdString();
+    IcecastTarget relay;
+    std::string relayError;
+    if (!relayUrl.empty() && !ParseIcecastUrl(relayUrl, relay, relayError)) {
+        prompter_.ShowMessage("The Icecast relay cannot be used: " + relayError + ".", "Korvo Preferences",
+                              MessageButtons::Ok, MessageIcon::Exclamation);
+        relayUrlEdit_->setFocus(Qt::OtherFocusReason);
         return;
     }
     // The buffer length as typed, even when OK came by the keyboard.

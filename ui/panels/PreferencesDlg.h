@@ -57,6 +57,7 @@ private:
     QWidget* BuildTimeShiftGroup();
     QWidget* BuildInstantRecordGroup();
     QLayout* BuildMusicFolderRow();
+    QWidget* BuildRelayGroup();
 
     void PutExchangedFields();  // check boxes, radio groups, port, folder
     void TakeExchangedFields(); // the same back
@@ -84,6 +85,8 @@ private:
     QComboBox* formatCombo_ = nullptr;
     QComboBox* locationCombo_ = nullptr;
     QLineEdit* folderEdit_ = nullptr;
+    QLineEdit* relayUrlEdit_ = nullptr;
+    QLineEdit* relayPasswordEdit_ = nullptr;
 };
 
 // The main window's Preferences command: this dialog, owned by `owner`,

@@ -19,6 +19,13 @@ struct PreferencesFields {
     int location = 0;            // RecordLocation, combo 1032
     std::string format;          // format mnemonic, combo 1031
     int colorScheme = 0;         // combo 1116
+    // The Icecast relay (a group of its own below the template's): where
+    // broadcasts go ("icecast://user@host:port/mount", empty: nowhere), and
+    // a new source password (empty: the stored one stays). The password is
+    // stored apart from the preferences (settings/SecretFile.h).
+    std::string icecastUrl;
+    std::string icecastPassword;
+    bool icecastPasswordStored = false; // shown as a hint, never the password
 
     bool operator==(const PreferencesFields&) const = default;
 };

@@ -165,6 +165,25 @@ TEST_F(StatusTextTest, IdleWithTheRadioOpenNamesTheStation)
     EXPECT_EQ(texts.title, "Radio: Jazz  98.7 FM");
 }
 
+TEST_F(StatusTextTest, ARelayAddsItsStateToTheStatusLineAndTheTrayTip)
+{
+    StatusFacts facts = Idle(true);
+    StatusTexts texts = status.Compose(facts);
+    EXPECT_EQ(texts.trayTip, texts.title); // no relay: the texts as they always were
+    facts.relay = "connected";
+    texts = status.Compose(facts);
+    EXPECT_EQ(texts.statusLine, "Next Event: none  [Icecast: connected]");
+    EXPECT_EQ(texts.title, "Radio:   98.7 FM");
+    EXPECT_EQ(texts.trayTip, "Radio:   98.7 FM\nIcecast: connected");
+    facts.relay = "not connected: the Icecast server refused the user name or password";
+    facts.instantRecording = true;
+    facts.instantStart = kFriday1830 - 60;
+    texts = status.Compose(facts);
+    EXPECT_EQ(texts.statusLine, "Instant Record: 1 min  [Icecast: not connected]");
+    EXPECT_EQ(texts.trayTip, "Instant Record: 1 min\nIcecast: not connected: the Icecast server refused the "
+                             "user name or password");
+}
+
 TEST_F(StatusTextTest, IdleWithoutRadioAlternatesWithAPendingEvent)
 {
     StatusFacts facts = Idle(false);

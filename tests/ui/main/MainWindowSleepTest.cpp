@@ -111,7 +111,7 @@ TEST_F(MainWindowSleepTest, FadesWhatIsHeardWithoutStoringItThenClosesAsEscDoes)
     window->SleepTimer().Choose(15);
     EXPECT_TRUE(window->SleepTimer().StepTimer().isActive());
     EXPECT_EQ(window->StatusLine(), "Next Event: none - Sleep in 15:00");
-    EXPECT_TRUE(window->TrayIcon().Tooltip().endsWith(" - Sleep in 15:00"))
+    EXPECT_TRUE(window->TrayIcon().Tooltip().endsWith("\nSleep in 15:00"))
         << window->TrayIcon().Tooltip().toStdString();
     Pass(60);
     EXPECT_EQ(window->StatusLine(), "Next Event: none - Sleep in 14:00");

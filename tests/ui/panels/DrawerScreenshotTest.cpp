@@ -4,9 +4,11 @@
 // own folder; the test checks the lists sit on the dial-blue well.
 
 #include "tests/ui/panels/DrawerFixture.h"
+#include "tests/ui/panels/OpenListShot.h"
 #include "ui/panels/EventDialog.h"
 #include "ui/skin/Colorref.h"
 
+#include <QComboBox>
 #include <QImage>
 #include <algorithm>
 
@@ -115,6 +117,28 @@ TEST_F(DrawerScreenshotTest, EventDialog)
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialog.grab().save(QString::fromStdString(Target("event-dialog.png")), "PNG"));
     dialog.hide();
+}
+
+// The event dialog with its format list open: the open formats below the
+// WMA and WAV entries.
+TEST_F(DrawerScreenshotTest, EventDialogFormatList)
+{
+    CSchedEvent event(kFriday1830 + 3600);
+    event.name = "Jazz Hour";
+    event.duration = 60;
+    event.frequency = 98700;
+    CEventDialog dialog(*controller, prompter);
+    dialog.SetEvent(&event);
+    dialog.LoadFromEvent(event);
+    dialog.show();
+    QCoreApplication::processEvents();
+    auto* formats = dialog.findChild<QComboBox*>("1015");
+    ASSERT_NE(formats, nullptr);
+    EXPECT_GE(formats->findText("FLAC (Lossless)"), 0);
+    EXPECT_GE(formats->findText("MP3 192 kbps"), 0);
+    const QImage picture = test::GrabWithOpenList(dialog, *formats);
+    dialog.hide();
+    EXPECT_TRUE(picture.save(QString::fromStdString(Target("event-dialog-formats.png")), "PNG"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "schedule/SchedEvent.h"
+#include "settings/Preferences.h"
 #include "tests/app/ControllerFixture.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "ui/panels/EventDialog.h"
@@ -34,7 +35,7 @@ TEST_F(EventDialogControllerTest, LocationsAndFormatsComeFromTheController)
     EXPECT_EQ(dialog.LocationPath(), home / "Music");
     EXPECT_TRUE(std::filesystem::is_directory(home / "Music"));
     auto* formats = dialog.findChild<QComboBox*>("1015");
-    ASSERT_EQ(formats->count(), 6);
+    ASSERT_EQ(formats->count(), 2 + static_cast<int>(CPreferences::BuiltInFormats().size()));
     EXPECT_EQ(formats->currentText(), "Better (WMA 96 kbps)"); // the engine's default format
 
     auto* locations = dialog.findChild<QComboBox*>("1032");

@@ -1,6 +1,7 @@
 #include "ui/panels/PreferencesCommand.h"
 
 #include "settings/Preferences.h"
+#include "settings/SecretFile.h"
 #include "settings/UiState.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
@@ -156,6 +157,33 @@ TEST_F(PreferencesCommandTest, StoredChoicesReachBothFiles)
     ASSERT_GE(rereadUi.LoadUiState(), 0);
     EXPECT_TRUE(rereadUi.GetLargeGUI());
     EXPECT_TRUE(rereadUi.GetTimeShiftRecord());
+}
+
+// The relay's server goes into the preferences, its password only into its
+// own file; a later dialog shows that one is stored, never what it is, and
+// leaves it alone unless a new one is typed.
+TEST_F(PreferencesCommandTest, TheRelayPasswordIsStoredApartAndNeverShown)
+{
+    ASSERT_TRUE(Run({[](PreferencesFields& f) {
+        EXPECT_EQ("", f.icecastUrl);
+        EXPECT_FALSE(f.icecastPasswordStored);
+        f.icecastUrl = "icecast://source@radio.lan:8000/korvo.opus";
+        f.icecastPassword = "typed-secret";
+        return true;
+    }}));
+    CPreferences reread;
+    ASSERT_GE(reread.LoadPreferences(), 0);
+    EXPECT_EQ("icecast://source@radio.lan:8000/korvo.opus", reread.GetIcecastUrl());
+    EXPECT_EQ("typed-secret", LoadIcecastPassword().value_or(""));
+    const std::string ini = test::ReadFile(home / "config/Belmarc/Korvo/Preferences.ini");
+    EXPECT_EQ(std::string::npos, ini.find("typed-secret"));
+
+    ASSERT_TRUE(Run({[](PreferencesFields& f) {
+        EXPECT_TRUE(f.icecastPasswordStored);
+        EXPECT_EQ("", f.icecastPassword);
+        return true;
+    }}));
+    EXPECT_EQ("typed-secret", LoadIcecastPassword().value_or(""));
 }
 
 TEST_F(PreferencesCommandTest, AnInvalidMusicFolderIsRefusedAndTheSameFieldsShownAgain)

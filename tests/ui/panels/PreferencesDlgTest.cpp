@@ -5,6 +5,7 @@
 #include "settings/UiState.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/panels/OpenListShot.h"
 #include "ui/panels/SelectorCombos.h"
 
 #include <QApplication>
@@ -128,6 +129,32 @@ TEST_F(PreferencesDlgTest, ControlsShowTheFieldsAndOkTakesThemBack)
     EXPECT_EQ(dialog.fields.musicFolder, "/tmp/Radio");
 }
 
+TEST_F(PreferencesDlgTest, AnUnusableRelayServerIsRefusedAndTheStoredPasswordNeverShown)
+{
+    dialog.fields.icecastPasswordStored = true;
+    dialog.InitDialog();
+    dialog.show();
+    auto* url = dialog.findChild<QLineEdit*>(QStringLiteral("IcecastUrl"));
+    auto* password = dialog.findChild<QLineEdit*>(QStringLiteral("IcecastPassword"));
+    ASSERT_TRUE(url && password);
+    EXPECT_EQ(QLineEdit::Password, password->echoMode());
+    EXPECT_EQ(QString(), password->text());
+    EXPECT_EQ(QStringLiteral("(stored)"), password->placeholderText());
+    url->setText(QStringLiteral("icecast://source:secret@radio.lan:8000/korvo.opus"));
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.focusWidget(), url);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_NE(prompter.messages[0].text.find("must not hold the password"), std::string::npos);
+    EXPECT_EQ(prompter.messages[0].text.find("secret"), std::string::npos);
+    url->setText(QStringLiteral(" icecast://source@radio.lan:8000/korvo.mp3 "));
+    password->setText(QStringLiteral("new-one"));
+    dialog.accept();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ("icecast://source@radio.lan:8000/korvo.mp3", dialog.fields.icecastUrl);
+    EXPECT_EQ("new-one", dialog.fields.icecastPassword);
+}
+
 TEST_F(PreferencesDlgTest, PortOutOfRangeIsRefusedWithTheFocusOnIt)
 {
     dialog.InitDialog();
@@ -177,7 +204,7 @@ TEST_F(PreferencesDlgTest, FormatListStartsWithTheCommandsAndSelectsTheStoredFor
     dialog.fields.format = "WAV (Uncompressed)";
     dialog.InitDialog();
     QComboBox* formats = Formats();
-    ASSERT_EQ(formats->count(), 6);
+    ASSERT_EQ(formats->count(), 2 + static_cast<int>(CPreferences::BuiltInFormats().size()));
     EXPECT_EQ(formats->itemText(0), "New Format");
     EXPECT_EQ(formats->itemText(1), "Remove Format");
     EXPECT_EQ(formats->currentText(), "WAV (Uncompressed)");
@@ -231,7 +258,7 @@ TEST_F(PreferencesDlgTest, ACancelledCommandGoesBackToTheFormatChosenBefore)
     Choose(Formats(), 1);
     EXPECT_EQ(Formats()->currentText(), "Best (WMA 128 kbps)");
     EXPECT_EQ(dialog.fields.format, "Best (WMA 128 kbps)");
-    EXPECT_EQ(preferences.GetFormats().size(), 4u);
+    EXPECT_EQ(preferences.GetFormats().size(), CPreferences::BuiltInFormats().size());
 }
 
 TEST_F(PreferencesDlgTest, AFormatTheListCannotHoldIsRefusedWithAMessage)
@@ -248,10 +275,10 @@ TEST_F(PreferencesDlgTest, AFormatTheListCannotHoldIsRefusedWithAMessage)
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].text, kFormatListFullText);
     EXPECT_EQ(Formats()->currentText(), "Best (WMA 128 kbps)");
-    EXPECT_EQ(preferences.GetFormats().size(), 4u);
+    EXPECT_EQ(preferences.GetFormats().size(), CPreferences::BuiltInFormats().size());
     CPreferences reread;
     EXPECT_GE(reread.LoadPreferences(), 0);
-    EXPECT_EQ(reread.GetFormats().size(), 4u);
+    EXPECT_EQ(reread.GetFormats().size(), CPreferences::BuiltInFormats().size());
 }
 
 TEST_F(PreferencesDlgTest, RemovingAFormatSelectsTheFirstFormat)
@@ -259,7 +286,7 @@ TEST_F(PreferencesDlgTest, RemovingAFormatSelectsTheFirstFormat)
     dialog.SetFormatQuestions({}, [] { return std::optional<std::string>("Good (WMA 64 kbps)"); });
     dialog.InitDialog();
     Choose(Formats(), 1);
-    EXPECT_EQ(Formats()->count(), 5);
+    EXPECT_EQ(Formats()->count(), 1 + static_cast<int>(CPreferences::BuiltInFormats().size()));
     EXPECT_EQ(Formats()->currentIndex(), 2);
     EXPECT_EQ(dialog.fields.format, "Better (WMA 96 kbps)");
     CPreferences reread;
@@ -291,6 +318,22 @@ TEST_F(PreferencesDlgTest, Screenshot)
         EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
     for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
         EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+}
+
+// The instant-record format list open, for the documentation: the open
+// formats follow the WMA and WAV entries. Saved in $KORVO_SCREENSHOT_DIR
+// when set (scripts/screenshots), else in the test's folder.
+TEST_F(PreferencesDlgTest, FormatListScreenshot)
+{
+    dialog.InitDialog();
+    dialog.show();
+    QCoreApplication::processEvents();
+    ASSERT_GE(Formats()->findText("Opus 96 kbps"), 0);
+    const QImage picture = test::GrabWithOpenList(dialog, *Formats());
+    const QByteArray dir = qgetenv("KORVO_SCREENSHOT_DIR");
+    const std::string folder = dir.isEmpty() ? std::filesystem::current_path().string() : dir.toStdString();
+    EXPECT_TRUE(picture.save(QString::fromStdString(folder + "/preferences-formats.png"), "PNG"));
+    EXPECT_GT(picture.height(), dialog.height() / 2);
 }
 
 // Plays one action on each preferences dialog as it is shown, after the

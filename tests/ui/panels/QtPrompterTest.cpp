@@ -107,7 +107,8 @@ TEST_P(SaveDialogFilterTest, OpensOnTheFilterOfTheFormatAndAddsItsExtension)
         EXPECT_EQ(dialog.windowTitle(), "Korvo Record Location");
         EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
         EXPECT_EQ(dialog.nameFilters(),
-                  (QStringList{"Windows Media (*.wma)", "Wave Files (*.wav)", "All (*)"}));
+                  (QStringList{"Windows Media (*.wma)", "Wave Files (*.wav)", "FLAC Files (*.flac)",
+                               "Ogg Opus Files (*.opus)", "MP3 Files (*.mp3)", "All (*)"}));
         EXPECT_EQ(dialog.selectedNameFilter(), c.initialFilter);
         EXPECT_EQ(dialog.directory().absolutePath(), Folder());
         TypeAndSave(dialog, "take");
@@ -120,6 +121,8 @@ TEST_P(SaveDialogFilterTest, OpensOnTheFilterOfTheFormatAndAddsItsExtension)
 INSTANTIATE_TEST_SUITE_P(Kinds, SaveDialogFilterTest,
                          ::testing::Values(FilterCase{0, "Wave Files (*.wav)", "take.wav"},
                                            FilterCase{1, "Windows Media (*.wma)", "take.wma"},
+                                           FilterCase{2, "FLAC Files (*.flac)", "take.flac"},
+                                           FilterCase{4, "MP3 Files (*.mp3)", "take.mp3"},
                                            FilterCase{7, "All (*)", "take"}));
 
 TEST_F(SaveDialogTest, TheChosenFilterGivesTheExtensionAndATypedExtensionIsKept)

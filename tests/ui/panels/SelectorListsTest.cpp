@@ -2,6 +2,7 @@
 // combo boxes.
 #include "app/RecordLocation.h"
 #include "audio/FormatList.h"
+#include "audio/OpenFormats.h"
 #include "settings/Preferences.h"
 #include "ui/panels/LocationCombo.h"
 #include "ui/panels/SelectorCombos.h"
@@ -36,9 +37,11 @@ TEST_F(SelectorListsTest, FormatListWithCommandsShowsTheBuiltInFormatsAfterTheCo
 {
     FillFormatCombo(combo, CPreferences::BuiltInFormats(), Lookup(), true);
 
-    EXPECT_EQ(Texts(combo), (std::vector<std::string>{"New Format", "Remove Format", "Good (WMA 64 kbps)",
-                                                      "Better (WMA 96 kbps)", "Best (WMA 128 kbps)",
-                                                      "WAV (Uncompressed)"}));
+    EXPECT_EQ(Texts(combo),
+              (std::vector<std::string>{"New Format", "Remove Format", "Good (WMA 64 kbps)",
+                                        "Better (WMA 96 kbps)", "Best (WMA 128 kbps)", "WAV (Uncompressed)",
+                                        "FLAC (Lossless)", "Opus 64 kbps", "Opus 96 kbps", "Opus 128 kbps",
+                                        "MP3 128 kbps", "MP3 192 kbps"}));
     EXPECT_EQ(CodecAt(combo, 0), nullptr);
     EXPECT_EQ(CodecAt(combo, 1), nullptr);
     EXPECT_EQ(CodecAt(combo, 3), engineFormats.Find(" 96 kbps, 44 kHz, stereo CBR"));
@@ -63,7 +66,7 @@ TEST_F(SelectorListsTest, FillingAgainEmptiesTheFormatListFirst)
     combo.addItem("stale");
     FillFormatCombo(combo, CPreferences::BuiltInFormats(), Lookup(), false);
     FillFormatCombo(combo, CPreferences::BuiltInFormats(), Lookup(), false);
-    EXPECT_EQ(combo.count(), 4);
+    EXPECT_EQ(combo.count(), static_cast<int>(CPreferences::BuiltInFormats().size()));
 }
 
 TEST_F(SelectorListsTest, FormatSearchFallsBackToTheFirstFormatAfterTheCommands)
@@ -84,8 +87,11 @@ TEST_F(SelectorListsTest, CodecListAppendsEveryEngineFormatWithoutEmptyingTheLis
     combo.addItem("kept");
     FillCodecCombo(combo, twoCodecs.First());
 
-    EXPECT_EQ(Texts(combo), (std::vector<std::string>{"kept", "WAV Format", " 64 kbps, 44 kHz, stereo CBR",
-                                                      " 32 kbps, 44 kHz, mono CBR"}));
+    std::vector<std::string> expected{"kept", "WAV Format", " 64 kbps, 44 kHz, stereo CBR",
+                                      " 32 kbps, 44 kHz, mono CBR"};
+    for (const OpenFormat& open : OpenFormats())
+        expected.push_back(open.description);
+    EXPECT_EQ(Texts(combo), expected);
     EXPECT_EQ(CodecAt(combo, 2), twoCodecs.First()->next);
 
     QComboBox empty;

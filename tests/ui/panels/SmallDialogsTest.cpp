@@ -1,5 +1,6 @@
 // The preset and format dialogs and the about box, answered in process.
 #include "audio/FormatList.h"
+#include "audio/OpenFormats.h"
 #include "settings/Preferences.h"
 #include "tests/ui/panels/ModalAnswer.h"
 #include "ui/panels/AboutDlg.h"
@@ -117,7 +118,7 @@ TEST(CustomFormatDlgTest, HandsBackTheMnemonicAndTheChosenEngineFormat)
         EXPECT_EQ(shown.windowTitle(), "Custom Format Info");
         EXPECT_EQ(Control<QLabel>(shown, "1020")->text(), "Name the format");
         auto* list = Control<QComboBox>(shown, "1031");
-        EXPECT_EQ(list->count(), 3);
+        EXPECT_EQ(list->count(), 3 + static_cast<int>(OpenFormats().size()));
         EXPECT_EQ(list->currentIndex(), 0);
         EXPECT_EQ(shown.SelectedCodec()->description, "WAV Format");
         list->setCurrentIndex(2);
@@ -183,7 +184,7 @@ TEST_F(RemoveFormatDlgTest, NothingIsSelectedAtFirstAndTheChosenMnemonicIsHanded
         EXPECT_EQ(shown.windowTitle(), "Remove Format");
         EXPECT_EQ(Control<QLabel>(shown, "1020")->text(), "Select Format to Delete:");
         auto* list = Control<QComboBox>(shown, "1031");
-        EXPECT_EQ(list->count(), 4);
+        EXPECT_EQ(list->count(), static_cast<int>(CPreferences::BuiltInFormats().size()));
         EXPECT_EQ(list->currentIndex(), -1);
         list->setCurrentIndex(2);
         Click(shown, "1");

@@ -1,0 +1,55 @@
+#include "audio/LiveStreams.h"
+
+namespace korvo {
+
+CLiveStreams::~CLiveStreams()
+{
+    ReleaseAll();
+}
+
+GstElement* CLiveStreams::Acquire(LiveFormat format)
+{
+    std::lock_guard lock(mutex_);
+    auto& encoder = encoders_[IndexOf(format)];
+    if (!encoder) {
+        auto started = std::make_unique<CStreamEncoder>(format);
+        if (Failed(started->Start()))
+            return nullptr;
+        encoder = std::move(started);
+    }
+    return encoder->NetworkSink();
+}
+
+void CLiveStreams::Release(LiveFormat format)
+{
+    std::unique_ptr<CStreamEncoder> stopped;
+    {
+        std::lock_guard lock(mutex_);
+        stopped = std::move(encoders_[IndexOf(format)]);
+    }
+    // Stopped outside the lock, so the feed never waits for the pipeline.
+    stopped.reset();
+}
+
+void CLiveStreams::ReleaseAll()
+{
+    for (LiveFormat format : kLiveFormats)
+        Release(format);
+}
+
+bool CLiveStreams::IsRunning(LiveFormat format) const
+{
+    std::lock_guard lock(mutex_);
+    return encoders_[IndexOf(format)] != nullptr;
+}
+
+void CLiveStreams::Push(GstSample* sample)
+{
+    std::lock_guard lock(mutex_);
+    for (auto& encoder : encoders_) {
+        if (encoder)
+            encoder->Push(sample);
+    }
+}
+
+} // namespace korvo

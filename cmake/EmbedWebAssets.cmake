@@ -1,0 +1,27 @@
+# Writes OUTPUT, a C++ source that defines the listening page's assets as
+# string views: for each file of INPUTS (a ;-list), a function
+# korvo::web::<Name>() returning its text, Name being the file name without
+# dots ("listen.css" → ListenCss). Run with cmake -P at build time.
+set(body "// Generated from res/web by cmake/EmbedWebAssets.cmake; do not edit.\n")
+string(APPEND body "#include \"audio/ListeningPage.h\"\n\nnamespace korvo::web {\n")
+foreach(input IN LISTS INPUTS)
+  get_filename_component(name "${input}" NAME)
+  string(REPLACE "." ";" parts "${name}")
+  set(function "")
+  foreach(part IN LISTS parts)
+    string(SUBSTRING "${part}" 0 1 first)
+    string(SUBSTRING "${part}" 1 -1 rest)
+    string(TOUPPER "${first}" first)
+    string(APPEND function "${first}${rest}")
+  endforeach()
+  file(READ "${input}" text)
+  string(FIND "${text}" ")korvoweb\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${input} holds the raw string's closing sequence")
+  endif()
+  string(APPEND body "\nstd::string_view ${function}()\n{\n    return R\"korvoweb(${text})korvoweb\";\n}\n")
+endforeach()
+string(APPEND body "\n} // namespace korvo::web\n")
+file(WRITE "${OUTPUT}.tmp" "${body}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")
