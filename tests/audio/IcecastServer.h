@@ -1,7 +1,7 @@
 #pragma once
 
 // A real icecast2 on the loopback for the relay's tests: its configuration
-// in a private folder, a port the system had free, started and stopped by
+// in a private folder, a free port outside the ephemeral range, started and stopped by
 // its pid. As root (CI) its configuration hands it over to "nobody", which
 // it insists on.
 #include "tests/support/BusyPort.h"
@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
@@ -25,9 +26,7 @@ class IcecastServer {
 public:
     IcecastServer(const std::string& folder, const std::string& sourcePassword) : folder_(folder)
     {
-        BusyPort free;
-        port_ = free.Port();
-        free.Release();
+        port_ = PortOutsideTheEphemeralRange();
         std::filesystem::create_directories(folder_);
         // icecast2 drops to "nobody" before it opens its logs: it may pass
         // through the test's private folder (not list it) and write its own.
@@ -67,6 +66,36 @@ public:
     IcecastServer& operator=(const IcecastServer&) = delete;
 
     std::uint16_t Port() const { return port_; }
+
+    // A free port below the range the system hands out to outgoing
+    // connections and to listeners on port 0: the server is restarted on the
+    // same port, and while it is down no other test's socket may take it.
+    static std::uint16_t PortOutsideTheEphemeralRange()
+    {
+        std::random_device seed;
+        std::mt19937 pick(seed());
+        std::uniform_int_distribution<int> below(20000, 32000);
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            const auto port = static_cast<std::uint16_t>(below(pick));
+            if (PortIsFree(port))
+                return port;
+        }
+        BusyPort any;
+        return any.Port();
+    }
+
+    static bool PortIsFree(std::uint16_t port)
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_ANY);
+        addr.sin_port = htons(port);
+        const bool free = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return free;
+    }
 
     // Starts it and waits (bounded) until it takes connections.
     bool Start(std::chrono::seconds timeout = std::chrono::seconds(20))
