@@ -8,6 +8,7 @@
 #include "schedule/SchedEvent.h"
 #include "schedule/Scheduler.h"
 #include "settings/UiState.h"
+#include "ui/main/BufferSaveCommands.h"
 #include "ui/main/MainMessages.h"
 #include "ui/main/QtPresetQuestions.h"
 #include "ui/main/RecoveryMessage.h"
@@ -89,7 +90,9 @@ CMainDlg::CMainDlg(MainDlgServices services, QWidget* parent)
       sleep_(clock_,
              {[this] { return KeepsAwake(); }, [this](double level) { ApplySleepFade(level); },
               [this] { OnSleepEnd(); }, [this] { ShowStatusTexts(); }},
-             this)
+             this),
+      bufferSaves_(std::make_unique<CBufferSaveCommands>(
+          controller_, scheduleHost_, scheduler_.GetRecordedList(), clock_, [this] { RefreshStatus(); }))
 {
     if (!presetQuestions_) {
         ownPresetQuestions_ = std::make_unique<QtPresetQuestions>(controller_, this);
@@ -135,6 +138,7 @@ void CMainDlg::OnInitDialog()
     PlaceControls();
     LoadArt();
     StyleLabels();
+    MakeAccessible();
     muteIndicator_.clear();
     recIndicator_.clear();
 
@@ -290,9 +294,11 @@ void CMainDlg::StyleLabels()
 // light or deep as the scheme's ink.
 void CMainDlg::ColorCaptions(int scheme)
 {
-    for (std::size_t i = 0; i < kCaptions.size(); ++i)
+    for (std::size_t i = 0; i < kCaptions.size(); ++i) {
         captions_[i].SetTextColor(kCaptions[i].number == 1093 ? RecCaptionColorref(scheme)
                                                               : CaptionColorref(scheme));
+        captions_[i].SetPlate(CaptionPlateColorref(scheme));
+    }
 }
 
 void CMainDlg::ApplyScheme(int scheme)
@@ -329,6 +335,12 @@ void CMainDlg::ConnectControls()
             OnOpenWindow();
         trayIcon_.OnTrayNotification(id, message);
     });
+    // The tray menu offers "Save What I Heard" above "Exit".
+    QAction* exit = nullptr;
+    for (QAction* action : trayIcon_.Menu()->actions())
+        if (action->data().toInt() == CTrayIcon::kExitCommand)
+            exit = action;
+    bufferSaves_->AddMenu(*trayIcon_.Menu(), exit);
     connect(&trayIcon_, &CTrayIcon::Command, this, [this](int command) {
         if (command == CTrayIcon::kOpenWindowCommand)
             OnOpenWindow();

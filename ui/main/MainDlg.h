@@ -27,6 +27,7 @@ class QMenu;
 
 namespace korvo {
 
+class CBufferSaveCommands;
 class CRadioController;
 class CScheduler;
 class CSchedEvent;
@@ -80,6 +81,9 @@ public:
     // A key press; `flags` bit 0 is the Ctrl flag. True when handled (the
     // time-shift panel hands its keys here too).
     bool HandleShortcutKey(int key, int repeatCount, int flags);
+    // "Save What I Heard" on its own, where the time-shift panel is clicked.
+    void ShowBufferSaveMenu(const QPoint& globalPos);
+    CBufferSaveCommands& BufferSaves() { return *bufferSaves_; }
 
     void RefreshStatus();
     void UpdateControlStates();
@@ -155,6 +159,7 @@ private:
     void LoadArt();
     void StyleLabels();
     void ColorCaptions(int scheme);
+    void MakeAccessible();
     void OnVolumeChanged();
     void ShowVolume(std::int32_t volume);
     void PlaceWindow();
@@ -248,6 +253,8 @@ private:
     bool eventStarting_ = false;
     // Missed events told together once the tick that found them is over.
     std::vector<std::string> missedEvents_;
+    // "Save What I Heard": made with the window, so it hears every tune.
+    std::unique_ptr<CBufferSaveCommands> bufferSaves_;
 
     // Last, so they detach before anything Update touches goes.
     CAttachment controllerAttachment_;

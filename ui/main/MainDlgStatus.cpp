@@ -8,6 +8,7 @@
 #include "schedule/SchedEvent.h"
 #include "schedule/Scheduler.h"
 #include "settings/UiState.h"
+#include "ui/main/BufferSaveCommands.h"
 #include "ui/main/EventFailureText.h"
 #include "ui/main/MainDlg.h"
 #include "ui/main/MainMessages.h"
@@ -72,6 +73,9 @@ StatusFacts CMainDlg::GatherStatusFacts()
 void CMainDlg::RefreshStatus()
 {
     composedTexts_ = statusText_.Compose(GatherStatusFacts());
+    // A save from the time-shift buffer shows its progress, then its outcome.
+    if (std::string saving = bufferSaves_->StatusLine(clock_.now()); !saving.empty())
+        composedTexts_.statusLine = std::move(saving);
     ShowStatusTexts();
 
     const bool muted = controller_.IsMuted();
@@ -92,7 +96,7 @@ void CMainDlg::ShowStatusTexts()
         texts.trayTip += (texts.trayTip.empty() ? "" : "\n") + note;
     }
     statusLine_ = texts.statusLine;
-    status_.setText(Text(texts.statusLine));
+    status_.SetLiveText(Text(texts.statusLine));
     setWindowTitle(Text(texts.title));
     trayIcon_.SetTooltip(texts.trayTip);
 }
@@ -137,6 +141,7 @@ void CMainDlg::ShowDialFrequency(int kHz, Band band)
     FormatFrequency(kHz, band, number, bandName);
     frequency_.setText(Text(number).trimmed());
     bandName_.setText(Text(bandName));
+    tuning_.NotifyValueTextChanged();
 }
 
 void CMainDlg::ShowBand(int band)
@@ -277,7 +282,7 @@ void CMainDlg::OnDeviceRemoved()
     recordingStarting_ = false;
     ShowMessage(MainMessages::kDisconnected);
     statusLine_ = MainMessages::kDisconnectedStatus;
-    status_.setText(QString::fromLatin1(MainMessages::kDisconnectedStatus));
+    status_.SetLiveText(QString::fromLatin1(MainMessages::kDisconnectedStatus));
     UpdateControlStates();
 }
 

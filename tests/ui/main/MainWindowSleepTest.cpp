@@ -86,7 +86,7 @@ protected:
     static QMenu* Submenu(const QMenu& menu)
     {
         for (QAction* action : menu.actions())
-            if (action->menu())
+            if (action->menu() && action->menu()->title() == QLatin1String("Sleep Timer"))
                 return action->menu();
         return nullptr;
     }
@@ -202,7 +202,7 @@ TEST_F(MainWindowSleepTest, TheTrayMenuChoosesALengthAndCancelsInOneClick)
     ASSERT_TRUE(MakeWindow());
     QMenu& tray = *window->TrayIcon().Menu();
     emit tray.aboutToShow();
-    EXPECT_EQ(Texts(tray), (QStringList{"Open Window", "Sleep Timer", "-", "Exit"}));
+    EXPECT_EQ(Texts(tray), (QStringList{"Open Window", "Sleep Timer", "-", "Save What I Heard", "Exit"}));
     QMenu* lengths = Submenu(tray);
     ASSERT_NE(lengths, nullptr);
     EXPECT_EQ(Texts(*lengths),
@@ -217,13 +217,13 @@ TEST_F(MainWindowSleepTest, TheTrayMenuChoosesALengthAndCancelsInOneClick)
         open->hide();
         tray.hide();
     }
-    EXPECT_EQ(Texts(tray),
-              (QStringList{"Open Window", "Cancel Sleep Timer (45:00 left)", "Sleep Timer", "-", "Exit"}));
+    EXPECT_EQ(Texts(tray), (QStringList{"Open Window", "Cancel Sleep Timer (45:00 left)", "Sleep Timer", "-",
+                                        "Save What I Heard", "Exit"}));
     EXPECT_TRUE(Entry(tray, "Sleep45")->isChecked());
     Entry(tray, "CancelSleepTimer")->trigger();
     EXPECT_FALSE(window->SleepTimer().Timer().IsSet());
     emit tray.aboutToShow();
-    EXPECT_EQ(Texts(tray), (QStringList{"Open Window", "Sleep Timer", "-", "Exit"}));
+    EXPECT_EQ(Texts(tray), (QStringList{"Open Window", "Sleep Timer", "-", "Save What I Heard", "Exit"}));
 }
 
 // The window's right-click menu: its three entries, then the sleep timer's.
@@ -236,7 +236,7 @@ TEST_F(MainWindowSleepTest, TheWindowMenuOffersTheSameEntriesAndIsPictured)
     Pass(90);
     QMenu menu(window.get());
     window->FillContextMenu(menu);
-    EXPECT_EQ(Texts(menu), (QStringList{"Preferences", "Toggle Timeshift", "About", "-",
+    EXPECT_EQ(Texts(menu), (QStringList{"Preferences", "Toggle Timeshift", "Save What I Heard", "About", "-",
                                         "Cancel Sleep Timer (28:30 left)", "Sleep Timer"}));
     EXPECT_TRUE(Entry(menu, "Sleep30")->isChecked());
 
