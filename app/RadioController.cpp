@@ -356,6 +356,11 @@ void CRadioController::OnRecordingFailed()
     PublishBroadcastStatus();
 }
 
+void CRadioController::OnTimeShiftFailed()
+{
+    NotifyAudio(NotifyCode::TimeShiftStopped);
+}
+
 // --- Observer side -------------------------------------------------------
 
 void CRadioController::Update(CNotification* notification)

@@ -111,6 +111,7 @@ protected:
     // A writer failed (a full disk) and the engine ended the recording:
     // windows hear that it stopped.
     void OnRecordingFailed() override;
+    void OnTimeShiftFailed() override;
 
 private:
     void NotifyAudio(std::uint16_t code, std::int32_t value = 0);

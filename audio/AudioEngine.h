@@ -137,6 +137,12 @@ public:
     // The text of the last error the main pipeline reported (a capture
     // device that went away, ...), empty when none since the last build.
     const std::string& LastGraphError() const { return lastGraphError_; }
+    // Why time shift went off by itself (its buffer could not be written:
+    // the cache disk is full), empty when it did not since the engine was
+    // made. Listening goes on live.
+    const std::string& TimeShiftFailure() const { return timeShiftFailure_; }
+    // That failure was a full disk.
+    bool TimeShiftDiskFull() const { return timeShiftDiskFull_; }
 
     // Names of the main graph's elements.
     static constexpr const char* kCaptureName = "USB Capture";
@@ -239,6 +245,9 @@ protected:
     // Called on the UI thread after a recording stopped because its writer
     // failed (a full disk); the engine has already stopped it cleanly.
     virtual void OnRecordingFailed() {}
+    // Called on the UI thread after time shift went off because its buffer
+    // failed (TimeShiftFailure says why); listening goes on live.
+    virtual void OnTimeShiftFailed() {}
     // The running recording's writers, or null (for status and tests).
     const CRecordingWriter* RecordingWriter() const;
     // S_OK when `format` (null: the default format) can be broadcast, else
@@ -258,6 +267,13 @@ private:
     void ReleaseListeningBranchObjects();
     void RemoveTimeShiftFromGraph();
     void DrainMainEvents();
+    // The time-shift element's error or warning: `message` from it or not.
+    struct TimeShiftTrouble {
+        std::string reason;
+        bool diskFull = false;
+    };
+    std::optional<TimeShiftTrouble> TimeShiftTroubleIn(GstMessage* message) const;
+    void TurnTimeShiftOffAfterFailure(const TimeShiftTrouble& trouble);
     void DrainPlaybackEvents();
     // Recording side (EngineRecording.cpp).
     void DrainRecordingEvents();
@@ -281,6 +297,8 @@ private:
     std::shared_ptr<NotifyLink> notify_;
     std::vector<std::pair<std::string, std::string>> attributes_; // newest first
     std::string lastGraphError_;
+    std::string timeShiftFailure_;
+    bool timeShiftDiskFull_ = false;
 
     // Recording side (EngineRecording.cpp). The broadcast listener outlives
     // the writers it serves, so it is declared first.

@@ -56,6 +56,17 @@ std::string RecordedPath(const std::string& out)
     return out.substr(to + 4, end - to - 4);
 }
 
+// The file of a failed recording's "... is kept in PATH." in `err`.
+std::string KeptPath(const std::string& err)
+{
+    const std::string lead = " is kept in ";
+    const auto at = err.find(lead);
+    const auto end = err.find(".\n", at);
+    if (at == std::string::npos || end == std::string::npos)
+        return {};
+    return err.substr(at + lead.size(), end - at - lead.size());
+}
+
 // The file of "Event started, recording to PATH." in `out`, from `from` on.
 std::string EventRecordingPath(const std::string& out, std::size_t from = 0)
 {
@@ -537,6 +548,8 @@ TEST_F(KorvoctlTest, RunStartsAnEventInProgressAndFilesItOnCtrlC)
         << run->Out() << run->Err();
     EXPECT_TRUE(Contains(run->Out(), "Starting event: Event: Now, (103.9 FM)"));
     EXPECT_TRUE(Contains(run->Out(), "Event started, recording to " + home / "Radio/Now_"));
+    // Once audio is in the file: an empty one would not be listed.
+    ASSERT_TRUE(WaitForFileSize(EventRecordingPath(run->Out()), 45, kTimeout));
     run->Signal(SIGINT);
     ASSERT_EQ(run->Wait(kTimeout), kOk) << run->Out() << run->Err();
     EXPECT_TRUE(Contains(run->Out(), "Event cut short."));
@@ -644,11 +657,42 @@ TEST_F(KorvoctlTest, AFileSizeLimitStopsTheRecordingCleanly)
     Result r = RunInShell("ulimit -f 400 && exec \"$0\" \"$@\"", {"record", "--format", "wav"});
     EXPECT_EQ(r.code, kFailure) << r.out << r.err;
     EXPECT_TRUE(Contains(r.err, "could not be written")) << r.err;
-    const std::string limited = RecordedPath(r.out);
-    ASSERT_FALSE(limited.empty()) << r.out;
+    // No success line for a recording that failed; what it kept is named.
+    EXPECT_FALSE(Contains(r.out, "Recorded ")) << r.out;
+    const std::string limited = KeptPath(r.err);
+    ASSERT_FALSE(limited.empty()) << r.err;
     EXPECT_LE(SizeOf(limited), 400u * 512u);
     EXPECT_GT(WaveSeconds(limited), 0.5);
     EXPECT_TRUE(Contains(Run({"recordings", "list"}).out, limited));
+}
+
+// A scheduled event whose file cannot grow (the file size limit stands in
+// for a full disk) ends there with the reason, and what it kept is filed.
+TEST_F(KorvoctlTest, RunEndsAnEventWhoseRecordingCannotBeWrittenAndSaysWhy)
+{
+    ASSERT_EQ(Run({"schedule", "add", "--name", "Now", "--start", "now", "--duration", "5", "--station",
+                   "103.9", "--format", kWav})
+                  .code,
+              kOk);
+    Subprocess run(
+        "/bin/sh",
+        {"-c", "ulimit -f 400 && exec \"$0\" \"$@\"", KORVOCTL_PATH, "--simulated", "--no-sound", "run"},
+        Environment());
+    ASSERT_TRUE(
+        run.WaitForOutput([](const std::string& out) { return Contains(out, "Event ended."); }, kTimeout))
+        << run.Out() << run.Err();
+    EXPECT_TRUE(Contains(run.Err(), "could not be written")) << run.Err();
+    EXPECT_TRUE(Contains(run.Out(), "Event cut short.")) << run.Out();
+    EXPECT_FALSE(Contains(run.Out(), "Recorded: ")) << run.Out();
+    EXPECT_TRUE(
+        Contains(run.Err(), "what was recorded up to then is kept in " + EventRecordingPath(run.Out())))
+        << run.Err();
+    run.Signal(SIGINT);
+    EXPECT_EQ(run.Wait(kTimeout), kOk) << run.Out() << run.Err();
+    const std::string path = EventRecordingPath(run.Out());
+    ASSERT_FALSE(path.empty()) << run.Out();
+    EXPECT_GT(WaveSeconds(path), 0.5);
+    EXPECT_TRUE(Contains(Run({"recordings", "list"}).out, path));
 }
 
 // The file of "Recording <station> to PATH" in `out`.
