@@ -26,6 +26,9 @@ std::optional<StartOptions> ParseDemoOptions(const QStringList& arguments)
     const QCommandLineOption timeShift(
         QStringLiteral("time-shift"),
         QStringLiteral("Turn time shift on and open its panel under the window."));
+    const QCommandLineOption equalizer(
+        QStringLiteral("equalizer"),
+        QStringLiteral("Turn the equaliser on (Music) and open its panel under the window."));
     const QCommandLineOption preferences(QStringLiteral("preferences"),
                                          QStringLiteral("Open the preferences dialog once shown."));
     const QCommandLineOption drawer(QStringLiteral("drawer"),
@@ -36,8 +39,8 @@ std::optional<StartOptions> ParseDemoOptions(const QStringList& arguments)
         QStringLiteral("keep-running"),
         QStringLiteral("With --screenshot: print the file's path once written and keep running until Exit "
                        "or a quit signal."));
-    parser.addOptions(
-        {screenshot, large, scheme, script, timeShift, preferences, drawer, recorded, keepRunning});
+    parser.addOptions({screenshot, large, scheme, script, timeShift, equalizer, preferences, drawer, recorded,
+                       keepRunning});
     parser.process(arguments); // --help and unknown options end the program here
 
     StartOptions options;
@@ -54,6 +57,7 @@ std::optional<StartOptions> ParseDemoOptions(const QStringList& arguments)
         options.colorScheme = value;
     }
     options.timeShiftPanel = parser.isSet(timeShift);
+    options.equalizerPanel = parser.isSet(equalizer);
     options.keepRunning = parser.isSet(keepRunning);
     std::function<void(CMainDlg&)> then;
     if (parser.isSet(script))

@@ -89,10 +89,11 @@ const char* const kSchemeNames[] = {"Blue", "Red", "Silver", "Black", "Pink", "T
 
 void PlaceBackgrounds(SheetLayout& sheet, const SkinPalette& palette)
 {
-    sheet.Heading(QStringLiteral("Backgrounds (half size): main window, recorded drawer, schedule drawer, "
-                                 "time-shift panel x Blue, Red, Silver, Black, Pink, Turquois"));
+    sheet.Heading(
+        QStringLiteral("Backgrounds (half size): main window, recorded drawer, schedule drawer, "
+                       "time-shift panel, equaliser panel x Blue, Red, Silver, Black, Pink, Turquois"));
     for (SkinWindow window : {SkinWindow::Main, SkinWindow::RecordedDrawer, SkinWindow::ScheduleDrawer,
-                              SkinWindow::TimeShiftPanel}) {
+                              SkinWindow::TimeShiftPanel, SkinWindow::EqualizerPanel}) {
         sheet.NewRow();
         for (int scheme = 0; scheme < kColorSchemeCount; ++scheme) {
             const int number = GetBackgroundNumber(window, scheme);
@@ -146,6 +147,11 @@ void PlaceComposedWindows(SheetLayout& sheet, const SkinPalette& palette)
                  QStringLiteral("time-shift panel, Blue")});
     sheet.Place({ComposeWindow(SkinWindow::TimeShiftPanel, 3, ArtLook::Large, palette),
                  QStringLiteral("time-shift panel, Black, large")});
+    sheet.NewRow();
+    sheet.Place({ComposeWindow(SkinWindow::EqualizerPanel, 0, ArtLook::Normal, palette),
+                 QStringLiteral("equaliser panel, Blue")});
+    sheet.Place({ComposeWindow(SkinWindow::EqualizerPanel, 3, ArtLook::Large, palette),
+                 QStringLiteral("equaliser panel, Black, large")});
     sheet.NewRow();
     sheet.Place({ComposeWindow(SkinWindow::RecordedDrawer, 0, ArtLook::Normal, palette),
                  QStringLiteral("recorded drawer, Blue")});

@@ -80,7 +80,8 @@ int WritePreviews(const SkinPalette& palette, const QString& outDir)
     } windows[] = {{SkinWindow::Main, "main"},
                    {SkinWindow::RecordedDrawer, "recorded"},
                    {SkinWindow::ScheduleDrawer, "schedule"},
-                   {SkinWindow::TimeShiftPanel, "timeshift"}};
+                   {SkinWindow::TimeShiftPanel, "timeshift"},
+                   {SkinWindow::EqualizerPanel, "equalizer"}};
     for (const auto& window : windows) {
         for (int scheme = 0; scheme < kColorSchemeCount; ++scheme) {
             for (ArtLook look : {ArtLook::Normal, ArtLook::Large}) {

@@ -95,6 +95,13 @@ int CKorvoApp::Run(CRadioController& controller, const StartOptions& options)
         uiState.SetDrawerOpen(true);
         uiState.SetTimeShiftRecord(true);
     }
+    if (options.equalizerPanel) {
+        uiState.SetEqualizerOpen(true);
+        const Band band = controller.GetPreferences()->GetLastBand();
+        EqualizerSettings music = WithEqualizerPreset(controller.GetEqualizer(band), EqualizerPreset::Music);
+        music.on = true;
+        controller.SetEqualizer(band, music);
+    }
 
     SystemClock clock;
     QtPrompter prompter;

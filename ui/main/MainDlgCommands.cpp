@@ -1,6 +1,7 @@
 // The main window's commands: buttons, sliders, presets, keys, the tray,
 // Exit, and sleep and wake.
 #include "app/RadioController.h"
+#include "app/SleepTimer.h"
 #include "platform/Clock.h"
 #include "schedule/SchedEvent.h"
 #include "schedule/Scheduler.h"
@@ -211,6 +212,9 @@ bool CMainDlg::HandleShortcutKey(int key, int /*repeatCount*/, int flags)
         if (panels_->TimeShiftPanelExists())
             panels_->TimeShiftPause();
         break;
+    case ShortcutAction::ToggleEqualizer:
+        OnEqualizerButton();
+        break;
     case ShortcutAction::SaveHeard:
         bufferSaves_->SaveLast(CBufferSaveCommands::kShortcutSeconds, false);
         break;
@@ -226,6 +230,15 @@ void CMainDlg::OnTimeShiftButton()
     timeShiftButton_.SetLatched(show ? 1 : 0);
     panels_->ShowTimeShiftPanel(show);
     uiState_.SetDrawerOpen(show);
+    uiState_.Save();
+}
+
+void CMainDlg::OnEqualizerButton()
+{
+    const bool show = eqButton_.IsLatched() == 0;
+    eqButton_.SetLatched(show ? 1 : 0);
+    panels_->ShowEqualizerPanel(show);
+    uiState_.SetEqualizerOpen(show);
     uiState_.Save();
 }
 
@@ -274,6 +287,12 @@ void CMainDlg::OnWindowMoved()
 void CMainDlg::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
+    FillContextMenu(menu);
+    menu.exec(event->globalPos());
+}
+
+void CMainDlg::FillContextMenu(QMenu& menu)
+{
     menu.setObjectName(QStringLiteral("137"));
     connect(menu.addAction(QStringLiteral("Preferences")), &QAction::triggered, this,
             &CMainDlg::OnPreferences);
@@ -282,8 +301,45 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* event)
     connect(menu.addAction(QStringLiteral("About")), &QAction::triggered, this, &CMainDlg::OnAbout);
     // What the menu always held keeps its order; newer entries follow it.
     menu.addSeparator();
+    sleep_.AddMenuEntries(menu);
     bufferSaves_->AddMenu(menu);
-    menu.exec(event->globalPos());
+}
+
+// --- Sleep timer ---------------------------------------------------------------------
+
+// What the sleep timer never cuts: it waits for these to end.
+bool CMainDlg::KeepsAwake() const
+{
+    return controller_.IsRecording() || EventRunning() || recordButton_.IsLatched() != 0 ||
+           recordingStarting_ || eventStarting_;
+}
+
+// The fade acts on what is heard only: the stored volume stays as the user
+// set it, so the next start plays at that volume and the settings are not
+// written at every step.
+void CMainDlg::ApplySleepFade(double level)
+{
+    if (level >= 1.0) {
+        if (const auto from = std::exchange(sleepFadeFrom_, std::nullopt))
+            controller_.CAudioEngine::SetVolume(*from);
+        return;
+    }
+    if (!RadioOpen() || controller_.IsMuted())
+        return;
+    if (!sleepFadeFrom_) {
+        std::int32_t volume = controller_.GetPreferences()->GetLastVol();
+        controller_.GetVolume(volume);
+        sleepFadeFrom_ = volume;
+    }
+    controller_.CAudioEngine::SetVolume(FadedVolume(*sleepFadeFrom_, level));
+}
+
+// Closes the radio as Esc does; in the tray with the radio closed there is
+// nothing left to close.
+void CMainDlg::OnSleepEnd()
+{
+    if (!hiddenInTray_ || RadioOpen())
+        OnCloseToTray();
 }
 
 void CMainDlg::ShowBufferSaveMenu(const QPoint& globalPos)
@@ -311,6 +367,7 @@ void CMainDlg::HideToTray()
     core_.Timers().StopStatus();
     panels_->HideDrawers();
     panels_->ShowTimeShiftPanel(false);
+    panels_->ShowEqualizerPanel(false);
     hiddenInTray_ = true;
     // Without a notification area the window only goes down to the task bar.
     if (CTrayIcon::IsTrayAvailable())
@@ -338,6 +395,7 @@ void CMainDlg::ShowFromTray()
     if (drawerOpen)
         timeShiftButton_.SetLatched(1);
     panels_->ShowTimeShiftPanel(drawerOpen);
+    panels_->ShowEqualizerPanel(eqButton_.IsLatched() != 0);
 }
 
 // Closing the window from the desktop (its task bar entry, a keyboard

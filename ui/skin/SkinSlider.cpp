@@ -77,7 +77,7 @@ int CSkinSlider::SetThumbBitmaps(int thumb, int pressedThumb, int mask)
     sharpThumb_ = SkinArt::LoadSharpPicture(thumb);
     sharpPressedThumb_ = SkinArt::LoadSharpPicture(pressedThumb);
     sharpMask_ = SkinArt::LoadSharpMask(mask);
-    style_->SetThumbLength(mask_.width());
+    style_->SetThumbLength(orientation() == Qt::Vertical ? mask_.height() : mask_.width());
     repaint();
     return 1;
 }
