@@ -36,9 +36,11 @@ HResult CRecordingBranch::Build(GstElement* pipeline, GstPad* teePad, const Reco
         appsink_.reset();
         return E_FAIL;
     }
-    g_object_set(appsink_.get(), "sync", FALSE, "async", FALSE, "emit-signals", TRUE, "enable-last-sample",
-                 FALSE, nullptr);
-    g_signal_connect(appsink_.get(), "new-sample", G_CALLBACK(OnSample), this);
+    g_object_set(appsink_.get(), "sync", FALSE, "async", FALSE, "enable-last-sample", FALSE, nullptr);
+    // A plain callback rather than a signal: no marshalling for every buffer.
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = OnSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(appsink_.get()), &callbacks, this, nullptr);
     pipeline_ = Ref(pipeline);
     gst_bin_add_many(GST_BIN(pipeline_.get()), queue_.get(), appsink_.get(), nullptr);
     const GstPtr<GstPad> queueSink = Adopt(gst_element_get_static_pad(queue_.get(), "sink"));
@@ -81,9 +83,9 @@ void CRecordingBranch::Finish()
     }
 }
 
-GstFlowReturn CRecordingBranch::OnSample(GstElement* appsink, gpointer self)
+GstFlowReturn CRecordingBranch::OnSample(GstAppSink* appsink, gpointer self)
 {
-    const GstPtr<GstSample> sample = Adopt(gst_app_sink_pull_sample(GST_APP_SINK(appsink)));
+    const GstPtr<GstSample> sample = Adopt(gst_app_sink_pull_sample(appsink));
     if (!sample)
         return GST_FLOW_EOS;
     auto* branch = static_cast<CRecordingBranch*>(self);
