@@ -53,7 +53,6 @@ private:
     std::unique_ptr<CRecordingWriter> writer_;
     GstPtr<GstElement> pipeline_;
     GstPtr<GstPad> teePad_;
-    GstPtr<GstElement> queue_;
     GstPtr<GstElement> appsink_;
     std::mutex tapMutex_;
     std::function<void(GstSample*)> tap_;
