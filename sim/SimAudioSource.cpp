@@ -93,7 +93,8 @@ GstPadProbeReturn OnBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer data)
         GST_PAD_PROBE_INFO_DATA(info) = nullptr;
         return GST_PAD_PROBE_HANDLED;
     }
-    WaitForEndOfPeriod(pad, GST_PAD_PROBE_INFO_BUFFER(info));
+    if (generator->shared->options.live)
+        WaitForEndOfPeriod(pad, GST_PAD_PROBE_INFO_BUFFER(info));
     GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
     GST_PAD_PROBE_INFO_DATA(info) = buffer;
     GST_BUFFER_FLAG_UNSET(buffer, GST_BUFFER_FLAG_GAP); // the test source marks its silence as a gap
