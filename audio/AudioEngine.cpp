@@ -1,6 +1,7 @@
 #include "audio/AudioEngine.h"
 
 #include "audio/BroadcastServer.h"
+#include "audio/BufferSave.h"
 #include "audio/GstInit.h"
 #include "audio/GstMediaFactory.h"
 #include "audio/PlaybackGraph.h"
@@ -375,6 +376,38 @@ BusEventQueue::Wake CAudioEngine::MakeWake()
         });
         return true;
     };
+}
+
+CAudioEngine::UiPost CAudioEngine::MakeUiPost()
+{
+    std::weak_ptr<NotifyLink> weak = notify_;
+    return [weak](std::function<void(CAudioEngine&)> task) -> bool {
+        auto link = weak.lock();
+        if (!link)
+            return false;
+        std::lock_guard lock(link->mutex);
+        if (!link->target || !link->engine)
+            return false;
+        link->target->post([weak, task = std::move(task)] {
+            auto link = weak.lock();
+            if (!link)
+                return;
+            CAudioEngine* engine = nullptr;
+            {
+                std::lock_guard lock(link->mutex);
+                engine = link->engine;
+            }
+            if (engine)
+                task(*engine);
+        });
+        return true;
+    };
+}
+
+bool CAudioEngine::HasNotifyTarget() const
+{
+    std::lock_guard lock(notify_->mutex);
+    return notify_->target != nullptr;
 }
 
 void CAudioEngine::SetNotifyWindow(UiDispatcher* target)

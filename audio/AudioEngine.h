@@ -2,6 +2,7 @@
 
 #include "audio/AudioControl.h"
 #include "audio/AudioInterface.h"
+#include "audio/BufferSaveTypes.h"
 #include "audio/BusEventQueue.h"
 #include "audio/CircBufControl.h"
 #include "audio/FormatList.h"
@@ -25,6 +26,7 @@
 namespace korvo {
 
 class CBroadcastServer;
+class CBufferSave;
 class CPlaybackGraph;
 class CRecordingBranch;
 class CRecordingWriter;
@@ -103,6 +105,20 @@ public:
     void SetRecordingFileName(const std::string& fileName) override;
     void SetCurrentFormat(const CodecFormat* format) override;
     HResult RestoreListening() override;
+
+    // Saving what was heard (EngineBufferSave.cpp): the time-shift buffer's
+    // stored audio, none while time shift is off or nothing is stored yet.
+    std::optional<TimeShiftSpan> GetTimeShiftSpan() const;
+    // Writes a stretch of the buffer to a file in a format of the list, on a
+    // thread of its own; the main graph goes on untouched. E_UNEXPECTED while
+    // a save runs or nobody hears the engine's events (SetNotifyWindow),
+    // E_INVALIDARG for a stretch the buffer does not hold or an unusable file
+    // name. A file that cannot be made ends the save with WriteFailed.
+    HResult StartBufferSave(BufferSaveOrder order);
+    // A following save ends with the audio stored by now.
+    void StopBufferSave();
+    bool IsBufferSaving() const { return bufferSave_ != nullptr; }
+    BufferSaveProgress GetBufferSaveProgress() const;
 
     // Read-only views for status lines and tests.
     bool IsMainGraphBuilt() const { return mainBuilt_; }
@@ -220,6 +236,12 @@ protected:
 private:
     struct NotifyLink;
     BusEventQueue::Wake MakeWake();
+    // A call any thread may make to run `task` on the engine on the UI
+    // thread; false when nobody hears the engine (the task is dropped, as
+    // it is when the engine is gone by then).
+    using UiPost = std::function<bool(std::function<void(CAudioEngine&)> task)>;
+    UiPost MakeUiPost();
+    bool HasNotifyTarget() const;
     HResult Rebuild();
     void ReleaseListeningBranchObjects();
     void RemoveTimeShiftFromGraph();
@@ -228,6 +250,7 @@ private:
     // Recording side (EngineRecording.cpp).
     void DrainRecordingEvents();
     RecordingTarget CurrentRecordingTarget() const;
+    void EndBufferSave(BufferSaveEnd end, std::uint64_t savedBytes, const std::string& error);
     HResult AttachNetworkSink();
     struct StartState {
         std::string fileName;
@@ -263,6 +286,10 @@ private:
     std::unique_ptr<CPlaybackGraph> playback_;
     AudioControl playbackAudio_;
     std::int64_t rememberedLength_ = 0; // 100-ns units; 0: not known
+
+    // The save out of the time-shift buffer that runs, and whom it tells.
+    std::unique_ptr<CBufferSave> bufferSave_;
+    std::function<void(BufferSaveEnd, std::uint64_t, const std::string&)> bufferSaveEnded_;
 };
 
 } // namespace korvo

@@ -244,6 +244,12 @@ HResult CRecordingWriter::Start()
     return S_OK;
 }
 
+std::uint64_t CRecordingWriter::QueuedBytes() const
+{
+    std::lock_guard lock(pushMutex_);
+    return appsrc_ ? gst_app_src_get_current_level_bytes(GST_APP_SRC(appsrc_)) : 0;
+}
+
 void CRecordingWriter::Push(GstSample* sample)
 {
     GstBuffer* buffer = gst_sample_get_buffer(sample);

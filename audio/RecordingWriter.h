@@ -72,6 +72,10 @@ public:
     GstElement* NetworkSink() const { return networkSink_; }
     // Length of the audio handed to the writers, in 100-ns units.
     std::int64_t RecordedLength100ns() const { return recordedNs_.load() / 100; }
+    // Bytes handed in that the writers have not taken yet: a feed faster
+    // than real time (a save from the time-shift buffer) waits while this
+    // is high instead of outrunning the queue's limit.
+    std::uint64_t QueuedBytes() const;
     // True once an element reported an error (a full disk, ...).
     bool HasFailed() const { return failed_.load(); }
     std::string ErrorText() const;
@@ -110,7 +114,7 @@ private:
     bool started_ = false;
     bool finished_ = false;
 
-    std::mutex pushMutex_;
+    mutable std::mutex pushMutex_;
     GstPtr<GstCaps> inputCaps_;
     int inputBytesPerFrame_ = 0; // of inputCaps_, 0 when they are no raw audio
     int inputRate_ = 0;

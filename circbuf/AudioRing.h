@@ -46,23 +46,47 @@ public:
     // [Oldest(), ReadableEnd()). Reading on from where the last read ended
     // decodes continuously; any other position restarts the decoder one
     // record early, so its warm-up falls before the audio asked for.
-    bool Read(uint64_t pos, uint8_t* out, size_t n, std::string* error);
+    bool Read(uint64_t pos, uint8_t* out, size_t n, std::string* error)
+    {
+        return ReadWith(play_, pos, out, n, error);
+    }
+    // For a second reader that decodes on its own (StoredReader): the stored
+    // records [first, first + count), and the oldest record still stored.
+    bool CopyRecords(uint64_t first, uint64_t count, std::vector<uint8_t>* out, std::string* error) const;
+    uint64_t OldestRecordIndex() const { return OldestRecord(); }
+    uint64_t RecordsStored() const { return Records(); }
+    // PCM copied straight from the ring (uncompressed storage only).
+    bool ReadPcm(uint64_t pos, uint8_t* out, size_t n, std::string* error) const
+    {
+        return store_.Read(pos, out, n, error);
+    }
 
 private:
+    // One reader's decoding state.
+    struct Cursor {
+        RecordDecoder decoder;
+        bool decoding = false;
+        uint64_t nextRecord = 0;      // the record the decoder takes next
+        uint64_t decodedStart = 0;    // position of decoded[0]
+        std::vector<uint8_t> decoded; // decoded PCM not yet read
+        void Forget()
+        {
+            decoding = false;
+            decoded.clear();
+        }
+    };
+
     uint64_t Records() const { return store_.Newest() / format_.recordBytes; }
     uint64_t OldestRecord() const { return store_.Oldest() / format_.recordBytes; }
-    void RestartDecoding(uint64_t pos);
-    bool DecodeNext(std::string* error);
+    bool ReadWith(Cursor& cursor, uint64_t pos, uint8_t* out, size_t n, std::string* error);
+    void RestartDecoding(Cursor& cursor, uint64_t pos);
+    bool DecodeNext(Cursor& cursor, std::string* error);
 
     CircBufStore store_;
     StorageFormat format_;
     uint64_t newest_ = 0;
 
-    RecordDecoder decoder_;
-    bool decoding_ = false;
-    uint64_t nextRecord_ = 0;      // the record the decoder takes next
-    uint64_t decodedStart_ = 0;    // position of decoded_[0]
-    std::vector<uint8_t> decoded_; // decoded PCM not yet read
+    Cursor play_;
     std::vector<uint8_t> record_;  // scratch: one record
     std::vector<int16_t> samples_; // scratch: one record's audio
 };

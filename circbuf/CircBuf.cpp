@@ -6,8 +6,11 @@
 #include "circbuf/Playout.h"
 #include "circbuf/RecordEncoder.h"
 #include "circbuf/StorageFormat.h"
+#include "circbuf/StoredReader.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <gst/audio/audio.h>
@@ -29,6 +32,8 @@ namespace {
 constexpr size_t kMaxLiveEntries = 64;
 constexpr guint64 kMaxLiveBytes = 1024 * 1024;
 constexpr guint64 kMaxChunk = 64 * 1024;
+// The longest a reader of stored audio waits for audio not yet stored.
+constexpr GstClockTime kMaxStoredWait = 60 * GST_SECOND;
 
 // An incoming buffer waiting to go out unchanged while play out is live.
 struct LiveEntry {
@@ -53,6 +58,13 @@ struct Work {
 struct State {
     std::mutex mutex;
     std::condition_variable wake;
+    // Wakes readers of stored audio: new audio stored, or the store emptied.
+    std::condition_variable stored;
+    // The second reader (read-stored): one at a time, under its own lock,
+    // decoding outside `mutex`.
+    std::mutex exportMutex;
+    korvo::circbuf::StoredReader exporter;
+    std::vector<uint8_t> exportRecords;
     AudioRing ring;
     // Only the sink pad's streaming thread touches these, outside the lock,
     // so compressing the input never holds up the live output.
@@ -64,6 +76,7 @@ struct State {
     bool paused = false;
 
     bool storeReady = false; // the ring has its capacity for this run
+    guint run = 0;           // this run's number; positions of one run mean nothing in another
     gint rate = 0;
     gint channels = 0;
     gint bpf = 0; // bytes per frame; 0 until caps arrive
@@ -97,7 +110,7 @@ G_DEFINE_TYPE(GstKorvoCircBuf, gst_korvo_circ_buf, GST_TYPE_ELEMENT)
 // Never picked by automatic graph building: the engine asks for it by name.
 GST_ELEMENT_REGISTER_DEFINE(korvocircbuf, names::kFactoryName, GST_RANK_NONE, GST_TYPE_KORVO_CIRC_BUF)
 
-enum { PROP_0, PROP_BUFFER_SIZE, PROP_QUALITY, PROP_PAUSED, PROP_POSITION_PERCENT };
+enum { PROP_0, PROP_BUFFER_SIZE, PROP_QUALITY, PROP_PAUSED, PROP_POSITION_PERCENT, PROP_STORED };
 
 #define CIRCBUF_CAPS "audio/x-raw, format=S16LE, rate=[1, 2147483647], channels=[1, 64], layout=interleaved"
 
@@ -147,6 +160,15 @@ void ResetRun(State& s)
     s.storeReady = false;
     s.readPos = 0;
     s.discont = true;
+    s.stored.notify_all();
+}
+
+// Run numbers are unique in the process, across elements: a reader that
+// outlives one element never mistakes another's positions for its own.
+guint NextRun()
+{
+    static std::atomic<guint> runs{0};
+    return ++runs;
 }
 
 // Runs on the sink pad's streaming thread only: it restarts the encoder.
@@ -163,6 +185,8 @@ bool ConfigureStore(State& s, std::string* error)
     s.readPos = 0;
     s.discont = true;
     s.storeReady = true;
+    s.run = NextRun();
+    s.stored.notify_all();
     GST_INFO("ring of %" G_GUINT64_FORMAT " bytes, quality %u (%s), %d Hz, %d channels", capacity, s.quality,
              format.Compressed() ? "Opus records" : "PCM", s.rate, s.channels);
     return true;
@@ -447,6 +471,7 @@ GstFlowReturn Chain(GstPad*, GstObject* parent, GstBuffer* buf)
             s.chunk = korvo::circbuf::ChunkSize(size, s.bpf, kMaxChunk);
             ClampReadPos(s);
             s.wake.notify_all();
+            s.stored.notify_all();
         }
     }
     gst_buffer_unmap(buf, &map);
@@ -653,6 +678,101 @@ gboolean SrcQuery(GstPad* pad, GstObject* parent, GstQuery* query)
     }
 }
 
+// The stored span for readers of stored audio, in one consistent look.
+GstStructure* StoredStructure(const State& s)
+{
+    const bool ready = s.storeReady;
+    return gst_structure_new(
+        "stored", "run", G_TYPE_UINT, s.run, "first", G_TYPE_UINT64, ready ? s.ring.Oldest() : guint64{0},
+        "end", G_TYPE_UINT64, ready ? s.ring.Newest() : guint64{0}, "readable-end", G_TYPE_UINT64,
+        ready ? s.ring.ReadableEnd() : guint64{0}, "rate", G_TYPE_INT, s.rate, "channels", G_TYPE_INT,
+        s.channels, "bytes-per-frame", G_TYPE_INT, s.bpf, nullptr);
+}
+
+// The second reader: copies stored audio out (a save of what was heard)
+// while play out goes on. Waits up to `timeout` for audio at `position` to be
+// stored. Null when the audio there is gone: overwritten, of another run, or
+// the element stopped; an empty buffer when it has not arrived in time.
+GstBuffer* ReadStored(GstKorvoCircBuf* self, guint run, guint64 position, guint maxBytes, guint64 timeout)
+{
+    State& s = *self->state;
+    std::lock_guard exportLock(s.exportMutex);
+    GstBuffer* buf = nullptr;
+    GstMapInfo map;
+    korvo::circbuf::StoredReader::Need need;
+    guint64 size = 0;
+    guint64 bpf = 0;
+    gint rate = 0;
+    std::string error;
+    {
+        std::unique_lock lock(s.mutex);
+        const auto gone = [&] { return !s.storeReady || s.run != run || position < s.ring.Oldest(); };
+        const auto ready = [&] { return gone() || s.ring.ReadableEnd() > position; };
+        if (!ready()) {
+            const auto wait = std::chrono::nanoseconds(std::min<guint64>(timeout, kMaxStoredWait));
+            s.stored.wait_for(lock, wait, ready);
+        }
+        if (gone())
+            return nullptr;
+        const guint64 readable = s.ring.ReadableEnd();
+        bpf = static_cast<guint64>(s.bpf);
+        rate = s.rate;
+        size = readable > position ? std::min<guint64>(maxBytes, readable - position) : 0;
+        size -= size % bpf;
+        buf = gst_buffer_new_allocate(nullptr, size, nullptr);
+        if (size == 0)
+            return buf;
+        gst_buffer_map(buf, &map, GST_MAP_WRITE);
+        bool ok = true;
+        if (!s.ring.Format().Compressed()) {
+            // PCM: a plain copy, quick enough to make under the lock.
+            ok = s.ring.ReadPcm(position, map.data, size, &error);
+        } else {
+            // Records: copied out under the lock, decoded after it.
+            if (!s.exporter.IsOpenFor(s.run)) {
+                ok = s.exporter.Open(s.ring.Format(), s.rate, s.channels, &error);
+                s.exporter.SetRun(s.run);
+            }
+            if (ok) {
+                need = s.exporter.Plan(position, size, s.ring.OldestRecordIndex(), s.ring.RecordsStored());
+                ok = s.ring.CopyRecords(need.first, need.count, &s.exportRecords, &error);
+            }
+        }
+        if (!ok) {
+            gst_buffer_unmap(buf, &map);
+            gst_buffer_unref(buf);
+            GST_WARNING_OBJECT(self, "reading stored audio at %" G_GUINT64_FORMAT ": %s", position,
+                               error.c_str());
+            return nullptr;
+        }
+        GST_BUFFER_DURATION(buf) = BytesToTime(s, size);
+        if (!s.ring.Format().Compressed()) {
+            gst_buffer_unmap(buf, &map);
+            GST_BUFFER_OFFSET(buf) = position;
+            GST_BUFFER_OFFSET_END(buf) = position + size;
+            return buf;
+        }
+    }
+    size_t copied = 0;
+    const bool decoded = s.exporter.Read(position, size, static_cast<size_t>(bpf), need,
+                                         s.exportRecords.data(), map.data, &copied, &error);
+    gst_buffer_unmap(buf, &map);
+    if (!decoded) {
+        GST_WARNING_OBJECT(self, "decoding stored audio at %" G_GUINT64_FORMAT ": %s", position,
+                           error.c_str());
+        gst_buffer_unref(buf);
+        return nullptr;
+    }
+    // The decoder's delay may leave a little less than asked for; the rest
+    // comes with the next read.
+    gst_buffer_set_size(buf, static_cast<gssize>(copied));
+    size = copied;
+    GST_BUFFER_DURATION(buf) = korvo::circbuf::BytesToTime(size, static_cast<gint>(bpf), rate);
+    GST_BUFFER_OFFSET(buf) = position;
+    GST_BUFFER_OFFSET_END(buf) = position + size;
+    return buf;
+}
+
 gboolean SrcActivateMode(GstPad* pad, GstObject* parent, GstPadMode mode, gboolean active)
 {
     GstKorvoCircBuf* self = GST_KORVO_CIRC_BUF(parent);
@@ -727,6 +847,9 @@ static void gst_korvo_circ_buf_get_property(GObject* object, guint id, GValue* v
         break;
     case PROP_POSITION_PERCENT:
         g_value_set_double(value, PositionPercent(s));
+        break;
+    case PROP_STORED:
+        g_value_take_boxed(value, StoredStructure(s));
         break;
     default:
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
@@ -832,6 +955,16 @@ static void gst_korvo_circ_buf_class_init(GstKorvoCircBufClass* klass)
         g_param_spec_double(names::kPropPositionPercent, "Position percent",
                             "Play position in the stored span: 0 the oldest, 100 live (clamped)",
                             -G_MAXDOUBLE, G_MAXDOUBLE, 100.0, flags));
+
+    g_object_class_install_property(
+        object_class, PROP_STORED,
+        g_param_spec_boxed(names::kPropStored, "Stored",
+                           "The stored span: run, first, end, readable-end, format", GST_TYPE_STRUCTURE,
+                           static_cast<GParamFlags>(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
+    g_signal_new_class_handler(names::kSignalReadStored, G_TYPE_FROM_CLASS(klass),
+                               static_cast<GSignalFlags>(G_SIGNAL_RUN_LAST | G_SIGNAL_ACTION),
+                               G_CALLBACK(ReadStored), nullptr, nullptr, nullptr, GST_TYPE_BUFFER, 4,
+                               G_TYPE_UINT, G_TYPE_UINT64, G_TYPE_UINT, G_TYPE_UINT64);
 
     gst_element_class_add_static_pad_template(element_class, &sink_template);
     gst_element_class_add_static_pad_template(element_class, &src_template);

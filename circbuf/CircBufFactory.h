@@ -50,6 +50,25 @@
 // live. Nothing is flushed, whatever the flags; the first buffer after the
 // move carries DISCONT. Other seeks are refused.
 //
+// A second reader copies stored audio out while play out goes on (a save of
+// what was just heard), from any thread but one at a time:
+//
+//   "stored"      read-only GstStructure: "run" (guint, a new number, unique
+//                 in the process, each time the store starts afresh;
+//                 positions of one run mean nothing in another), "first" and "end" (guint64, the stored span
+//                 in bytes of input PCM counted from the run's start), "readable-end" (guint64, where stored
+//                 audio can be read up to: compressed audio lags one record), "rate", "channels",
+//                 "bytes-per-frame" (gint, 0 before caps).
+//   "read-stored" action signal (guint run, guint64 position, guint max-bytes,
+//                 guint64 timeout-ns) -> GstBuffer* (transfer full): up to
+//                 max-bytes of PCM in the input format from `position` (whole
+//                 frames; OFFSET and OFFSET_END give the span), waiting up
+//                 to the timeout (at most 60 s) for audio not yet stored.
+//                 NULL when that audio is gone (overwritten, another run, the
+//                 element stopped); an empty buffer when none arrived in
+//                 time. Reading on from where the last read ended decodes
+//                 continuously, without touching play out's decoder.
+//
 // "buffer-size" and "quality" may be set at any time; a new value of either
 // set while audio is stored empties the buffer (play out starts again from
 // live). All four properties are safe to use from any thread while the
@@ -83,6 +102,8 @@ inline constexpr char kPropBufferSize[] = "buffer-size";
 inline constexpr char kPropQuality[] = "quality";
 inline constexpr char kPropPaused[] = "paused";
 inline constexpr char kPropPositionPercent[] = "position-percent";
+inline constexpr char kPropStored[] = "stored";
+inline constexpr char kSignalReadStored[] = "read-stored";
 
 inline constexpr unsigned kDefaultBufferSize = 10240000;
 inline constexpr unsigned kMinBufferSize = 16384;

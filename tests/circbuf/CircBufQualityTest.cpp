@@ -180,6 +180,35 @@ public:
     }
     const std::vector<std::vector<int16_t>>& Fed() const { return fed_; }
 
+    // The second reader: [from, to) of the stored span in reads of `chunk`
+    // bytes, each waiting (bounded) for audio not yet readable.
+    std::vector<int16_t> ReadStored(guint64 from, guint64 to, guint chunk)
+    {
+        GstStructure* stored = nullptr;
+        g_object_get(circbuf_, kPropStored, &stored, nullptr);
+        guint run = 0;
+        gst_structure_get_uint(stored, "run", &run);
+        gst_structure_free(stored);
+        std::vector<int16_t> samples;
+        for (guint64 pos = from; pos < to;) {
+            GstBuffer* buf = nullptr;
+            const auto max = static_cast<guint>(std::min<guint64>(chunk, to - pos));
+            g_signal_emit_by_name(circbuf_, kSignalReadStored, run, pos, max, guint64{10 * GST_SECOND}, &buf);
+            if (!buf || gst_buffer_get_size(buf) == 0) {
+                ADD_FAILURE() << "nothing read at " << pos;
+                if (buf)
+                    gst_buffer_unref(buf);
+                break;
+            }
+            const size_t n = gst_buffer_get_size(buf);
+            samples.resize(samples.size() + n / 2);
+            gst_buffer_extract(buf, 0, samples.data() + samples.size() - n / 2, n);
+            pos += n;
+            gst_buffer_unref(buf);
+        }
+        return samples;
+    }
+
     // The dominant tone of each buffer heard from index `from` on.
     std::vector<double> Tones(size_t from)
     {
@@ -360,6 +389,35 @@ TEST_F(CircBufQualityTest, CompressedReplayGivesBackWhatWasStoredInOrder)
         for (size_t i = 0; i < 3; ++i)
             EXPECT_EQ(heard[live + i].samples, rig.Fed()[rig.Fed().size() - 3 + i]);
     }
+}
+
+// The second reader decodes records on its own: reads in any chunk size
+// join into the same audio as one long read, and the tones come back in
+// the order and lengths stored, while play out replays from the start.
+TEST_F(CircBufQualityTest, CompressedStoredAudioReadsTheSameInAnyChunks)
+{
+    Rig rig(kDefaultQuality, kDefaultBufferSize);
+    rig.FeedAndSettle(kToneA, 20);
+    rig.FeedAndSettle(kToneB, 20);
+    rig.FeedAndSettle(kToneC, 2); // makes the last B record readable
+    rig.SetPosition(0.0);
+    const auto bytes = static_cast<guint64>(kCapture.Frames() * kCapture.Bpf());
+    const std::vector<int16_t> whole = rig.ReadStored(0, 40 * bytes, 40 * bytes);
+    ASSERT_EQ(whole.size(), 40 * bytes / 2);
+    for (const guint chunk : {4u * 7u, 3528u, 8820u, 65536u}) {
+        SCOPED_TRACE(chunk);
+        EXPECT_EQ(rig.ReadStored(0, 40 * bytes, chunk), whole);
+    }
+    // Started in the middle: the decoder warms up on the record before.
+    const std::vector<int16_t> tail = rig.ReadStored(25 * bytes, 40 * bytes, 8820);
+    std::vector<double> tones;
+    for (size_t at = 0; at + bytes / 2 <= whole.size(); at += bytes / 2)
+        tones.push_back(DominantTone({whole.begin() + at, whole.begin() + at + bytes / 2}, kCapture));
+    EXPECT_EQ(RunOf(tones, kToneA), 20u);
+    EXPECT_EQ(RunOf(tones, kToneB, 20), 20u);
+    EXPECT_EQ(DominantTone({tail.begin(), tail.begin() + bytes / 2}, kCapture), kToneB);
+    rig.FeedOne(kToneC);
+    EXPECT_EQ(DominantTone(rig.Heard().back().samples, kCapture), kToneA); // play out went on from the start
 }
 
 // Paused in the middle of a record: the replay resumes with what came in

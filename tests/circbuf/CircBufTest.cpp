@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -575,6 +576,162 @@ TEST_F(CircBufTest, UnusableCacheFolderFailsTheStartWithAnError)
     EXPECT_NE(std::string(error->message).find(notAFolder), std::string::npos) << error->message;
     g_error_free(error);
     gst_message_unref(msg);
+}
+
+// The second reader: what read-stored copies out of the ring.
+struct StoredSpan {
+    guint run = 0;
+    guint64 first = 0;
+    guint64 end = 0;
+};
+
+StoredSpan Stored(GstElement* circbuf)
+{
+    GstStructure* st = nullptr;
+    g_object_get(circbuf, kPropStored, &st, nullptr);
+    StoredSpan span;
+    if (st) {
+        gst_structure_get_uint(st, "run", &span.run);
+        gst_structure_get_uint64(st, "first", &span.first);
+        gst_structure_get_uint64(st, "end", &span.end);
+        gst_structure_free(st);
+    }
+    return span;
+}
+
+// One read; `tags` gets the first sample of each 50 ms buffer read. Null
+// result: the audio is gone.
+GstBuffer* ReadStored(GstElement* circbuf, guint run, guint64 position, guint max, GstClockTime timeout)
+{
+    GstBuffer* buf = nullptr;
+    g_signal_emit_by_name(circbuf, kSignalReadStored, run, position, max, guint64{timeout}, &buf);
+    return buf;
+}
+
+std::vector<int> BufferTags(GstBuffer* buf)
+{
+    std::vector<int> tags;
+    GstMapInfo map;
+    gst_buffer_map(buf, &map, GST_MAP_READ);
+    const auto* samples = reinterpret_cast<const int16_t*>(map.data);
+    for (size_t i = 0; i < map.size / 2; i += kFrames * 2)
+        tags.push_back(samples[i]);
+    gst_buffer_unmap(buf, &map);
+    return tags;
+}
+
+// Reads [from, to) in chunks of `chunk` bytes, each read going on where the
+// last ended; every byte must arrive (waiting on the store, never on time).
+std::vector<int> ReadAll(GstElement* circbuf, guint run, guint64 from, guint64 to, guint chunk)
+{
+    std::vector<int16_t> samples;
+    for (guint64 pos = from; pos < to;) {
+        GstBuffer* buf = ReadStored(circbuf, run, pos, static_cast<guint>(std::min<guint64>(chunk, to - pos)),
+                                    10 * GST_SECOND);
+        if (!buf || gst_buffer_get_size(buf) == 0) {
+            ADD_FAILURE() << "nothing read at " << pos;
+            if (buf)
+                gst_buffer_unref(buf);
+            break;
+        }
+        EXPECT_EQ(GST_BUFFER_OFFSET(buf), pos);
+        GstMapInfo map;
+        gst_buffer_map(buf, &map, GST_MAP_READ);
+        const auto* s = reinterpret_cast<const int16_t*>(map.data);
+        samples.insert(samples.end(), s, s + map.size / 2);
+        pos += map.size;
+        gst_buffer_unmap(buf, &map);
+        gst_buffer_unref(buf);
+    }
+    std::vector<int> tags;
+    for (size_t i = 0; i < samples.size(); i += kFrames * 2)
+        tags.push_back(samples[i]);
+    return tags;
+}
+
+TEST_F(CircBufTest, ReadStoredCopiesTheSpanInOrderWhilePlayOutGoesOn)
+{
+    Build();
+    Start();
+    FeedAndSettle(1000, 20);
+    SetPosition(0.0); // play out replays; the second reader must not disturb it
+    const StoredSpan span = Stored(circbuf_);
+    EXPECT_EQ(span.first, 0u);
+    // Chunks that do not fall on buffer boundaries still join seamlessly.
+    EXPECT_EQ(ReadAll(circbuf_, span.run, 5 * kBufferBytes, 20 * kBufferBytes, 3 * kBufferBytes + 4 * 7),
+              Range(1005, 15));
+    FeedOneByOne(2000, 3);
+    EXPECT_EQ(listener_.Tags(20), Range(1000, 3));
+}
+
+TEST_F(CircBufTest, ReadStoredWaitsForAudioNotYetStoredAndFollowsTheInput)
+{
+    Build();
+    Start();
+    FeedAndSettle(1000, 2);
+    const guint run = Stored(circbuf_).run;
+    // Nothing stored there yet: an empty buffer at the timeout, not null.
+    GstBuffer* early = ReadStored(circbuf_, run, 10 * kBufferBytes, kBufferBytes, 0);
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(gst_buffer_get_size(early), 0u);
+    gst_buffer_unref(early);
+
+    std::vector<int> followed;
+    std::thread reader([&] { followed = ReadAll(circbuf_, run, 0, 12 * kBufferBytes, kBufferBytes); });
+    Feed(1002, 10);
+    reader.join();
+    EXPECT_EQ(followed, Range(1000, 12));
+}
+
+TEST_F(CircBufTest, ReadStoredSaysWhenTheAudioIsGone)
+{
+    Build(10 * kBufferBytes);
+    Start();
+    FeedAndSettle(1000, 1); // the run has begun
+    Feed(1001, 24);
+    const guint run = Stored(circbuf_).run;
+    // Wait until the last buffer is stored: the oldest 15 are overwritten.
+    GstBuffer* last = ReadStored(circbuf_, run, 24 * kBufferBytes, kBufferBytes, 10 * GST_SECOND);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(BufferTags(last), std::vector<int>{1024});
+    gst_buffer_unref(last);
+    const StoredSpan span = Stored(circbuf_);
+    EXPECT_EQ(span.first, 15 * kBufferBytes);
+    EXPECT_EQ(span.end, 25 * kBufferBytes);
+
+    EXPECT_EQ(ReadStored(circbuf_, run, 14 * kBufferBytes, kBufferBytes, 0), nullptr);     // overwritten
+    EXPECT_EQ(ReadStored(circbuf_, run + 1, 20 * kBufferBytes, kBufferBytes, 0), nullptr); // another run
+
+    // A new size starts another run: the old positions are gone, even where
+    // the new run has audio again.
+    g_object_set(circbuf_, kPropBufferSize, 20 * kBufferBytes, nullptr);
+    FeedAndSettle(2000, 1);
+    const guint next = Stored(circbuf_).run;
+    EXPECT_NE(next, run);
+    GstBuffer* fresh = ReadStored(circbuf_, next, 0, kBufferBytes, 10 * GST_SECOND);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(BufferTags(fresh), std::vector<int>{2000});
+    gst_buffer_unref(fresh);
+    EXPECT_EQ(ReadStored(circbuf_, run, 0, kBufferBytes, 0), nullptr);
+}
+
+// A reader waiting for audio wakes when the element stops.
+TEST_F(CircBufTest, StoppingWakesAWaitingReader)
+{
+    Build();
+    Start();
+    FeedAndSettle(1000, 2);
+    const guint run = Stored(circbuf_).run;
+    GstBuffer* result = reinterpret_cast<GstBuffer*>(1);
+    std::thread reader(
+        [&] { result = ReadStored(circbuf_, run, 50 * kBufferBytes, kBufferBytes, 50 * GST_SECOND); });
+    // The reader either waits already or finds the element stopped; both
+    // must end with null, well before its own timeout.
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_EQ(gst_element_set_state(pipeline_, GST_STATE_READY), GST_STATE_CHANGE_SUCCESS);
+    reader.join();
+    EXPECT_EQ(result, nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(40));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The application core on the simulated receiver and real pipelines: what a
-// tune, a volume drag and a graph rebuild announce and write, when pending
-// settings reach the disk, the two timers' periods, and instant recording
-// through sleep.
+// tune, a band switch, a preset, a volume drag and a graph rebuild announce
+// and write, when pending settings reach the disk, the two timers' periods,
+// instant recording through sleep, how opening the radio can end, and quit
+// signals.
 
 #include "core/KorvoCore.h"
 
@@ -27,15 +28,21 @@ namespace {
 // 2027-01-08 18:30:15 UTC, a Friday.
 constexpr std::int64_t kFriday183015 = 1799433015;
 
+// The core's timers and the quit signals need Qt's event loop.
+void EnsureApplication()
+{
+    static int argc = 1;
+    static char name[] = "korvo_core_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv); // lives as long as the test program
+}
+
 class KorvoCoreTest : public ControllerFixture {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "korvo_core_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv); // lives as long as the test program
+        EnsureApplication();
         coalesceSaves = true;
     }
     static void TearDownTestSuite() { coalesceSaves = false; }
@@ -352,15 +359,6 @@ TEST_F(RadioOpeningTest, AReceiverHeldByAnotherProgramIsSaidSo)
 
 namespace korvo::test {
 namespace {
-
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "korvo_core_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv); // lives as long as the test program
-}
 
 // The handler only writes into a pipe: the signal reaches the program on its
 // event loop, as a plain call with the signal's number.

@@ -6,6 +6,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/tools/Subprocess.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cmath>
 #include <csignal>
@@ -969,6 +970,132 @@ TEST_F(KorvoctlTest, RunSaysWhyARecordingCannotStart)
     EXPECT_TRUE(Contains(run->Err(), "The folder " + home / "Out" + " does not exist.")) << run->Err();
     EXPECT_FALSE(Contains(run->Out(), "Recorded:")) << run->Out();
     EXPECT_FALSE(Contains(Run({"recordings", "list"}).out, "take.wav"));
+}
+
+// A session bus of the test's own: `korvoctl save` reaches a running
+// `korvoctl listen --time-shift` through it.
+class SaveOverBusTest : public KorvoctlTest {
+protected:
+    void SetUp() override
+    {
+        KorvoctlTest::SetUp();
+        bus_ = std::make_unique<Subprocess>(
+            "/usr/bin/env",
+            std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--print-address=1"},
+            KorvoctlTest::Environment());
+        ASSERT_TRUE(
+            bus_->WaitForOutput([](const std::string& out) { return Contains(out, "\n"); }, kTimeout));
+        address_ = bus_->Out().substr(0, bus_->Out().find('\n'));
+    }
+    void TearDown() override
+    {
+        if (bus_) {
+            bus_->Signal(SIGTERM);
+            bus_->Wait(kTimeout);
+        }
+    }
+    std::map<std::string, std::string> BusEnvironment() const
+    {
+        auto env = KorvoctlTest::Environment();
+        env["DBUS_SESSION_BUS_ADDRESS"] = address_;
+        return env;
+    }
+    Result Save(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "save");
+        Subprocess save(KORVOCTL_PATH, args, BusEnvironment());
+        const int code = save.Wait(kTimeout);
+        return {code, save.Out(), save.Err()};
+    }
+
+    std::unique_ptr<Subprocess> bus_;
+    std::string address_;
+};
+
+TEST_F(SaveOverBusTest, BadArgumentsAreRefusedByName)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string named;
+    };
+    const Case cases[] = {
+        {{}, "one of --last MINUTES, --seconds N or --all"},
+        {{"--last", "0"}, "--last takes whole minutes"},
+        {{"--last", "15.5"}, "--last takes whole minutes"},
+        {{"--seconds", "-3"}, "--seconds takes a whole number"},
+        {{"--seconds", "90000"}, "--seconds takes a whole number"},
+        {{"--all", "--last", "5"}, "one of --last"},
+        {{"--stop", "--all"}, "--stop takes no other option"},
+    };
+    for (const Case& c : cases) {
+        const Result r = Save(c.args);
+        EXPECT_EQ(r.code, kUsage) << r.err;
+        EXPECT_TRUE(Contains(r.err, c.named)) << r.err;
+    }
+    // Nothing runs that could answer.
+    const Result none = Save({"--last", "5"});
+    EXPECT_EQ(none.code, kFailure);
+    EXPECT_TRUE(Contains(none.err, "no running Korvo or korvoctl listen/run answers")) << none.err;
+}
+
+TEST_F(SaveOverBusTest, ARunningListenSavesItsBufferAndListsTheFile)
+{
+    Subprocess listen(KORVOCTL_PATH, {"--simulated", "--no-sound", "listen", "--time-shift"},
+                      BusEnvironment());
+    ASSERT_TRUE(listen.WaitForOutput([](const std::string& out) { return Contains(out, "Listening: 0:01"); },
+                                     kTimeout))
+        << listen.Out() << listen.Err();
+
+    // The bus refuses a bad call by the argument's name, as korvoctl does.
+    Subprocess gdbus("/usr/bin/env",
+                     {"gdbus", "call", "--session", "--dest", "org.korvo.Korvo1", "--object-path",
+                      "/org/korvo/Korvo1", "--method", "org.korvo.TimeShift1.Save", "--", "-5", "false"},
+                     BusEnvironment());
+    EXPECT_NE(gdbus.Wait(kTimeout), 0);
+    EXPECT_TRUE(Contains(gdbus.Err(), "org.korvo.Korvo1.Error.Invalid")) << gdbus.Err();
+    EXPECT_TRUE(Contains(gdbus.Err(), "seconds must be")) << gdbus.Err();
+
+    // More than the buffer holds: all of it, said so.
+    const Result all = Save({"--last", "60"});
+    ASSERT_EQ(all.code, kOk) << all.err;
+    EXPECT_TRUE(Contains(all.out, "The buffer holds only")) << all.out;
+    ASSERT_TRUE(
+        listen.WaitForOutput([](const std::string& out) { return Contains(out, "Saved "); }, kTimeout))
+        << listen.Out() << listen.Err();
+    // A second request while keeping on recording, then its stop.
+    const Result keep = Save({"--seconds", "1", "--keep-recording"});
+    ASSERT_EQ(keep.code, kOk) << keep.err;
+    EXPECT_EQ(Save({"--seconds", "1"}).code, kFailure); // one save at a time
+    ASSERT_TRUE(listen.WaitForOutput(
+        [](const std::string& out) { return Contains(out, "Saving + recording 0:02"); }, kTimeout))
+        << listen.Out();
+    EXPECT_EQ(Save({"--stop"}).code, kOk);
+    listen.Signal(SIGINT);
+    ASSERT_EQ(listen.Wait(kTimeout), kOk) << listen.Out() << listen.Err();
+
+    // Both files are in the music folder, named by when they were heard,
+    // tagged with the station, and listed.
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(home / "Radio"))
+        files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), 2u);
+    double seconds = 0;
+    for (const std::string& file : files) {
+        EXPECT_TRUE(Contains(file, "/TimeShift_")) << file;
+        Subprocess probe("/usr/bin/env",
+                         {"ffprobe", "-v", "error", "-show_entries", "format=duration:format_tags", "-of",
+                          "default=noprint_wrappers=1", file},
+                         Environment());
+        EXPECT_EQ(probe.Wait(kTimeout), 0);
+        EXPECT_TRUE(Contains(probe.Out(), "FM) from ")) << probe.Out();
+        const auto at = probe.Out().find("duration=");
+        if (at != std::string::npos)
+            seconds += std::atof(probe.Out().c_str() + at + 9);
+        EXPECT_TRUE(Contains(Run({"recordings", "list"}).out, file));
+    }
+    // The one that kept recording holds more than the second it was asked for.
+    EXPECT_GT(seconds, 2.5);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/KorvoCore.h"
 #include "schedule/InstantRecording.h"
 #include "schedule/SchedEvent.h"
+#include "tools/korvoctl/BufferSaveServer.h"
 #include "tools/korvoctl/Commands.h"
 #include "tools/korvoctl/IcecastOption.h"
 #include "tools/korvoctl/LiveRun.h"
@@ -19,6 +20,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace korvo::ctl {
@@ -210,8 +213,12 @@ private:
 int RunListen(Context& context, ArgReader& args)
 {
     const auto limitMs = TakeDuration(args);
+    const bool timeShift = args.TakeFlag("--time-shift");
     if (const int bad = FinishArguments(args))
         return bad;
+    CRadioController& controller = context.Controller();
+    if (timeShift)
+        controller.SetTimeShift(true);
     if (const int failed = OpenWithAudio(context))
         return failed;
     if (!context.Radio().PlaysSound() && !context.Options().soundOff) {
@@ -219,11 +226,27 @@ int RunListen(Context& context, ArgReader& args)
         context.Radio().Close();
         return kExitFailure;
     }
-    CRadioController& controller = context.Controller();
+    // With time shift, `korvoctl save` asks this program to keep what was
+    // heard; the files join the recorded list when no other copy holds it.
+    std::optional<ScheduleSession> schedule;
+    std::unique_ptr<BufferSaveServer> saves;
+    if (timeShift) {
+        schedule.emplace(controller, context.TheClock(), ScheduleSession::Access::ReadOnly);
+        std::string error;
+        if (schedule->Load(error) == kExitOk)
+            schedule->AllowWrites();
+        saves = std::make_unique<BufferSaveServer>(context, *schedule, true);
+    }
     PrintLine("Listening to " + CurrentStation(controller) + ". Press Ctrl-C to stop.");
     LiveRun::Hooks hooks;
-    hooks.progress = [](std::int64_t elapsed) { return "Listening: " + ElapsedText(elapsed); };
+    hooks.progress = [&saves](std::int64_t elapsed) {
+        const std::string saving = saves ? saves->Saver().ProgressText() : std::string();
+        return "Listening: " + ElapsedText(elapsed) + (saving.empty() ? "" : " | " + saving);
+    };
     const int code = LiveRun(context, limitMs, std::move(hooks)).Run();
+    if (saves)
+        saves->FinishSaving();
+    saves.reset();
     context.Radio().Close();
     return code;
 }

@@ -17,5 +17,6 @@ int RunScheduleCommand(Context& context, ArgReader& args);
 int RunRecordingsCommand(Context& context, ArgReader& args);
 int RunFormats(Context& context, ArgReader& args);
 int RunRun(Context& context, ArgReader& args);
+int RunSave(Context& context, ArgReader& args);
 
 } // namespace korvo::ctl

@@ -4,6 +4,7 @@
 #include "core/KorvoCore.h"
 #include "notify/Notification.h"
 #include "schedule/SchedEvent.h"
+#include "tools/korvoctl/BufferSaveServer.h"
 #include "tools/korvoctl/Commands.h"
 #include "tools/korvoctl/Output.h"
 #include "tools/korvoctl/PortProbe.h"
@@ -12,6 +13,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace korvo::ctl {
@@ -27,9 +29,10 @@ constexpr std::int64_t kOnTimeSeconds = 5;
 // back.
 class ScheduleRunner final : public CObserver {
 public:
-    ScheduleRunner(Context& context, ScheduleSession& schedule)
+    ScheduleRunner(Context& context, ScheduleSession& schedule, bool timeShift)
         : context_(context), controller_(context.Controller()), schedule_(schedule),
-          core_({controller_, schedule.Scheduler(), context.TheClock(), schedule.Host(), nullptr, nullptr})
+          core_({controller_, schedule.Scheduler(), context.TheClock(), schedule.Host(), nullptr, nullptr}),
+          timeShift_(timeShift)
     {
         // Nothing tells a headless run of a sleep: the wall clock does.
         core_.Timers().WatchWallClock(true);
@@ -83,6 +86,9 @@ public:
         }
         if (recovered && !schedule_.Save())
             PrintError("could not write " + schedule_.Path() + ".");
+        if (timeShift_)
+            controller_.SetTimeShift(true);
+        saves_ = std::make_unique<BufferSaveServer>(context_, schedule_, timeShift_);
         if (controller_.IsConnected())
             StartTimers();
         PrintNextEvent();
@@ -97,6 +103,9 @@ public:
             loop.Quit(kExitOk);
         });
         const int code = loop.Run();
+        if (saves_)
+            saves_->FinishSaving();
+        saves_.reset();
         Stop();
         return code;
     }
@@ -280,6 +289,9 @@ private:
     CRadioController& controller_;
     ScheduleSession& schedule_;
     CKorvoCore core_;
+    bool timeShift_;
+    // `korvoctl save` reaches the time-shift buffer through this.
+    std::unique_ptr<BufferSaveServer> saves_;
     ProgressLine progress_;
     int quitSignal_ = 0;
     bool eventBegun_ = false;
@@ -289,11 +301,12 @@ private:
 
 int RunRun(Context& context, ArgReader& args)
 {
+    const bool timeShift = args.TakeFlag("--time-shift");
     if (const int bad = FinishArguments(args))
         return bad;
     context.Loop().CatchInterrupts(); // an event may start before the loop runs
     ScheduleSession schedule(context.Controller(), context.TheClock(), ScheduleSession::Access::Writable);
-    ScheduleRunner runner(context, schedule);
+    ScheduleRunner runner(context, schedule, timeShift);
     int code = kExitOk;
     if (!runner.Start(code))
         return code;

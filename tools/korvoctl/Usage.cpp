@@ -21,8 +21,10 @@ Radio:
   status                 connection, band, frequency, station, recording
   tune FREQ [FM|AM]      tune to FREQ: FM in MHz (98.7), AM in kHz (1000)
   seek up|down           seek the next station and print it
-  listen [--minutes N] [--seconds N]
-                         play the radio until the time is up or Ctrl-C
+  listen [--minutes N] [--seconds N] [--time-shift]
+                         play the radio until the time is up or Ctrl-C;
+                         with --time-shift the last minutes are kept in
+                         the time-shift buffer, for 'save'
 
 Recording and broadcast:
   record [--minutes N] [--seconds N] [--format NAME] [--output FILE] [--force]
@@ -49,6 +51,18 @@ Recording and broadcast:
                          the stored one or a prompt, never the command
                          line; --remember keeps both for later broadcasts
   formats                list the recording formats
+  save --last MINUTES|--seconds N|--all [--keep-recording]
+  save --stop
+                         ask a running 'korvoctl listen --time-shift' or
+                         'run' (or the Korvo window with time shift on)
+                         to write the last MINUTES (or N seconds, or all)
+                         of its time-shift buffer to a file in the
+                         "InstRecordFmt" format and "InstRecordLoc" folder,
+                         listed like an instant recording; a buffer that
+                         holds less saves all it holds and says so.
+                         --keep-recording goes on recording into the same
+                         file until 'save --stop'. The request goes over
+                         the session bus (org.korvo.Korvo1).
 
 Schedule:
   schedule list
@@ -65,8 +79,9 @@ Schedule:
   schedule remove NUMBER|NAME
   recordings list
   recordings remove NUMBER|NAME|FILE [--delete-file]
-  run                    run the schedule until Ctrl-C, printing each
-                         event's start, progress and end
+  run [--time-shift]     run the schedule until Ctrl-C, printing each
+                         event's start, progress and end; answers 'save'
+                         (with --time-shift on, the buffer has audio)
 
 Exit status:
     0  success (also when Ctrl-C ends listen, record, broadcast or run)

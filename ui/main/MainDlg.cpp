@@ -8,6 +8,7 @@
 #include "schedule/SchedEvent.h"
 #include "schedule/Scheduler.h"
 #include "settings/UiState.h"
+#include "ui/main/BufferSaveCommands.h"
 #include "ui/main/MainMessages.h"
 #include "ui/main/QtPresetQuestions.h"
 #include "ui/main/RecoveryMessage.h"
@@ -84,7 +85,9 @@ CMainDlg::CMainDlg(MainDlgServices services, QWidget* parent)
       prompter_(services_.prompter), clock_(services_.clock), presetQuestions_(services_.presetQuestions),
       panels_(services_.panels ? services_.panels : &noPanels_), scheduleHost_(controller_, &prompter_),
       core_({controller_, scheduler_, clock_, scheduleHost_, services_.scheduleHost, services_.power}),
-      graphEvents_(this)
+      graphEvents_(this),
+      bufferSaves_(std::make_unique<CBufferSaveCommands>(
+          controller_, scheduleHost_, scheduler_.GetRecordedList(), clock_, [this] { RefreshStatus(); }))
 {
     if (!presetQuestions_) {
         ownPresetQuestions_ = std::make_unique<QtPresetQuestions>(controller_, this);
@@ -126,6 +129,7 @@ void CMainDlg::OnInitDialog()
     PlaceControls();
     LoadArt();
     StyleLabels();
+    MakeAccessible();
     muteIndicator_.clear();
     recIndicator_.clear();
 
@@ -280,9 +284,11 @@ void CMainDlg::StyleLabels()
 // light or deep as the scheme's ink.
 void CMainDlg::ColorCaptions(int scheme)
 {
-    for (std::size_t i = 0; i < kCaptions.size(); ++i)
+    for (std::size_t i = 0; i < kCaptions.size(); ++i) {
         captions_[i].SetTextColor(kCaptions[i].number == 1093 ? RecCaptionColorref(scheme)
                                                               : CaptionColorref(scheme));
+        captions_[i].SetPlate(CaptionPlateColorref(scheme));
+    }
 }
 
 void CMainDlg::ApplyScheme(int scheme)
@@ -319,6 +325,12 @@ void CMainDlg::ConnectControls()
             OnOpenWindow();
         trayIcon_.OnTrayNotification(id, message);
     });
+    // The tray menu offers "Save What I Heard" above "Exit".
+    QAction* exit = nullptr;
+    for (QAction* action : trayIcon_.Menu()->actions())
+        if (action->data().toInt() == CTrayIcon::kExitCommand)
+            exit = action;
+    bufferSaves_->AddMenu(*trayIcon_.Menu(), exit);
     connect(&trayIcon_, &CTrayIcon::Command, this, [this](int command) {
         if (command == CTrayIcon::kOpenWindowCommand)
             OnOpenWindow();

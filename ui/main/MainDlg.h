@@ -22,6 +22,7 @@
 
 namespace korvo {
 
+class CBufferSaveCommands;
 class CRadioController;
 class CScheduler;
 class CSchedEvent;
@@ -75,6 +76,9 @@ public:
     // A key press; `flags` bit 0 is the Ctrl flag. True when handled (the
     // time-shift panel hands its keys here too).
     bool HandleShortcutKey(int key, int repeatCount, int flags);
+    // "Save What I Heard" on its own, where the time-shift panel is clicked.
+    void ShowBufferSaveMenu(const QPoint& globalPos);
+    CBufferSaveCommands& BufferSaves() { return *bufferSaves_; }
 
     void RefreshStatus();
     void UpdateControlStates();
@@ -146,6 +150,7 @@ private:
     void LoadArt();
     void StyleLabels();
     void ColorCaptions(int scheme);
+    void MakeAccessible();
     void OnVolumeChanged();
     void ShowVolume(std::int32_t volume);
     void PlaceWindow();
@@ -221,6 +226,8 @@ private:
     bool hiddenInTray_ = false;
     bool recordingStarting_ = false;
     bool eventStarting_ = false;
+    // "Save What I Heard": made with the window, so it hears every tune.
+    std::unique_ptr<CBufferSaveCommands> bufferSaves_;
 
     // Last, so they detach before anything Update touches goes.
     CAttachment controllerAttachment_;

@@ -5,6 +5,7 @@
 #include "schedule/SchedEvent.h"
 #include "schedule/Scheduler.h"
 #include "settings/UiState.h"
+#include "ui/main/BufferSaveCommands.h"
 #include "ui/main/MainDlg.h"
 #include "ui/main/MainMessages.h"
 #include "ui/main/PresetQuestions.h"
@@ -14,6 +15,7 @@
 #include "ui/main/VolumeScale.h"
 #include "ui/panels/AboutDlg.h"
 #include "ui/panels/SelectorCombos.h"
+#include "ui/skin/ControlKeys.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -159,6 +161,12 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* event)
     if (!widget || widget->window() != this || QApplication::activePopupWidget())
         return CSkinnedWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
+    // A control reached by Tab keeps its own keys (Space presses a button,
+    // the arrows move a slider); the shortcuts have the rest.
+    const bool modified =
+        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+    if (widget == QApplication::focusWidget() && FocusedControlKeepsKey(widget, key->key(), modified))
+        return CSkinnedWindow::eventFilter(watched, event);
     return CShortcutKeys::Filter(key->key(), press, [&](int code, bool ctrl) {
         return HandleShortcutKey(code, key->isAutoRepeat() ? 2 : 1, ctrl ? 1 : 0);
     });
@@ -201,6 +209,9 @@ bool CMainDlg::HandleShortcutKey(int key, int /*repeatCount*/, int flags)
     case ShortcutAction::TimeShiftPause:
         if (panels_->TimeShiftPanelExists())
             panels_->TimeShiftPause();
+        break;
+    case ShortcutAction::SaveHeard:
+        bufferSaves_->SaveLast(CBufferSaveCommands::kShortcutSeconds, false);
         break;
     }
     return true;
@@ -267,8 +278,15 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* event)
             &CMainDlg::OnPreferences);
     connect(menu.addAction(QStringLiteral("Toggle Timeshift")), &QAction::triggered, this,
             &CMainDlg::OnToggleTimeShift);
+    bufferSaves_->AddMenu(menu);
     connect(menu.addAction(QStringLiteral("About")), &QAction::triggered, this, &CMainDlg::OnAbout);
     menu.exec(event->globalPos());
+}
+
+void CMainDlg::ShowBufferSaveMenu(const QPoint& globalPos)
+{
+    QMenu menu(this);
+    bufferSaves_->AddMenu(menu)->exec(globalPos);
 }
 
 // --- Tray, close and exit ---------------------------------------------------------
@@ -346,6 +364,7 @@ void CMainDlg::OnExit()
     panels_->StoreDrawerState(uiState_);
     // What is recorded is filed before the schedule is saved; closing the
     // radio alone would finish the files but leave them unlisted.
+    bufferSaves_->FinishBeforeExit();
     core_.Exit();
     ShowInstantRecording();
     emit ExitRequested();

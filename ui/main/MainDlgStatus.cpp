@@ -7,6 +7,7 @@
 #include "schedule/SchedEvent.h"
 #include "schedule/Scheduler.h"
 #include "settings/UiState.h"
+#include "ui/main/BufferSaveCommands.h"
 #include "ui/main/EventFailureText.h"
 #include "ui/main/MainDlg.h"
 #include "ui/main/MainMessages.h"
@@ -70,9 +71,12 @@ StatusFacts CMainDlg::GatherStatusFacts()
 
 void CMainDlg::RefreshStatus()
 {
-    const StatusTexts texts = statusText_.Compose(GatherStatusFacts());
+    StatusTexts texts = statusText_.Compose(GatherStatusFacts());
+    // A save from the time-shift buffer shows its progress, then its outcome.
+    if (std::string saving = bufferSaves_->StatusLine(clock_.now()); !saving.empty())
+        texts.statusLine = std::move(saving);
     statusLine_ = texts.statusLine;
-    status_.setText(Text(texts.statusLine));
+    status_.SetLiveText(Text(texts.statusLine));
     setWindowTitle(Text(texts.title));
     trayIcon_.SetTooltip(texts.trayTip);
 
@@ -124,6 +128,7 @@ void CMainDlg::ShowDialFrequency(int kHz, Band band)
     FormatFrequency(kHz, band, number, bandName);
     frequency_.setText(Text(number).trimmed());
     bandName_.setText(Text(bandName));
+    tuning_.NotifyValueTextChanged();
 }
 
 void CMainDlg::ShowBand(int band)
@@ -246,7 +251,7 @@ void CMainDlg::OnDeviceRemoved()
     recordingStarting_ = false;
     ShowMessage(MainMessages::kDisconnected);
     statusLine_ = MainMessages::kDisconnectedStatus;
-    status_.setText(QString::fromLatin1(MainMessages::kDisconnectedStatus));
+    status_.SetLiveText(QString::fromLatin1(MainMessages::kDisconnectedStatus));
     UpdateControlStates();
 }
 

@@ -27,6 +27,8 @@ ShortcutAction CShortcutKeys::ActionFor(int key, bool ctrl)
         return ctrl ? ShortcutAction::SeekDown : ShortcutAction::PreviousPreset;
     case Qt::Key_F9:
         return ShortcutAction::TimeShiftPause;
+    case Qt::Key_F8:
+        return ShortcutAction::SaveHeard;
     default:
         return ShortcutAction::None;
     }

@@ -15,6 +15,7 @@ enum class ShortcutAction {
     NextPreset,     // Right
     PreviousPreset, // Left
     TimeShiftPause, // F9
+    SaveHeard,      // F8: save the last minutes of the time-shift buffer
 };
 
 // The shortcut table over Qt key codes. The Ctrl key is followed by one

@@ -29,6 +29,11 @@ CTimeShiftPanel& CWindowPanels::MakeTimeShiftPanel()
         std::make_unique<CTimeShiftPanel>(timeShiftTarget_, controller_, uiState_, &mainWindow_,
                                           controller_.GetPreferences()->GetBkColor(), shortcuts);
     timeShiftPanel_->CreateSkinned(&mainWindow_, uiState_.GetLargeGUI());
+    // A right click on the panel offers "Save What I Heard".
+    timeShiftPanel_->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(
+        timeShiftPanel_.get(), &QWidget::customContextMenuRequested, timeShiftPanel_.get(),
+        [this](const QPoint& at) { mainWindow_.ShowBufferSaveMenu(timeShiftPanel_->mapToGlobal(at)); });
     return *timeShiftPanel_;
 }
 

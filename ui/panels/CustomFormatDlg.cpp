@@ -2,6 +2,7 @@
 
 #include "audio/AudioInterface.h"
 #include "audio/CodecFormat.h"
+#include "ui/panels/DialogAccess.h"
 #include "ui/panels/DialogButtons.h"
 #include "ui/panels/SelectorCombos.h"
 #include "ui/skin/TemplateMetrics.h"
@@ -45,6 +46,7 @@ CCustomFormatDlg::CCustomFormatDlg(const CodecFormat* firstCodec, QWidget* paren
     layout->addWidget(promptLabel_);
     layout->addLayout(fields);
     layout->addWidget(buttons);
+    LinkLabelsToFields(*this);
 
     connect(codecs_, &QComboBox::currentIndexChanged, this, &CCustomFormatDlg::OnSelectionChanged);
 }

@@ -53,7 +53,7 @@ void CDrawerWindow::ApplyScheme(int scheme)
 {
     ApplyColorScheme(scheme);
     for (CSkinLabel* caption : captions_)
-        caption->SetTextColor(CaptionColorref(scheme));
+        caption->SetTextColor(CaptionColorref(scheme)).SetPlate(CaptionPlateColorref(scheme));
 }
 
 void CDrawerWindow::PlaceOnScreen()
@@ -167,6 +167,7 @@ void CDrawerWindow::AppendRow(std::int32_t id, const std::vector<std::string>& c
     for (std::size_t i = 0; i < cells.size(); ++i)
         item->setText(static_cast<int>(i), QString::fromStdString(cells[i]));
     item->setData(0, kEventIdRole, id);
+    SpeakRowAsWhole(*item);
     list_.addTopLevelItem(item);
 }
 

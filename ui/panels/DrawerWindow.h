@@ -48,6 +48,9 @@ public:
     std::vector<std::int32_t> SelectedIds() const;
     // Sorts the rows once, ascending, by "Event", "Date & Time" or "Station".
     void SortByColumn(int column);
+    // A screen reader reads a row as one line, its cells in column order
+    // ("Event, date, length, station"); called whenever a row's cells change.
+    static void SpeakRowAsWhole(QTreeWidgetItem& item);
 
 signals:
     // The other drawer's tab was pressed.
@@ -69,6 +72,11 @@ protected:
     void SetUpList(const std::vector<const char*>& titles, const std::vector<int>& widths);
     // Appends a row of cells for an event.
     void AppendRow(std::int32_t id, const std::vector<std::string>& cells);
+    // Names the drawer, its list and `buttons` for screen readers (the
+    // tabs and the close button are named here) and lets Tab visit them all
+    // in reading order.
+    void MakeAccessible(const QString& title, const QString& listName,
+                        const std::vector<std::pair<CBmpButton*, const char*>>& buttons);
     void LatchTabs();
 
     void showEvent(QShowEvent* event) override;

@@ -9,6 +9,7 @@
 #include "schedule/SchedEvent.h"
 #include "settings/Preferences.h"
 #include "ui/panels/CustomFormatDlg.h"
+#include "ui/panels/DialogAccess.h"
 #include "ui/panels/DialogButtons.h"
 #include "ui/panels/EventDialogRules.h"
 #include "ui/panels/LocationCombo.h"
@@ -112,6 +113,13 @@ CEventDialog::CEventDialog(CPreferences& preferences, FormatSource formats, Loca
     layout->addLayout(groups);
     layout->addWidget(MakeDialogButtons(*this));
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The time is one label for two lists.
+    hourCombo_->setAccessibleName(QStringLiteral("Hour"));
+    minuteCombo_->setAccessibleName(QStringLiteral("Minute"));
+    if (QLineEdit* minutes = minuteCombo_->lineEdit())
+        minutes->setAccessibleName(QStringLiteral("Minute"));
+    LinkLabelsToFields(*this);
+    NameCalendarParts(*calendar_);
 }
 
 void CEventDialog::SetFormatQuestions(CPreferencesFormatCommand::AskNewFormat askNew,

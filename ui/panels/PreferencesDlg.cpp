@@ -7,6 +7,7 @@
 #include "audio/TimeShiftRoom.h"
 #include "settings/Preferences.h"
 #include "ui/panels/CustomFormatDlg.h"
+#include "ui/panels/DialogAccess.h"
 #include "ui/panels/DialogButtons.h"
 #include "ui/panels/LocationCombo.h"
 #include "ui/panels/PreferencesRules.h"
@@ -81,6 +82,7 @@ CPreferencesDlg::CPreferencesDlg(CPreferences& preferences, FormatSource formats
         });
     setWindowTitle(QStringLiteral("Korvo Preferences"));
     BuildControls();
+    LinkLabelsToFields(*this);
 }
 
 void CPreferencesDlg::SetFormatQuestions(CPreferencesFormatCommand::AskNewFormat askNew,

@@ -1,5 +1,6 @@
 #include "ui/panels/PresetInfoDlg.h"
 
+#include "ui/panels/DialogAccess.h"
 #include "ui/panels/DialogButtons.h"
 #include "ui/skin/TemplateMetrics.h"
 
@@ -32,6 +33,7 @@ CPresetInfoDlg::CPresetInfoDlg(QWidget* parent)
     layout->addWidget(promptLabel_);
     layout->addLayout(fields);
     layout->addWidget(MakeDialogButtons(*this));
+    LinkLabelsToFields(*this);
 }
 
 int CPresetInfoDlg::DoModal()

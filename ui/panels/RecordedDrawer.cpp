@@ -119,6 +119,11 @@ void CRecordedDrawer::OnInitDialog()
     PlaceOnScreen();
     ShowButtons();
     Refill();
+    MakeAccessible(QStringLiteral("Recorded"), QStringLiteral("Recorded files"),
+                   {{&playButton_, "Play"},
+                    {&pauseButton_, "Pause"},
+                    {&stopButton_, "Stop"},
+                    {&removeButton_, "Remove"}});
 }
 
 void CRecordedDrawer::Update(CNotification* notification)
@@ -232,6 +237,7 @@ void CRecordedDrawer::OnRenamed(QTreeWidgetItem* item, int column)
     const std::vector<std::string> cells = RecordedRowTexts(*record, host_);
     for (std::size_t i = 0; i < cells.size(); ++i)
         item->setText(static_cast<int>(i), QString::fromStdString(cells[i]));
+    SpeakRowAsWhole(*item);
     filling_ = false;
 }
 

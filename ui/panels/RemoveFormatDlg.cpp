@@ -1,6 +1,7 @@
 #include "ui/panels/RemoveFormatDlg.h"
 
 #include "app/RadioController.h"
+#include "ui/panels/DialogAccess.h"
 #include "ui/panels/DialogButtons.h"
 #include "ui/panels/SelectorCombos.h"
 #include "ui/skin/TemplateMetrics.h"
@@ -36,6 +37,7 @@ CRemoveFormatDlg::CRemoveFormatDlg(std::vector<RecordFormat> formats, FormatLook
     layout->addWidget(prompt);
     layout->addWidget(formatsCombo_, 0, Qt::AlignHCenter);
     layout->addWidget(MakeDialogButtons(*this, QStringLiteral("Remove")));
+    LinkLabelsToFields(*this);
 }
 
 CRemoveFormatDlg::~CRemoveFormatDlg() = default;

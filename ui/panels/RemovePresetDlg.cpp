@@ -1,6 +1,7 @@
 #include "ui/panels/RemovePresetDlg.h"
 
 #include "app/RadioController.h"
+#include "ui/panels/DialogAccess.h"
 #include "ui/panels/DialogButtons.h"
 #include "ui/panels/SelectorCombos.h"
 #include "ui/skin/TemplateMetrics.h"
@@ -32,6 +33,7 @@ CRemovePresetDlg::CRemovePresetDlg(const CPreferences& preferences, int currentP
     layout->addWidget(prompt);
     layout->addWidget(presets_, 0, Qt::AlignHCenter);
     layout->addWidget(MakeDialogButtons(*this, QStringLiteral("Remove")));
+    LinkLabelsToFields(*this);
 }
 
 int CRemovePresetDlg::DoModal()

@@ -65,6 +65,8 @@ void CScheduleDrawer::OnInitDialog()
     schedulerAttachment_.Reset(&scheduler_, this);
     PlaceOnScreen();
     Refresh();
+    MakeAccessible(QStringLiteral("Schedule"), QStringLiteral("Scheduled events"),
+                   {{&addButton_, "Add"}, {&editButton_, "Edit"}, {&removeButton_, "Remove"}});
 }
 
 void CScheduleDrawer::Update(CNotification* notification)

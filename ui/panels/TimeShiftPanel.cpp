@@ -7,8 +7,10 @@
 #include "ui/panels/TimeShiftPanelTarget.h"
 #include "ui/skin/ArtTable.h"
 #include "ui/skin/CaptionColors.h"
+#include "ui/skin/ControlKeys.h"
 #include "ui/skin/WindowDock.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <array>
 
@@ -106,6 +108,7 @@ void CTimeShiftPanel::OnInitDialog()
     LoadArt();
     caption_.SetFontName(QStringLiteral("Arial")).SetFontSize(IsLargeGui() ? 14 : 10).SetTransparent(1);
     UpdateEnabled();
+    MakeAccessible();
     attachment_.Reset(&notifier_, this);
     slider_.setFocus();
 }
@@ -125,7 +128,7 @@ void CTimeShiftPanel::ApplyScheme(int scheme)
 {
     colorScheme_ = scheme;
     ApplyColorScheme(scheme);
-    caption_.SetTextColor(CaptionColorref(scheme));
+    caption_.SetTextColor(CaptionColorref(scheme)).SetPlate(CaptionPlateColorref(scheme));
 }
 
 void CTimeShiftPanel::PlaceBelowParent()
@@ -207,6 +210,7 @@ void CTimeShiftPanel::UpdateTip(double percent)
     const bool playingFile = target_.IsPlaybackOpen();
     slider_.setToolTip(
         QString::fromStdString(Rules::PositionTip(percent, playingFile, target_.SpanSeconds())));
+    slider_.NotifyValueTextChanged();
 }
 
 bool CTimeShiftPanel::eventFilter(QObject* watched, QEvent* event)
@@ -228,6 +232,11 @@ bool CTimeShiftPanel::HandleKey(QEvent* event)
         return true;
     }
     if (!press || !shortcuts_)
+        return false;
+    // A button reached by Tab keeps Space and Return.
+    QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<QAbstractButton*>(focus) && focus->window() == this &&
+        FocusedControlKeepsKey(focus, key->key(), false))
         return false;
     return shortcuts_(key->key(), key->isAutoRepeat() ? 2 : 1, ctrlHeld_ ? 1 : 0);
 }

@@ -58,6 +58,7 @@ protected:
 
 private:
     void LoadArt();
+    void MakeAccessible();
     void OnSliderMoved(int position);
     void OnSliderCommitted(int position);
     void Seek(double percent);

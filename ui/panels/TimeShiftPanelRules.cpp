@@ -79,4 +79,39 @@ std::string PositionTip(double percent, bool playingFile, double spanSeconds)
     return behind == 0 ? std::string("Live") : MinutesSeconds(behind) + " behind live";
 }
 
+namespace {
+
+std::string Count(long long n, const char* unit)
+{
+    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
+}
+
+// "12 minutes", "1 minute 5 seconds", "40 seconds", "0 seconds".
+std::string SpokenDuration(long long seconds)
+{
+    seconds = std::max(0LL, seconds);
+    const long long minutes = seconds / 60;
+    const long long rest = seconds % 60;
+    if (minutes == 0)
+        return Count(rest, "second");
+    return rest == 0 ? Count(minutes, "minute") : Count(minutes, "minute") + " " + Count(rest, "second");
+}
+
+} // namespace
+
+std::string SpokenPosition(double percent, bool playingFile, double spanSeconds)
+{
+    if (!std::isfinite(percent))
+        percent = playingFile ? 0.0 : 100.0;
+    percent = std::clamp(percent, 0.0, 100.0);
+    if (!(spanSeconds > 0.0))
+        return PositionTip(percent, playingFile, spanSeconds);
+    if (playingFile) {
+        const auto at = std::llround(percent / 100.0 * spanSeconds);
+        return SpokenDuration(at) + " of " + SpokenDuration(std::llround(spanSeconds));
+    }
+    const auto behind = std::llround((100.0 - percent) / 100.0 * spanSeconds);
+    return behind == 0 ? std::string("live") : SpokenDuration(behind) + " behind live";
+}
+
 } // namespace korvo::TimeShiftPanelRules

@@ -42,6 +42,11 @@ PauseReaction ReactTo(int code, bool playingOtherFile, bool playbackOpen);
 // length of the buffer or of the file; unknown (0 or less) gives the
 // percentage instead.
 std::string PositionTip(double percent, bool playingFile, double spanSeconds);
+
+// The same position in words for a screen reader: "12 minutes behind live",
+// "1 minute 5 seconds behind live", "live", "50 seconds of 3 minutes 20
+// seconds"; the percentage when the span is unknown.
+std::string SpokenPosition(double percent, bool playingFile, double spanSeconds);
 // Whole seconds as "m:ss".
 std::string MinutesSeconds(long long seconds);
 

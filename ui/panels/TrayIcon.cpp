@@ -75,6 +75,7 @@ CTrayIcon::~CTrayIcon()
 void CTrayIcon::BuildMenu()
 {
     menu_ = new QMenu(QStringLiteral("Operations"));
+    menu_->setWindowTitle(menu_->title()); // the name screen readers give the open menu
     auto addCommand = [this](const QString& text, int command) {
         QAction* action = menu_->addAction(text);
         action->setObjectName(QString::number(command));

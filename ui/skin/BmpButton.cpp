@@ -1,8 +1,11 @@
 #include "ui/skin/BmpButton.h"
 
+#include "ui/skin/FocusMark.h"
 #include "ui/skin/MaskedPicture.h"
+#include "ui/skin/SkinAccessible.h"
 #include "ui/skin/SkinArt.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace korvo {
@@ -20,7 +23,8 @@ bool LoadOptional(int number, QImage& image)
 
 CBmpButton::CBmpButton(QWidget* parent) : QAbstractButton(parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
+    InstallSkinAccessibility();
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void CBmpButton::SetLatched(int latched)
@@ -92,6 +96,20 @@ void CBmpButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, picture.size() != size());
     painter.drawImage(rect(), MaskedPicture(picture, mask_));
+    if (hasFocus())
+        PaintFocusMark(painter, FocusMarkShape(mask_, rect()));
+}
+
+void CBmpButton::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace korvo

@@ -18,6 +18,10 @@ namespace korvo {
 // see it): the button becomes checkable the first time it is latched or
 // released, and a click never flips it by itself — the owner decides, since
 // some toggles follow the device's answer rather than the click.
+//
+// From the keyboard it takes focus by Tab only (a click leaves the focus
+// where it was, so the window's shortcut keys keep working), shows the focus
+// mark along its outline while focused, and Space or Return press it.
 class CBmpButton : public QAbstractButton, public SkinScaled {
     Q_OBJECT
 public:
@@ -50,6 +54,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void nextCheckState() override {}
     void ResizeToArt() override;
 

@@ -13,13 +13,23 @@ inline Colorref CaptionColorref(int scheme)
     return scheme >= 0 && scheme < 6 ? kInks[scheme] : kInks[0];
 }
 
+// The small plate each caption is engraved on: half the faceplate's base
+// tone under light ink, a pale plate under Silver's dark ink. On a mid-tone
+// faceplate no ink reads well against the whole of its gradient; on the
+// plate every caption has at least the 4.5:1 contrast of readable text.
+inline Colorref CaptionPlateColorref(int scheme)
+{
+    constexpr Colorref kPlates[6] = {0x452E17, 0x171745, 0xE9E6E4, 0x100E0E, 0x3F2B58, 0x3C3D0F};
+    return scheme >= 0 && scheme < 6 ? kPlates[scheme] : kPlates[0];
+}
+
 // The "Rec" caption is red on every faceplate: the deep red where the
-// scheme's captions are dark (a light faceplate), a light red where they are
-// light (a dark faceplate), so it reads as well as the other captions.
+// scheme's captions are dark (a pale plate), a light red where they are
+// light (a dark plate), so it reads as well as the other captions.
 inline Colorref RecCaptionColorref(int scheme)
 {
     constexpr Colorref kDeepRed = 0x0000B4;  // RGB(180, 0, 0)
-    constexpr Colorref kLightRed = 0x7070FF; // RGB(255, 112, 112)
+    constexpr Colorref kLightRed = 0x9696FF; // RGB(255, 150, 150)
     const Colorref ink = CaptionColorref(scheme);
     const int brightness = static_cast<int>((ink & 0xFF) + ((ink >> 8) & 0xFF) + ((ink >> 16) & 0xFF));
     return brightness > 3 * 128 ? kLightRed : kDeepRed;

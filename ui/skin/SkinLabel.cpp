@@ -1,5 +1,8 @@
 #include "ui/skin/SkinLabel.h"
 
+#include "ui/skin/SkinAccessible.h"
+
+#include <QAccessible>
 #include <QFontDatabase>
 #include <QPainter>
 
@@ -30,6 +33,25 @@ CSkinLabel::CSkinLabel(const QString& text, QWidget* parent) : QLabel(text, pare
 {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setAutoFillBackground(false);
+    InstallSkinAccessibility();
+}
+
+CSkinLabel& CSkinLabel::SetLiveRegion(bool live)
+{
+    live_ = live;
+    return *this;
+}
+
+void CSkinLabel::SetLiveText(const QString& text)
+{
+    if (text == this->text())
+        return;
+    setText(text);
+    if (!live_ || !QAccessible::isActive())
+        return;
+    // A live region's name is its text: the change is a new name.
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 CSkinLabel& CSkinLabel::SetTextColor(Colorref color)
@@ -70,6 +92,16 @@ CSkinLabel& CSkinLabel::SetTransparent(int transparent)
     return *this;
 }
 
+CSkinLabel& CSkinLabel::SetPlate(Colorref color)
+{
+    plate_ = ColorFromColorref(color);
+    hasPlate_ = true;
+    // The letters keep clear of the plate's edge, also where they fill the box.
+    setContentsMargins(2, 0, 2, 0);
+    update();
+    return *this;
+}
+
 void CSkinLabel::ApplyFont()
 {
     QFont font = fontName_.isEmpty() ? this->font() : FontForFace(this->font(), fontName_);
@@ -84,8 +116,22 @@ void CSkinLabel::paintEvent(QPaintEvent* event)
     if (hasBkColor_ && !transparent_) {
         QPainter painter(this);
         painter.fillRect(rect(), bkColor_);
+    } else if (hasPlate_ && !text().isEmpty()) {
+        QPainter painter(this);
+        PaintPlate(painter);
     }
     QLabel::paintEvent(event);
+}
+
+void CSkinLabel::PaintPlate(QPainter& painter)
+{
+    const QRect textBox = fontMetrics().boundingRect(contentsRect(), static_cast<int>(alignment()), text());
+    const QRectF plate =
+        QRectF(textBox.adjusted(-2, 0, 2, 0).intersected(rect())).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(plate_);
+    painter.drawRoundedRect(plate, 2.0, 2.0);
 }
 
 } // namespace korvo

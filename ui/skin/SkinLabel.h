@@ -24,21 +24,35 @@ public:
     // A character height of size pixels.
     CSkinLabel& SetFontSize(int size);
     CSkinLabel& SetTransparent(int transparent);
+    // A transparent label's text sits on a small plate of this colour (a
+    // caption's nameplate), just larger than the text, with rounded corners;
+    // the text keeps two pixels from the box's sides.
+    CSkinLabel& SetPlate(Colorref color);
 
     bool IsTransparent() const { return transparent_; }
     bool HasBkColor() const { return hasBkColor_; }
+    // A live region (a status line): screen readers see a status bar and
+    // announce each new text.
+    CSkinLabel& SetLiveRegion(bool live);
+    bool IsLiveRegion() const { return live_; }
+    // Sets the text and, in a live region, announces it when it changed.
+    void SetLiveText(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void ApplyFont();
+    void PaintPlate(QPainter& painter);
 
     QString fontName_;
     int fontPixelSize_ = 0;
     QColor bkColor_;
     bool hasBkColor_ = false;
     bool transparent_ = false;
+    bool live_ = false;
+    QColor plate_;
+    bool hasPlate_ = false;
 };
 
 } // namespace korvo

@@ -1,12 +1,16 @@
 #include "ui/skin/SkinSlider.h"
 
+#include "ui/skin/FocusMark.h"
 #include "ui/skin/MaskedPicture.h"
+#include "ui/skin/SkinAccessible.h"
 #include "ui/skin/SkinArt.h"
 #include "ui/skin/SkinSliderStyle.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionSlider>
+#include <algorithm>
 
 namespace korvo {
 namespace {
@@ -39,6 +43,7 @@ CSkinSlider::CSkinSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent), sty
     setStyle(style_);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setAutoFillBackground(false);
+    InstallSkinAccessibility();
     connect(this, &QAbstractSlider::actionTriggered, this, &CSkinSlider::OnActionTriggered);
     connect(this, &CSkinSlider::Moved, this, [this] { moving_ = true; });
     connect(this, &CSkinSlider::Committed, this, [this] { moving_ = false; });
@@ -87,6 +92,33 @@ int CSkinSlider::ThumbCentreX(int position) const
     return QStyle::sliderPositionFromValue(minimum(), maximum(), position, width() - length,
                                            invertedAppearance()) +
            length / 2;
+}
+
+void CSkinSlider::SetValueText(std::function<QString(int)> text)
+{
+    valueText_ = std::move(text);
+    NotifyValueTextChanged();
+}
+
+QString CSkinSlider::ValueText() const
+{
+    return valueText_ ? valueText_(value()) : QString::number(value());
+}
+
+void CSkinSlider::NotifyValueTextChanged()
+{
+    const QString text = ValueText();
+    if (!QAccessible::isActive() || text == announced_)
+        return;
+    announced_ = text;
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+void CSkinSlider::SetPositionAsUser(int position)
+{
+    setSliderPosition(std::clamp(position, minimum(), maximum()));
+    emit Committed(sliderPosition());
 }
 
 void CSkinSlider::OnActionTriggered(int action)
@@ -202,6 +234,9 @@ void CSkinSlider::PaintThumb(QPainter& painter)
     const QRect target(centre.x() - pictureSize.width() / 2, centre.y() - pictureSize.height() / 2,
                        pictureSize.width(), pictureSize.height());
     painter.drawImage(target, MaskedPicture(picture, mask_));
+    // The mark rings the thumb rather than covering a slim needle.
+    if (hasFocus())
+        PaintFocusMark(painter, QRegion(target.adjusted(-2, -2, 2, 2).intersected(rect())));
 }
 
 } // namespace korvo

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QSlider>
+#include <functional>
 
 namespace korvo {
 
@@ -30,6 +31,10 @@ class SkinSliderStyle;
 //   is released;
 // - an arrow key or a turn of the wheel: Committed at once.
 // Key releases of the arrows, space and Esc are swallowed.
+//
+// For screen readers the owner gives the words for a position (SetValueText:
+// "98.7 FM", "volume 60 %"); a focused slider shows the focus mark around
+// its thumb.
 class CSkinSlider : public QSlider {
     Q_OBJECT
 public:
@@ -54,6 +59,17 @@ public:
     // lines its marks up with).
     int ThumbCentreX(int position) const;
 
+    // The words a screen reader says for a position; without them, the
+    // position as a number.
+    void SetValueText(std::function<QString(int position)> text);
+    QString ValueText() const;
+    // Tells screen readers when the words changed while the position did not
+    // (a time-shift buffer growing under a still thumb); the same words are
+    // not told twice.
+    void NotifyValueTextChanged();
+    // Moves the thumb as the user would with one key press: the owner sees
+    // a Committed with the new position (a screen reader setting the value).
+    void SetPositionAsUser(int position);
     // Between a Moved and the Committed that ends the move: the user has the
     // slider in hand, and its owner leaves it there (a change from elsewhere
     // shows once the move ends).
@@ -89,6 +105,8 @@ private:
     bool inWheel_ = false;
     bool wheelActed_ = false;
     bool mouseTracking_ = false;
+    std::function<QString(int)> valueText_;
+    QString announced_;
     bool moving_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/skin/SkinnedWindow.h"
 
+#include "ui/skin/SkinAccessible.h"
 #include "ui/skin/SkinArt.h"
 
 #include <QMouseEvent>
@@ -14,6 +15,7 @@ namespace korvo {
 CSkinnedWindow::CSkinnedWindow(const Backgrounds& backgrounds, QWidget* parent)
     : QWidget(parent), backgrounds_(backgrounds), metrics_(DefaultTemplateMetrics())
 {
+    InstallSkinAccessibility();
 }
 
 int CSkinnedWindow::CreateSkinned(QWidget* owner, bool largeGui)

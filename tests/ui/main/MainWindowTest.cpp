@@ -3,15 +3,22 @@
 #include "notify/Notification.h"
 #include "tests/support/LockHolder.h"
 #include "tests/ui/main/MainWindowFixture.h"
+#include "ui/main/BufferSaveCommands.h"
 #include "ui/main/MainMessages.h"
 #include "ui/skin/SkinArt.h"
 
+#include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 namespace korvo::test {
@@ -387,6 +394,22 @@ TEST_F(MainWindowTest, InstantRecordingIntoAChosenFile)
     EXPECT_GT(std::filesystem::file_size(home / "take.wma"), 0u);
 }
 
+// Exit while a save records on: the file is finished with the audio stored
+// by then and listed in Schedule.ini before the program goes.
+TEST_F(MainWindowTest, ExitFinishesAndFilesASaveThatRecordsOn)
+{
+    ASSERT_TRUE(MakeWindow());
+    ASSERT_EQ(controller->SetTimeShift(true), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return controller->GetTimeShiftSpan().has_value(); }));
+    window->BufferSaves().SaveLast(5, true);
+    ASSERT_TRUE(window->BufferSaves().Saver().IsKeepRecording()) << window->StatusLine();
+    window->OnExit();
+    EXPECT_FALSE(window->BufferSaves().Saver().IsSaving());
+    std::ifstream saved(home / "Schedule.ini");
+    const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("RecordedEvent: (\"TimeShift\""), std::string::npos) << text;
+}
+
 TEST_F(MainWindowTest, ExitWritesPositionsAndColumnWidths)
 {
     ASSERT_TRUE(MakeWindow());
@@ -442,6 +465,116 @@ TEST_F(MainWindowTest, EventThatCannotStartIsReported)
               std::vector<std::string>{"Unable to initialize radio for scheduled event.\nCheck "
                                        "that radio is properly connected."});
     EXPECT_EQ(window->StatusLine(), "Next Event: none");
+}
+
+// "Save What I Heard": F8 saves the last minutes of the time-shift buffer,
+// the status line follows the save, and the file joins the recorded list.
+// The tray menu offers the same entries, above "Exit" (its picture goes to
+// $KORVO_SCREENSHOT_DIR when set).
+TEST_F(MainWindowTest, F8SavesTheBufferAndTheTrayOffersTheSameMenu)
+{
+    ASSERT_TRUE(MakeWindow());
+    // Time shift off: nothing to save, the entries are grey.
+    QMenu* offMenu = window->TrayIcon().Menu()->actions().at(1)->menu();
+    ASSERT_NE(offMenu, nullptr);
+    emit offMenu->aboutToShow();
+    EXPECT_FALSE(offMenu->actions().front()->isEnabled());
+    ASSERT_EQ(controller->SetTimeShift(true), S_OK);
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto span = controller->GetTimeShiftSpan();
+        return span && span->end - span->first >= 176400u;
+    }));
+
+    // The tray: the submenu sits above "Exit", its entries as listed.
+    const QList<QAction*> tray = window->TrayIcon().Menu()->actions();
+    ASSERT_GE(tray.size(), 3);
+    QMenu* saveMenu = tray[tray.size() - 2]->menu();
+    ASSERT_NE(saveMenu, nullptr);
+    EXPECT_EQ(saveMenu->title(), QString::fromLatin1(kBufferSaveMenuTitle));
+    EXPECT_EQ(tray.back()->text(), QStringLiteral("Exit"));
+    QStringList texts;
+    for (QAction* action : saveMenu->actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    EXPECT_EQ(texts,
+              (QStringList{"Save the Last 5 Minutes", "Save the Last 15 Minutes", "Save the Last 30 Minutes",
+                           "Save the Last 60 Minutes", "Save Everything in the Buffer",
+                           "Save the Last 5 Minutes and Keep Recording", "Stop Recording On"}));
+    emit saveMenu->aboutToShow();
+    EXPECT_TRUE(saveMenu->actions().front()->isEnabled());
+    EXPECT_TRUE(saveMenu->actions()[4]->isEnabled());
+    EXPECT_FALSE(saveMenu->actions().back()->isEnabled()); // nothing records on
+    saveMenu->adjustSize();
+    const QByteArray dir = qgetenv("KORVO_SCREENSHOT_DIR");
+    const std::string shot =
+        (dir.isEmpty() ? home.path() : dir.toStdString()) + "/save-what-i-heard-menu.png";
+    EXPECT_TRUE(saveMenu->grab().save(QString::fromStdString(shot), "PNG"));
+    QMenu* trayMenu = window->TrayIcon().Menu();
+    trayMenu->adjustSize();
+    const std::string trayShot = (dir.isEmpty() ? home.path() : dir.toStdString()) + "/tray-menu.png";
+    EXPECT_TRUE(trayMenu->grab().save(QString::fromStdString(trayShot), "PNG"));
+
+    const std::size_t before = scheduler->GetRecordedList().GetCount();
+    EXPECT_TRUE(window->HandleShortcutKey(Qt::Key_F8, 1, 0));
+    window->RefreshStatus();
+    // A few seconds are held, not five minutes: all of it, and said so.
+    EXPECT_TRUE(window->StatusLine().find("Saving") == 0 ||
+                window->StatusLine().find("The buffer holds only") == 0)
+        << window->StatusLine();
+    ASSERT_TRUE(WaitUntil([&] { return scheduler->GetRecordedList().GetCount() > before; }));
+    window->RefreshStatus();
+    EXPECT_EQ(window->StatusLine().find("Saved "), 0u) << window->StatusLine();
+    const CRecordedList& list = scheduler->GetRecordedList();
+    const CSchedEvent* record = list.GetFirstRecord();
+    while (record && record->name != "TimeShift")
+        record = list.GetNextRecord(record);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->name, "TimeShift");
+    EXPECT_TRUE(std::filesystem::exists(record->location)) << record->location;
+}
+
+// The window's right-click menu with "Save What I Heard" open, as a person
+// sees it: written to $KORVO_SCREENSHOT_DIR on a real display (xcb) only.
+TEST_F(MainWindowTest, ContextMenuOffersSaveWhatIHeardBetweenTimeshiftAndAbout)
+{
+    ASSERT_TRUE(MakeWindow());
+    ASSERT_EQ(controller->SetTimeShift(true), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return controller->GetTimeShiftSpan().has_value(); }));
+    window->move(40, 40);
+    window->show();
+    Settle();
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction* save = nullptr;
+        for (QAction* action : menu->actions()) {
+            entries << action->text();
+            if (action->menu())
+                save = action;
+        }
+        if (save && QGuiApplication::platformName() == QStringLiteral("xcb") &&
+            !qEnvironmentVariableIsEmpty("KORVO_SCREENSHOT_DIR")) {
+            menu->setActiveAction(save);
+            save->menu()->popup(menu->mapToGlobal(menu->actionGeometry(save).topRight()));
+            QDeadlineTimer shown(2000);
+            while (!save->menu()->isVisible() && !shown.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::processEvents();
+            const QRect area =
+                window->frameGeometry().united(save->menu()->geometry()).adjusted(-8, -8, 8, 8);
+            const QString file = qEnvironmentVariable("KORVO_SCREENSHOT_DIR") + "/main-context-menu.png";
+            QGuiApplication::primaryScreen()
+                ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                .save(file);
+            save->menu()->close();
+        }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(120, 60), window->mapToGlobal(QPoint(120, 60)));
+    QApplication::sendEvent(window.get(), &event);
+    EXPECT_EQ(entries, (QStringList{"Preferences", "Toggle Timeshift", "Save What I Heard", "About"}));
 }
 
 } // namespace

@@ -99,5 +99,29 @@ TEST(TimeShiftPanelRules, TipSaysHowFarBehindLiveOrWhereInTheFile)
     EXPECT_EQ(Rules::MinutesSeconds(-5), "0:00");
 }
 
+TEST(TimeShiftPanelRules, SpokenPositionSaysTheTipInWords)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double percent;
+        bool file;
+        double span;
+        const char* words;
+    } cases[] = {
+        {100.0, false, 1800.0, "live"},
+        {60.0, false, 1800.0, "12 minutes behind live"},
+        {99.9, false, 600.0, "1 second behind live"},
+        {0.0, false, 65.0, "1 minute 5 seconds behind live"},
+        {0.0, false, 130.0, "2 minutes 10 seconds behind live"},
+        {-2.0, false, 60.0, "1 minute behind live"},
+        {25.0, true, 200.0, "50 seconds of 3 minutes 20 seconds"},
+        {0.0, true, 60.0, "0 seconds of 1 minute"},
+        {37.5, false, 0.0, "37.5 %"},
+        {nan, false, 60.0, "live"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Rules::SpokenPosition(c.percent, c.file, c.span), c.words) << c.percent << " " << c.span;
+}
+
 } // namespace
 } // namespace korvo::test

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -384,6 +385,37 @@ TEST_F(TimeShiftPanelTest, KeysTheMainWindowLeavesMoveTheSlider)
     ASSERT_EQ(keys.size(), 1u);
     ASSERT_EQ(target.seeks.size(), 1u);
     EXPECT_DOUBLE_EQ(target.seeks[0], 50.1);
+}
+
+// A button reached by Tab keeps Space and Return for itself; the window's
+// shortcut for Space (mute) waits until the focus leaves the buttons.
+TEST_F(TimeShiftPanelTest, AFocusedButtonKeepsSpaceAndReturn)
+{
+    MakePanel();
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    handlerUses = true;
+    Pause().setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), &Pause());
+    QTest::keyClick(&Pause(), Qt::Key_Space);
+    QTest::keyClick(&Pause(), Qt::Key_Return);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_EQ(target.pauses, (std::vector<bool>{true, false}));
+    QTest::keyClick(&Pause(), Qt::Key_F9);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].key, Qt::Key_F9);
+}
+
+TEST_F(TimeShiftPanelTest, ControlsAreNamedAndTheSliderReadsHowFarBehindLive)
+{
+    MakePanel();
+    target.position = 60.0;
+    panel->UpdatePosition();
+    EXPECT_EQ(panel->windowTitle(), "Time shift");
+    EXPECT_EQ(Slider().ValueText(), "12 minutes behind live");
+    for (QWidget* control : SixControls())
+        EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
+    EXPECT_TRUE(Pause().isCheckable());
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 #include <cmath>
 #include <fstream>
 
@@ -318,6 +320,31 @@ TEST_F(TimeShiftPanelWindowTest, PanelSteersAPlayingRecording)
     Settle();
     EXPECT_FALSE(slider.isEnabled());
     EXPECT_FALSE(pause.isEnabled());
+}
+
+// A right click on the panel offers "Save What I Heard", the main window's
+// menu of the same name.
+TEST_F(TimeShiftPanelWindowTest, RightClickOnThePanelOffersSaveWhatIHeard)
+{
+    ASSERT_TRUE(MakeWindowWithPanel());
+    Control<CBmpButton>(1036).click();
+    ASSERT_NE(Panel(), nullptr);
+    EXPECT_EQ(Panel()->contextMenuPolicy(), Qt::CustomContextMenu);
+    QString title;
+    QStringList entries;
+    // The menu runs its own loop; the first turn of it reads and closes it.
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            title = menu->title();
+            for (QAction* action : menu->actions())
+                entries << action->text();
+            menu->close();
+        }
+    });
+    emit Panel()->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_EQ(title, QStringLiteral("Save What I Heard"));
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_EQ(entries.front(), QStringLiteral("Save the Last 5 Minutes"));
 }
 
 } // namespace
