@@ -4,6 +4,7 @@
 #include "audio/GstMediaFactory.h"
 #include "notify/Notification.h"
 #include "platform/QtOneShotTimer.h"
+#include "settings/EqualizerPreferences.h"
 #include "settings/SecretFile.h"
 
 #include <cmath>
@@ -109,6 +110,7 @@ HResult CRadioController::OpenEx(bool applyPreferences)
     const int quality = preferences_.GetTimeShiftCompressionQuality();
     SetTimeShiftQuality(quality < 0 ? 0 : (quality > 3 ? 3 : quality));
     SetTimeShiftBufferSize(TimeShiftUnits(preferences_.GetTimeShiftBufferSize(), quality));
+    ApplyEqualizer(GetEqualizer(band_));
     const HResult audio = CAudioEngine::Initialize();
     if (Failed(audio))
         return audio;
@@ -238,6 +240,19 @@ HResult CRadioController::SavePreferencesNow()
     return saves_.Flush();
 }
 
+EqualizerSettings CRadioController::GetEqualizer(Band band) const
+{
+    return ReadEqualizer(preferences_, band);
+}
+
+void CRadioController::SetEqualizer(Band band, const EqualizerSettings& settings)
+{
+    WriteEqualizer(preferences_, band, settings);
+    saves_.Changed();
+    if (IsFmBand(band) == IsFmBand(GetBand()))
+        ApplyEqualizer(settings);
+}
+
 // --- Audio side ----------------------------------------------------------
 
 HResult CRadioController::Initialize()
@@ -341,6 +356,11 @@ void CRadioController::OnRecordingFailed()
     PublishBroadcastStatus();
 }
 
+void CRadioController::OnTimeShiftFailed()
+{
+    NotifyAudio(NotifyCode::TimeShiftStopped);
+}
+
 // --- Observer side -------------------------------------------------------
 
 void CRadioController::Update(CNotification* notification)
@@ -353,8 +373,10 @@ void CRadioController::Update(CNotification* notification)
         saves_.Changed();
         PublishBroadcastStatus();
     } else if (notification->code == NotifyCode::BandChanged) {
-        preferences_.SetLastBand(static_cast<Band>(valued->value));
+        const Band band = static_cast<Band>(valued->value);
+        preferences_.SetLastBand(band);
         saves_.Changed();
+        ApplyEqualizer(GetEqualizer(band)); // AM and FM each keep their own
         PublishBroadcastStatus();
     }
 }

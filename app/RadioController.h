@@ -3,6 +3,7 @@
 #include "audio/AudioEngine.h"
 #include "device/UsbRadio.h"
 #include "notify/Observer.h"
+#include "platform/Equalizer.h"
 #include "platform/OneShotTimer.h"
 #include "settings/Preferences.h"
 #include "settings/SaveCoalescer.h"
@@ -75,6 +76,13 @@ public:
     // Writes a settings change still waiting for its timer; Close, the
     // destructor and a recording's start do it themselves.
     HResult SavePreferencesNow();
+    // The equaliser stored for a band: FM's own, or the one the AM-type
+    // bands share.
+    virtual EqualizerSettings GetEqualizer(Band band) const;
+    // Stores the band's equaliser (clamped); the band tuned also hears it
+    // at once. ApplyEqualizer alone lets a listener try settings without
+    // storing them.
+    virtual void SetEqualizer(Band band, const EqualizerSettings& settings);
 
     // Audio side.
     HResult Initialize() override;
@@ -103,6 +111,7 @@ protected:
     // A writer failed (a full disk) and the engine ended the recording:
     // windows hear that it stopped.
     void OnRecordingFailed() override;
+    void OnTimeShiftFailed() override;
 
 private:
     void NotifyAudio(std::uint16_t code, std::int32_t value = 0);

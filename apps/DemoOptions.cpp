@@ -26,9 +26,21 @@ std::optional<StartOptions> ParseDemoOptions(const QStringList& arguments)
     const QCommandLineOption timeShift(
         QStringLiteral("time-shift"),
         QStringLiteral("Turn time shift on and open its panel under the window."));
+    const QCommandLineOption equalizer(
+        QStringLiteral("equalizer"),
+        QStringLiteral("Turn the equaliser on (Music) and open its panel under the window."));
     const QCommandLineOption preferences(QStringLiteral("preferences"),
                                          QStringLiteral("Open the preferences dialog once shown."));
-    parser.addOptions({screenshot, large, scheme, script, timeShift, preferences});
+    const QCommandLineOption drawer(QStringLiteral("drawer"),
+                                    QStringLiteral("Open the schedule drawer beside the window once shown."));
+    const QCommandLineOption recorded(
+        QStringLiteral("recorded"), QStringLiteral("Open the recorded drawer beside the window once shown."));
+    const QCommandLineOption keepRunning(
+        QStringLiteral("keep-running"),
+        QStringLiteral("With --screenshot: print the file's path once written and keep running until Exit "
+                       "or a quit signal."));
+    parser.addOptions(
+        {screenshot, large, scheme, script, timeShift, equalizer, preferences, drawer, recorded, keepRunning});
     parser.process(arguments); // --help and unknown options end the program here
 
     StartOptions options;
@@ -45,10 +57,25 @@ std::optional<StartOptions> ParseDemoOptions(const QStringList& arguments)
         options.colorScheme = value;
     }
     options.timeShiftPanel = parser.isSet(timeShift);
+    options.equalizerPanel = parser.isSet(equalizer);
+    options.keepRunning = parser.isSet(keepRunning);
+    std::function<void(CMainDlg&)> then;
     if (parser.isSet(script))
-        options.onShown = MakeDemoScript(parser.value(script));
+        then = MakeDemoScript(parser.value(script));
     else if (parser.isSet(preferences))
-        options.onShown = [](CMainDlg& window) { window.OnPreferences(); };
+        then = [](CMainDlg& window) { window.OnPreferences(); };
+    const bool schedule = parser.isSet(drawer);
+    if (schedule || parser.isSet(recorded))
+        options.onShown = [then, schedule](CMainDlg& window) {
+            if (schedule)
+                window.ShowScheduleDrawer();
+            else
+                window.ShowRecordedDrawer();
+            if (then)
+                then(window);
+        };
+    else
+        options.onShown = then;
     return options;
 }
 

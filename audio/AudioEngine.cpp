@@ -435,13 +435,20 @@ void CAudioEngine::HandleGraphEvents()
 // the next Shutdown or rebuild.
 void CAudioEngine::DrainMainEvents()
 {
+    std::optional<TimeShiftTrouble> timeShiftTrouble;
     while (const GstPtr<GstMessage> message = mainEvents_.Pop()) {
+        if (!timeShiftTrouble)
+            timeShiftTrouble = TimeShiftTroubleIn(message.get());
         if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR) {
             GstPtr<GError> error;
             gst_message_parse_error(message.get(), OutError(error), nullptr);
             lastGraphError_ = error ? error->message : "error";
         }
     }
+    // After the loop: turning time shift off rebuilds the graph, and with it
+    // the queue being drained.
+    if (timeShiftTrouble)
+        TurnTimeShiftOffAfterFailure(*timeShiftTrouble);
 }
 
 void CAudioEngine::DrainPlaybackEvents()

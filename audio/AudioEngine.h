@@ -8,8 +8,10 @@
 #include "audio/FormatList.h"
 #include "audio/GstPtr.h"
 #include "audio/IcecastRelay.h"
+#include "audio/ListeningEqualizer.h"
 #include "audio/ListeningPage.h"
 #include "audio/MediaFactory.h"
+#include "platform/Equalizer.h"
 
 #include <functional>
 #include <memory>
@@ -106,6 +108,14 @@ public:
     void SetCurrentFormat(const CodecFormat* format) override;
     HResult RestoreListening() override;
 
+    // The listening equaliser: heard from the next buffer on, kept across
+    // rebuilds of the listening branch; never on what is recorded,
+    // broadcast or stored for the time shift.
+    void ApplyEqualizer(const EqualizerSettings& settings);
+    const EqualizerSettings& AppliedEqualizer() const { return equalizer_; }
+    // Whether the listening branch plays with the settings applied last
+    // (the gains move there over a few buffers).
+    bool IsEqualizerSettled() const { return listeningEqualizer_.Settled(); }
     // Saving what was heard (EngineBufferSave.cpp): the time-shift buffer's
     // stored audio, none while time shift is off or nothing is stored yet.
     std::optional<TimeShiftSpan> GetTimeShiftSpan() const;
@@ -127,6 +137,12 @@ public:
     // The text of the last error the main pipeline reported (a capture
     // device that went away, ...), empty when none since the last build.
     const std::string& LastGraphError() const { return lastGraphError_; }
+    // Why time shift went off by itself (its buffer could not be written:
+    // the cache disk is full), empty when it did not since the engine was
+    // made. Listening goes on live.
+    const std::string& TimeShiftFailure() const { return timeShiftFailure_; }
+    // That failure was a full disk.
+    bool TimeShiftDiskFull() const { return timeShiftDiskFull_; }
 
     // Names of the main graph's elements.
     static constexpr const char* kCaptureName = "USB Capture";
@@ -219,6 +235,8 @@ protected:
     GstPtr<GstPad> recordingTeePad_;
     GstPtr<GstElement> listening_;
     GstPtr<GstElement> renderer_;
+    EqualizerSettings equalizer_;
+    ListeningEqualizer listeningEqualizer_;
 
     BusEventQueue mainEvents_;
     BusEventQueue playbackEvents_;
@@ -227,6 +245,9 @@ protected:
     // Called on the UI thread after a recording stopped because its writer
     // failed (a full disk); the engine has already stopped it cleanly.
     virtual void OnRecordingFailed() {}
+    // Called on the UI thread after time shift went off because its buffer
+    // failed (TimeShiftFailure says why); listening goes on live.
+    virtual void OnTimeShiftFailed() {}
     // The running recording's writers, or null (for status and tests).
     const CRecordingWriter* RecordingWriter() const;
     // S_OK when `format` (null: the default format) can be broadcast, else
@@ -246,6 +267,13 @@ private:
     void ReleaseListeningBranchObjects();
     void RemoveTimeShiftFromGraph();
     void DrainMainEvents();
+    // The time-shift element's error or warning: `message` from it or not.
+    struct TimeShiftTrouble {
+        std::string reason;
+        bool diskFull = false;
+    };
+    std::optional<TimeShiftTrouble> TimeShiftTroubleIn(GstMessage* message) const;
+    void TurnTimeShiftOffAfterFailure(const TimeShiftTrouble& trouble);
     void DrainPlaybackEvents();
     // Recording side (EngineRecording.cpp).
     void DrainRecordingEvents();
@@ -269,6 +297,8 @@ private:
     std::shared_ptr<NotifyLink> notify_;
     std::vector<std::pair<std::string, std::string>> attributes_; // newest first
     std::string lastGraphError_;
+    std::string timeShiftFailure_;
+    bool timeShiftDiskFull_ = false;
 
     // Recording side (EngineRecording.cpp). The broadcast listener outlives
     // the writers it serves, so it is declared first.

@@ -107,9 +107,9 @@ HResult CAudioEngine::BuildListeningBranch()
     return AddRenderer(pin);
 }
 
-// queue -> volume -> audiopanorama -> converters -> the factory's renderer.
-// Volume and balance live here, in the branch that plays, so they never
-// touch what is recorded.
+// queue -> equalizer (with its preamp) -> volume -> audiopanorama ->
+// converters -> the factory's renderer. The equaliser, volume and balance live here, in
+// the branch that plays, so they never touch what is recorded.
 HResult CAudioEngine::AddRenderer(GstPad* pin)
 {
     if (!pin || !pipeline_)
@@ -129,20 +129,24 @@ HResult CAudioEngine::AddRenderer(GstPad* pin)
     const GstPtr<GstElement> panorama = Sink(gst_element_factory_make("audiopanorama", "Balance"));
     const GstPtr<GstElement> convert = Sink(gst_element_factory_make("audioconvert", nullptr));
     const GstPtr<GstElement> resample = Sink(gst_element_factory_make("audioresample", nullptr));
-    if (!bin || !queue || !volume || !panorama || !convert || !resample)
+    GstPtr<GstElement> equalizer;
+    // Without the equaliser's plug-in the radio still plays, unequalised.
+    if (!listeningEqualizer_.Create(equalizer_, equalizer))
+        equalizer = Sink(gst_element_factory_make("identity", ListeningEqualizer::kEqualizerName));
+    if (!bin || !queue || !volume || !panorama || !convert || !resample || !equalizer)
         return E_FAIL;
     // A stalled sound device drops old audio rather than holding up the tee.
     g_object_set(queue.get(), "leaky", 2, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",
                  static_cast<guint64>(GST_SECOND), nullptr);
     g_object_set(panorama.get(), "method", 1, nullptr); // simple: balance only attenuates one side
-    gst_bin_add_many(GST_BIN(bin.get()), queue.get(), volume.get(), panorama.get(), convert.get(),
-                     resample.get(), renderer.get(), nullptr);
+    gst_bin_add_many(GST_BIN(bin.get()), queue.get(), equalizer.get(), volume.get(), panorama.get(),
+                     convert.get(), resample.get(), renderer.get(), nullptr);
     const GstPtr<GstPad> queueIn = Adopt(gst_element_get_static_pad(queue.get(), "sink"));
     GstPad* ghost = gst_ghost_pad_new("sink", queueIn.get());
     gst_element_add_pad(bin.get(), ghost); // the bin takes the new pad
 
-    if (!gst_element_link_many(queue.get(), volume.get(), panorama.get(), convert.get(), resample.get(),
-                               renderer.get(), nullptr))
+    if (!gst_element_link_many(queue.get(), equalizer.get(), volume.get(), panorama.get(), convert.get(),
+                               resample.get(), renderer.get(), nullptr))
         return E_FAIL;
     gst_bin_add(GST_BIN(pipeline_.get()), bin.get());
     if (gst_pad_link(pin, ghost) != GST_PAD_LINK_OK) {
@@ -191,9 +195,16 @@ HResult CAudioEngine::RemoveListeningBranch()
     return S_OK;
 }
 
+void CAudioEngine::ApplyEqualizer(const EqualizerSettings& settings)
+{
+    equalizer_ = ClampedEqualizer(settings);
+    listeningEqualizer_.Apply(equalizer_);
+}
+
 void CAudioEngine::ReleaseListeningBranchObjects()
 {
     mainAudio_.Reset();
+    listeningEqualizer_.Reset();
     if (listening_) {
         RemoveFromPipeline(pipeline_.get(), listening_.get());
         listening_.reset();

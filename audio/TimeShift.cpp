@@ -24,6 +24,38 @@ HResult CAudioEngine::InsertTimeShift(GstPad* upstream, std::uint32_t bytes)
     return S_OK;
 }
 
+std::optional<CAudioEngine::TimeShiftTrouble> CAudioEngine::TimeShiftTroubleIn(GstMessage* message) const
+{
+    const GstMessageType type = GST_MESSAGE_TYPE(message);
+    if (!timeShift_ || GST_MESSAGE_SRC(message) != GST_OBJECT(timeShift_.get()) ||
+        (type != GST_MESSAGE_ERROR && type != GST_MESSAGE_WARNING))
+        return std::nullopt;
+    GstPtr<GError> error;
+    if (type == GST_MESSAGE_ERROR)
+        gst_message_parse_error(message, OutError(error), nullptr);
+    else
+        gst_message_parse_warning(message, OutError(error), nullptr);
+    TimeShiftTrouble trouble;
+    trouble.reason = error && error->message ? error->message : "the time-shift buffer failed";
+    trouble.diskFull =
+        error && error->domain == GST_RESOURCE_ERROR && error->code == GST_RESOURCE_ERROR_NO_SPACE_LEFT;
+    return trouble;
+}
+
+// The buffer's disk filled up (or its file went): the radio goes on live
+// without it rather than falling silent. The choice to use time shift is
+// the window's and stays; the next start, or switching it on again, tries
+// anew.
+void CAudioEngine::TurnTimeShiftOffAfterFailure(const TimeShiftTrouble& trouble)
+{
+    if (!timeShiftOn_)
+        return;
+    timeShiftFailure_ = trouble.reason;
+    timeShiftDiskFull_ = trouble.diskFull;
+    SetTimeShift(false);
+    OnTimeShiftFailed();
+}
+
 // A file that plays has the listener's ear, time shift or not: the pause
 // goes to it, as the position does.
 HResult CAudioEngine::Pause(bool pause)

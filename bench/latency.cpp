@@ -8,6 +8,7 @@
 //   - a buffer leaves the capture element -> it is rendered (per buffer,
 //     matched by time stamp), and the CPU share of plain listening;
 //   - Tune -> the new station heard;
+//   - a change of an equaliser band -> its first step heard;
 //   - time shift: jump to the start -> the oldest audio heard, and jump to
 //     live -> the live station heard;
 //   - pause -> the sound stops, resume -> sound again;
@@ -269,6 +270,43 @@ void TuneTo(CRadioController& c, const Station& s)
     c.Tune();
 }
 
+// A band of the equaliser cut by 12 dB, then set back, in turns: from the
+// call to the first rendered buffer whose tone moved by its first ramp step
+// (more than 0.5 dB; 1 kHz band, Pop's 784 Hz tone).
+Figure EqualizerToHeard(CRadioController& c, Ear& ear, korvo::QueueUiDispatcher& ui, int trials)
+{
+    Figure f{"equaliser band change -> heard", 50, {}};
+    TuneTo(c, kPop);
+    korvo::EqualizerSettings eq;
+    eq.on = true;
+    eq.preset = korvo::EqualizerPreset::Custom;
+    c.ApplyEqualizer(eq);
+    ear.Listen(0.5, ui);
+    for (int i = 0; i < trials; ++i) {
+        const bool cut = i % 2 == 0;
+        std::size_t from = ear.Count();
+        ear.Listen(0.15 + 0.011 * (i % 5), ui); // spread the changes over the capture period
+        const std::vector<Heard> before = ear.Since(from);
+        const double level = before.empty() ? 0.0 : before.back().tones.at(kPop.kHz);
+        from = ear.Count();
+        eq.gainsDb[5] = cut ? -12.0 : 0.0;
+        const auto t0 = Clock::now();
+        c.ApplyEqualizer(eq);
+        const auto moved = [&](const Heard& h) {
+            const double now = h.tones.at(kPop.kHz);
+            return cut ? now < level * 0.944 : now > level * 1.059;
+        };
+        if (const auto h = ear.WaitFor(from, moved, ui))
+            f.samples.push_back(Ms(h->at - t0));
+        else
+            ++f.failures;
+        ear.Listen(0.6, ui); // the ramp's remaining steps
+    }
+    c.ApplyEqualizer({});
+    ear.Listen(0.3, ui);
+    return f;
+}
+
 Figure TuneToHeard(CRadioController& c, Ear& ear, korvo::QueueUiDispatcher& ui, int trials)
 {
     Figure f{"Tune -> new station heard", 50, {}};
@@ -427,6 +465,7 @@ int main(int argc, char** argv)
     const Figure capture = CaptureToRender(*c, ear, *ui, 0.05 * trials + 0.5);
     const double cpu = ListeningCpuPercent(ear, *ui, 5.0);
     const Figure tune = TuneToHeard(*c, ear, *ui, trials);
+    const Figure equalizer = EqualizerToHeard(*c, ear, *ui, trials);
     TimeShiftFigures shift;
     TimeShiftTrials(*c, ear, *ui, trials, shift);
     c->Close();
@@ -438,6 +477,7 @@ int main(int argc, char** argv)
     Print(capture);
     std::printf("%-46s %.2f %% of one core (target < 3 %%)\n", "plain listening CPU", cpu);
     Print(tune);
+    Print(equalizer);
     Print(shift.toStart);
     Print(shift.toLive);
     Print(shift.pause);

@@ -34,6 +34,8 @@ public:
     void Accept(uint64_t bytes) { newest_ += bytes; }
     // Appends records (PCM: the input bytes themselves) to the ring.
     bool Store(const uint8_t* data, size_t n, std::string* error) { return store_.Write(data, n, error); }
+    // The last failed Store found the disk full.
+    bool NoSpaceLeft() const { return store_.NoSpaceLeft(); }
 
     uint64_t Newest() const { return newest_; }
     uint64_t Oldest() const;

@@ -76,7 +76,11 @@ struct State {
     bool paused = false;
 
     bool storeReady = false; // the ring has its capacity for this run
-    guint run = 0;           // this run's number; positions of one run mean nothing in another
+    // A write to the store failed (its disk is full): what arrives from then
+    // on still plays out live but is no longer kept, and the failure is
+    // posted once as a warning, so listening never stops for it.
+    bool storeFailed = false;
+    guint run = 0; // this run's number; positions of one run mean nothing in another
     gint rate = 0;
     gint channels = 0;
     gint bpf = 0; // bytes per frame; 0 until caps arrive
@@ -185,6 +189,7 @@ bool ConfigureStore(State& s, std::string* error)
     s.readPos = 0;
     s.discont = true;
     s.storeReady = true;
+    s.storeFailed = false;
     s.run = NextRun();
     s.stored.notify_all();
     GST_INFO("ring of %" G_GUINT64_FORMAT " bytes, quality %u (%s), %d Hz, %d channels", capacity, s.quality,
@@ -457,13 +462,18 @@ GstFlowReturn Chain(GstPad*, GstObject* parent, GstBuffer* buf)
         n = s.records.size();
     }
     bool stored = encoded;
+    bool storeFailedNow = false;
+    bool noSpaceLeft = false;
     {
         std::lock_guard lock(s.mutex);
         // A new size or quality set meanwhile has emptied the ring: these
         // records belong to the audio it dropped.
-        if (stored && s.storeReady)
+        if (stored && s.storeReady && !s.storeFailed) {
             stored = s.ring.Store(data, n, &error);
-        if (stored) {
+            storeFailedNow = s.storeFailed = !stored;
+            noSpaceLeft = storeFailedNow && s.ring.NoSpaceLeft();
+        }
+        if (stored || s.storeFailed) {
             GstClockTime start = InputRunningTime(s, buf);
             if (!GST_CLOCK_TIME_IS_VALID(start))
                 start = s.inNow;
@@ -480,10 +490,10 @@ GstFlowReturn Chain(GstPad*, GstObject* parent, GstBuffer* buf)
         GST_ELEMENT_ERROR(self, STREAM, ENCODE, ("%s", error.c_str()), (nullptr));
         return GST_FLOW_ERROR;
     }
-    if (!stored) {
-        GST_ELEMENT_ERROR(self, RESOURCE, WRITE, ("%s", error.c_str()), (nullptr));
-        return GST_FLOW_ERROR;
-    }
+    if (noSpaceLeft)
+        GST_ELEMENT_WARNING(self, RESOURCE, NO_SPACE_LEFT, ("%s", error.c_str()), (nullptr));
+    else if (storeFailedNow)
+        GST_ELEMENT_WARNING(self, RESOURCE, WRITE, ("%s", error.c_str()), (nullptr));
     return GST_FLOW_OK;
 }
 

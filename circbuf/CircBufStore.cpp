@@ -116,7 +116,9 @@ bool CircBufStore::Write(const uint8_t* data, size_t n, std::string* error)
         if (done < 0 && errno == EINTR)
             continue;
         if (done <= 0) {
-            *error = ErrnoText("Cannot write the time-shift file", done < 0 ? errno : ENOSPC);
+            const int err = done < 0 ? errno : ENOSPC;
+            noSpace_ = err == ENOSPC || err == EDQUOT;
+            *error = ErrnoText("Cannot write the time-shift file", err);
             return false;
         }
         data += done;

@@ -34,6 +34,9 @@ public:
     // [Oldest(), Newest()).
     bool Read(uint64_t pos, uint8_t* out, size_t n, std::string* error) const;
 
+    // The disk was full at the last failed Write.
+    bool NoSpaceLeft() const { return noSpace_; }
+
     uint64_t Capacity() const { return capacity_; }
     uint64_t Newest() const { return written_; }
     uint64_t Oldest() const { return written_ > capacity_ ? written_ - capacity_ : 0; }
@@ -42,6 +45,7 @@ private:
     int fd_ = -1;
     uint64_t capacity_ = 0;
     uint64_t written_ = 0;
+    bool noSpace_ = false;
 };
 
 // The folder for the time-shift file: $XDG_CACHE_HOME/korvo when that is an

@@ -25,6 +25,9 @@ inline constexpr std::uint16_t RecordingReserved = 2010; // never raised; treate
 inline constexpr std::uint16_t RecordingStopped = 2011;
 inline constexpr std::uint16_t AudioPaused = 2012;
 inline constexpr std::uint16_t AudioResumed = 2013;
+// Time shift went off by itself (its buffer's disk is full); listening goes
+// on live and the engine's TimeShiftFailure says why.
+inline constexpr std::uint16_t TimeShiftStopped = 2014;
 
 inline constexpr std::uint16_t EventStarting = 3001;
 inline constexpr std::uint16_t EventStarted = 3002;

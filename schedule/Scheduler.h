@@ -86,8 +86,14 @@ public:
     // the next start or tick within its time goes on with it (into a file of
     // its own). 3004 and 3003 follow; nothing else starts.
     void InterruptCurrent();
+    // Called when the engine ended a recording by itself (its writer failed:
+    // a full disk): when it was the running event's, the event ends cut
+    // short and the part recorded is filed, and true says so.
+    bool EndAfterRecordingFailed();
 
     bool IsRunning() const { return running_; }
+    // The running event's recording began (and has not been ended by it).
+    bool IsRecordingEvent() const { return running_ && recordingStarted_; }
     // How late the running event started: the seconds from its start to the
     // moment it began (0 when it began on time or ahead); what it missed.
     std::int64_t GetMissedSeconds() const { return running_ ? missedSeconds_ : 0; }

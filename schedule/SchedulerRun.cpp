@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 
 namespace korvo {
 
@@ -17,10 +18,18 @@ namespace {
 constexpr std::int64_t kStartAhead = 5;
 constexpr int kLocationChosenFile = 3;
 
+// A file that got no byte (its writer failed at once: a full disk) holds
+// nothing to list and goes.
 bool RecordingWasWritten(const CSchedEvent& ev)
 {
     const PathStatus status = GetFileStatus(ev.recordingPath);
-    return status == kPathWritable || status == kPathReadOnly;
+    if (status != kPathWritable && status != kPathReadOnly)
+        return false;
+    std::error_code ec;
+    if (std::filesystem::file_size(ev.recordingPath, ec) > 0 || ec)
+        return true;
+    std::filesystem::remove(ev.recordingPath, ec);
+    return false;
 }
 
 } // namespace
@@ -139,6 +148,8 @@ HResult CScheduler::StartOutput(CSchedEvent& ev, const CodecFormat* format)
         const std::string path = UnusedRecordingPath(ev.recordingPath);
         ev.recordingPath = path;
         startFailure_ = WhyFileCannotBeCreated(path);
+        if (startFailure_.empty())
+            startFailure_ = WhyNoRoomToRecord(path);
         if (!startFailure_.empty())
             return E_FAIL;
         const HResult result = host_.StartRecording(path, format, ev.broadcast);
@@ -193,6 +204,16 @@ void CScheduler::InterruptCurrent()
     host_.RestoreRadioState();
     NotifyEvent(NotifyCode::EventCutShort, nullptr);
     NotifyEvent(NotifyCode::EventEnded, nullptr);
+}
+
+bool CScheduler::EndAfterRecordingFailed()
+{
+    // Only a recording that began: a start that fails announces its stop
+    // before recordingStarted_ is set, and EndRun clears running_ first.
+    if (!running_ || !recordingStarted_ || !events_.First()->record)
+        return false;
+    StopCurrent();
+    return true;
 }
 
 void CScheduler::NoteMissed(const CSchedEvent& event)

@@ -13,6 +13,7 @@ constexpr const char* kRecWindowPosition = "RecWindowPosition";
 constexpr const char* kTimeShiftRecord = "TimeShiftRecord";
 constexpr const char* kLargeGUI = "LargeGUI";
 constexpr const char* kDrawerOpen = "DrawerOpen";
+constexpr const char* kEqualizerOpen = "EqualizerOpen";
 
 bool IsColumn(int index)
 {
@@ -114,6 +115,14 @@ void CUiState::SetLargeGUI(bool on)
 bool CUiState::GetLargeGUI() const
 {
     return GetFlag(kLargeGUI);
+}
+void CUiState::SetEqualizerOpen(bool open)
+{
+    SetFlag(kEqualizerOpen, open);
+}
+bool CUiState::GetEqualizerOpen() const
+{
+    return GetFlag(kEqualizerOpen);
 }
 void CUiState::SetDrawerOpen(bool open)
 {

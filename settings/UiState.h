@@ -42,6 +42,10 @@ public:
     bool GetLargeGUI() const;
     void SetDrawerOpen(bool open);
     bool GetDrawerOpen() const;
+    // "EqualizerOpen": the equaliser panel was open when last seen; a file
+    // without the line (an older one) reads as closed.
+    void SetEqualizerOpen(bool open);
+    bool GetEqualizerOpen() const;
 
     // Loads $XDG_CONFIG_HOME/Belmarc/Korvo/Schedule.ini (or ./Schedule.ini
     // when that folder is unusable) and takes the column widths from it.

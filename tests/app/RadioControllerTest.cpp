@@ -58,6 +58,35 @@ TEST_F(RadioControllerTest, EachBandKeepsItsLastFrequency)
     EXPECT_EQ(controller->GetFrequency(), 1000);
 }
 
+TEST_F(RadioControllerTest, EachBandFamilyHearsAndKeepsItsOwnEqualizer)
+{
+    ASSERT_EQ(controller->OpenEx(true), S_OK);
+    EqualizerSettings music = WithEqualizerPreset({}, EqualizerPreset::Music);
+    music.on = true;
+    EqualizerSettings speech = WithEqualizerPreset({}, EqualizerPreset::SpeechAm);
+    speech.on = true;
+    controller->SetEqualizer(kBandFM, music);
+    EXPECT_EQ(controller->AppliedEqualizer(), music) << "FM is tuned: heard at once";
+    controller->SetEqualizer(kBandAM, speech);
+    EXPECT_EQ(controller->AppliedEqualizer(), music) << "AM's settings wait for AM";
+    EXPECT_NE(ReadFile(PreferencesPath()).find("EqualizerAM: (1, Speech/AM,"), std::string::npos);
+
+    controller->SetBand(kBandAM);
+    EXPECT_EQ(controller->AppliedEqualizer(), speech);
+    controller->SetBand(kBandFM);
+    EXPECT_EQ(controller->AppliedEqualizer(), music);
+    controller->SetBand(kBandAM);
+
+    // A new start on AM builds the listening branch with AM's settings.
+    controller->Close();
+    controller = MakeController();
+    EXPECT_EQ(controller->AppliedEqualizer(), EqualizerSettings{});
+    ASSERT_EQ(controller->OpenEx(true), S_OK);
+    EXPECT_EQ(controller->AppliedEqualizer(), speech);
+    EXPECT_EQ(controller->GetEqualizer(kBandSW), speech);
+    EXPECT_TRUE(Hear(0.2));
+}
+
 TEST_F(RadioControllerTest, TunePresetAcrossBandsSkipsTheBandsLastFrequency)
 {
     ASSERT_EQ(controller->OpenEx(true), S_OK);

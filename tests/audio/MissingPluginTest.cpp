@@ -1,5 +1,6 @@
 // Without the CircBuf plug-in file, time shift fails as a missing filter
-// does and everything else keeps working.
+// does and everything else keeps working; without the equaliser's element
+// the radio plays unequalised.
 #include "audio/PluginRegistry.h"
 #include "circbuf/CircBufFactory.h"
 #include "tests/audio/EngineFixture.h"
@@ -121,6 +122,29 @@ TEST(PluginRegistryTest, APluginFoundAfterMissingFoldersLoadsWithoutWarnings)
     PluginWarnings warnings;
     EXPECT_TRUE(RegisterFilterPlugin({empty.path(), KORVO_PLUGIN_DIR}, pcmdest::kPluginFileName));
     EXPECT_TRUE(warnings.messages().empty());
+}
+
+TEST(MissingEqualizerTest, TheRadioPlaysUnequalisedWithoutTheElement)
+{
+    gst_init(nullptr, nullptr);
+    GstRegistry* registry = gst_registry_get();
+    GstPluginFeature* feature = gst_registry_lookup_feature(registry, "equalizer-10bands");
+    ASSERT_NE(feature, nullptr);
+    gst_registry_remove_feature(registry, feature); // for the rest of this process
+    gst_object_unref(feature);
+
+    sim::SimTuning tuning;
+    auto factory = std::make_shared<sim::SimMediaFactory>(tuning);
+    CAudioEngine engine(factory, {KORVO_PLUGIN_DIR});
+    EqualizerSettings bass = WithEqualizerPreset({}, EqualizerPreset::Bass);
+    bass.on = true;
+    engine.ApplyEqualizer(bass);
+    ASSERT_EQ(engine.Initialize(), S_OK);
+    auto& listener = factory->Listener();
+    ASSERT_TRUE(listener.WaitForFrames(listener.FramesHeard() + 13230, std::chrono::seconds(30)));
+    EXPECT_GT(listener.ToneLevel(0, 660.0, 4410), 0.3);
+    EXPECT_TRUE(engine.IsEqualizerSettled());
+    engine.Shutdown();
 }
 
 } // namespace

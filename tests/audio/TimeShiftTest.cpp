@@ -237,5 +237,33 @@ TEST_F(TimeShiftTest, TheBufferIsCappedByTheRoomOnTheCacheDisk)
     ::umount2(cache.path().c_str(), MNT_DETACH);
 }
 
+// The cache disk fills up while the buffer grows (a file system smaller than
+// the smallest buffer): time shift goes off with the reason kept, and the
+// radio goes on live without falling silent.
+TEST_F(TimeShiftTest, AFullCacheDiskTurnsTimeShiftOffAndListeningGoesOnLive)
+{
+    TempDir cache;
+    if (::mount("tmpfs", cache.path().c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "no right to mount a small file system";
+    ScopedEnv cacheEnv("XDG_CACHE_HOME", cache.path());
+    MakeEngine();
+    engine_->SetTimeShiftQuality(3); // PCM: the disk fills within two seconds of audio
+    ASSERT_EQ(engine_->SetTimeShift(true), S_OK);
+    ASSERT_EQ(engine_->Initialize(), S_OK);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (engine_->IsTimeShiftOn() && std::chrono::steady_clock::now() < deadline)
+        ASSERT_TRUE(Hear(0.1)) << "listening stopped while the disk filled";
+    EXPECT_FALSE(engine_->IsTimeShiftOn());
+    EXPECT_FALSE(HasCircBuf());
+    EXPECT_TRUE(engine_->TimeShiftDiskFull());
+    EXPECT_NE(engine_->TimeShiftFailure().find("No space left"), std::string::npos)
+        << engine_->TimeShiftFailure();
+    EXPECT_TRUE(engine_->IsMainGraphRunning());
+    ASSERT_TRUE(Hear(0.5));
+    EXPECT_GT(Tone(kHomeHz), 0.3);
+    engine_.reset();
+    ::umount2(cache.path().c_str(), MNT_DETACH);
+}
+
 } // namespace
 } // namespace korvo::test

@@ -1,10 +1,13 @@
 // Uses any byte sequence as Preferences.ini and as Schedule.ini and runs the
 // program's start-up reads over it: every getter (the self-repairing ones
-// save), the presets, the formats, the window state, then a save of each.
+// save), the presets, the formats, the equaliser, the window state, then a
+// save of each.
+#include "settings/EqualizerPreferences.h"
 #include "settings/Preferences.h"
 #include "settings/UiState.h"
 #include "tests/fuzz/FuzzScratch.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -48,6 +51,15 @@ void ReadPreferences(const std::uint8_t* data, std::size_t size)
           prefs.GetFineTune(), prefs.GetTimeShiftBufferSize(), prefs.GetTimeShiftCompressionQuality(),
           prefs.GetFMFreqPref(), prefs.GetInstRecSrc(), prefs.GetInstRecordLoc(), prefs.GetBkColor()})
         sink = sink + static_cast<unsigned>(value);
+    // The equaliser's settings always stay within what the element takes.
+    for (const Band band : {kBandFM, kBandAM}) {
+        const EqualizerSettings eq = ReadEqualizer(prefs, band);
+        for (const double gain : eq.gainsDb)
+            if (!(std::abs(gain) <= kEqualizerMaxGainDb))
+                std::abort();
+        if (!(std::abs(eq.preampDb) <= kEqualizerMaxGainDb))
+            std::abort();
+    }
     (void)prefs.GetFormatDescription(prefs.GetInstRecordFmt());
     (void)prefs.GetMyMusicDir();
     for (int i = -1; i <= CPreferences::kPresetCount; ++i) {
@@ -66,7 +78,8 @@ void ReadWindowState(const std::uint8_t* data, std::size_t size)
     (void)state.LoadUiState();
     volatile unsigned sink = static_cast<unsigned>(state.GetWindowPosition().left) +
                              static_cast<unsigned>(state.GetRecWindowPosition().bottom) +
-                             state.GetLargeGUI() + state.GetDrawerOpen() + state.GetTimeShiftRecord();
+                             state.GetLargeGUI() + state.GetDrawerOpen() + state.GetTimeShiftRecord() +
+                             state.GetEqualizerOpen();
     for (int i = 0; i < CUiState::kColumnCount; ++i)
         sink = sink + static_cast<unsigned>(state.GetColumnWidth(i));
     (void)state.Save();

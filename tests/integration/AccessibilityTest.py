@@ -574,7 +574,8 @@ class SmallDialogsTest(unittest.TestCase):
         window = main_window()
         session.xdotool("mousemove", "--window", main_window_id(), "6", "40", "click", "3")
         find_role(window, "popup menu")
-        self.choose_from_keyboard("About", "Up")
+        # Down from the top: the menu's own entries come first, newer ones after them.
+        self.choose_from_keyboard("About", "Down", "Down", "Down")
         dialog = window_named(r"^About Korvo$")
         self.assertEqual(focusable_problems(dialog), [])
         record_tree("About dialog", dialog)

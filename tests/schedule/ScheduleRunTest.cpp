@@ -309,6 +309,52 @@ TEST_F(ScheduleRunTest, AnInterruptedEventFilesItsPartAndGoesOnLater)
     EXPECT_EQ(scheduler.GetRecordedList().GetCount(), 2u);
 }
 
+// The engine ends the event's recording by itself (its writer failed: a
+// full disk): the event ends there, cut short, with what it kept filed. A
+// start that fails is not such an end, and neither is a listening event.
+TEST_F(ScheduleRunTest, ARecordingTheEngineEndedEndsTheEventWithItsPartFiled)
+{
+    const std::int64_t start = LocalTime(2022, 1, 7, 18, 30);
+    EXPECT_FALSE(scheduler.EndAfterRecordingFailed()) << "nothing runs";
+    AddJazz(10);
+    TickAt(start + 1);
+    TickAt(start + 121);
+    ASSERT_TRUE(scheduler.IsRecordingEvent());
+    host.recording = false; // the writer gave up
+    EXPECT_TRUE(scheduler.EndAfterRecordingFailed());
+    EXPECT_FALSE(scheduler.IsRunning());
+    EXPECT_EQ(events.Codes(), (Codes{3001, 3002, 3004, 3003}));
+    ASSERT_EQ(scheduler.GetRecordedList().GetCount(), 1u);
+    EXPECT_EQ(scheduler.GetRecordedList().GetFirstRecord()->location, JazzPath());
+    EXPECT_EQ(scheduler.GetRecordedList().GetFirstRecord()->duration, 2);
+    EXPECT_EQ(scheduler.GetFirstEvent(), nullptr) << "a one-off event is done";
+
+    auto listening = std::make_unique<CSchedEvent>(start + 3600);
+    listening->name = "Talk";
+    listening->duration = 5;
+    listening->record = false;
+    ASSERT_TRUE(scheduler.AddEvent(std::move(listening)));
+    TickAt(start + 3601);
+    ASSERT_TRUE(scheduler.IsRunning());
+    EXPECT_FALSE(scheduler.IsRecordingEvent());
+    EXPECT_FALSE(scheduler.EndAfterRecordingFailed());
+    EXPECT_TRUE(scheduler.IsRunning());
+}
+
+// A writer that failed before its first byte leaves an empty file: it is
+// neither listed nor left behind.
+TEST_F(ScheduleRunTest, AnEmptyRecordingIsNeitherFiledNorKept)
+{
+    host.createFiles = false;
+    AddJazz(3);
+    TickAt(LocalTime(2022, 1, 7, 18, 30, 1));
+    ASSERT_TRUE(scheduler.IsRunning());
+    WriteFile(JazzPath(), "");
+    scheduler.StopCurrent();
+    EXPECT_EQ(records.Codes(), Codes{});
+    EXPECT_FALSE(std::filesystem::exists(JazzPath()));
+}
+
 TEST_F(ScheduleRunTest, BackToBackEventsChangeOverInOneTick)
 {
     const std::int64_t start = LocalTime(2022, 1, 7, 18, 30);

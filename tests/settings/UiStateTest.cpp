@@ -84,14 +84,16 @@ TEST_F(UiStateTest, FlagsAreTrueOnlyForOne)
                                                    {" 1abc", true}, {"yes", false}, {"-1", false}};
     for (const auto& [text, expected] : values) {
         ASSERT_EQ(LoadFile(std::string("LargeGUI: ") + text + "\nDrawerOpen: " + text +
-                           "\nTimeShiftRecord: " + text + "\n"),
+                           "\nTimeShiftRecord: " + text + "\nEqualizerOpen: " + text + "\n"),
                   S_OK);
+        EXPECT_EQ(state.GetEqualizerOpen(), expected) << text;
         EXPECT_EQ(state.GetLargeGUI(), expected) << text;
         EXPECT_EQ(state.GetDrawerOpen(), expected) << text;
         EXPECT_EQ(state.GetTimeShiftRecord(), expected) << text;
     }
     ASSERT_EQ(LoadFile("Other: 1\n"), S_OK);
     EXPECT_FALSE(state.GetLargeGUI());
+    EXPECT_FALSE(state.GetEqualizerOpen()) << "an older file has no such line";
     state.SetLargeGUI(true);
     state.SetDrawerOpen(false);
     EXPECT_EQ(state.GetString("LargeGUI"), "1");

@@ -56,6 +56,17 @@ std::string RecordedPath(const std::string& out)
     return out.substr(to + 4, end - to - 4);
 }
 
+// The file of a failed recording's "... is kept in PATH." in `err`.
+std::string KeptPath(const std::string& err)
+{
+    const std::string lead = " is kept in ";
+    const auto at = err.find(lead);
+    const auto end = err.find(".\n", at);
+    if (at == std::string::npos || end == std::string::npos)
+        return {};
+    return err.substr(at + lead.size(), end - at - lead.size());
+}
+
 // The file of "Event started, recording to PATH." in `out`, from `from` on.
 std::string EventRecordingPath(const std::string& out, std::size_t from = 0)
 {
@@ -203,8 +214,9 @@ TEST_F(KorvoctlTest, HelpListsCommandsAndExitCodes)
 {
     const Result r = Run({"--help"}, false);
     EXPECT_EQ(r.code, kOk);
-    for (const char* part : {"Usage: korvoctl", "status", "tune FREQ", "seek up|down", "record", "--seconds",
-                             "broadcast", "schedule add", "recordings remove", "run", "Exit status"})
+    for (const char* part :
+         {"Usage: korvoctl", "status", "tune FREQ", "seek up|down", "record", "--seconds", "broadcast",
+          "schedule add", "recordings remove", "run", "eq set", "eq preset", "Exit status"})
         EXPECT_TRUE(Contains(r.out, part)) << part;
     const Result version = Run({"--version"}, false);
     EXPECT_EQ(version.code, kOk);
@@ -536,6 +548,8 @@ TEST_F(KorvoctlTest, RunStartsAnEventInProgressAndFilesItOnCtrlC)
         << run->Out() << run->Err();
     EXPECT_TRUE(Contains(run->Out(), "Starting event: Event: Now, (103.9 FM)"));
     EXPECT_TRUE(Contains(run->Out(), "Event started, recording to " + home / "Radio/Now_"));
+    // Once audio is in the file: an empty one would not be listed.
+    ASSERT_TRUE(WaitForFileSize(EventRecordingPath(run->Out()), 45, kTimeout));
     run->Signal(SIGINT);
     ASSERT_EQ(run->Wait(kTimeout), kOk) << run->Out() << run->Err();
     EXPECT_TRUE(Contains(run->Out(), "Event cut short."));
@@ -643,11 +657,42 @@ TEST_F(KorvoctlTest, AFileSizeLimitStopsTheRecordingCleanly)
     Result r = RunInShell("ulimit -f 400 && exec \"$0\" \"$@\"", {"record", "--format", "wav"});
     EXPECT_EQ(r.code, kFailure) << r.out << r.err;
     EXPECT_TRUE(Contains(r.err, "could not be written")) << r.err;
-    const std::string limited = RecordedPath(r.out);
-    ASSERT_FALSE(limited.empty()) << r.out;
+    // No success line for a recording that failed; what it kept is named.
+    EXPECT_FALSE(Contains(r.out, "Recorded ")) << r.out;
+    const std::string limited = KeptPath(r.err);
+    ASSERT_FALSE(limited.empty()) << r.err;
     EXPECT_LE(SizeOf(limited), 400u * 512u);
     EXPECT_GT(WaveSeconds(limited), 0.5);
     EXPECT_TRUE(Contains(Run({"recordings", "list"}).out, limited));
+}
+
+// A scheduled event whose file cannot grow (the file size limit stands in
+// for a full disk) ends there with the reason, and what it kept is filed.
+TEST_F(KorvoctlTest, RunEndsAnEventWhoseRecordingCannotBeWrittenAndSaysWhy)
+{
+    ASSERT_EQ(Run({"schedule", "add", "--name", "Now", "--start", "now", "--duration", "5", "--station",
+                   "103.9", "--format", kWav})
+                  .code,
+              kOk);
+    Subprocess run(
+        "/bin/sh",
+        {"-c", "ulimit -f 400 && exec \"$0\" \"$@\"", KORVOCTL_PATH, "--simulated", "--no-sound", "run"},
+        Environment());
+    ASSERT_TRUE(
+        run.WaitForOutput([](const std::string& out) { return Contains(out, "Event ended."); }, kTimeout))
+        << run.Out() << run.Err();
+    EXPECT_TRUE(Contains(run.Err(), "could not be written")) << run.Err();
+    EXPECT_TRUE(Contains(run.Out(), "Event cut short.")) << run.Out();
+    EXPECT_FALSE(Contains(run.Out(), "Recorded: ")) << run.Out();
+    EXPECT_TRUE(
+        Contains(run.Err(), "what was recorded up to then is kept in " + EventRecordingPath(run.Out())))
+        << run.Err();
+    run.Signal(SIGINT);
+    EXPECT_EQ(run.Wait(kTimeout), kOk) << run.Out() << run.Err();
+    const std::string path = EventRecordingPath(run.Out());
+    ASSERT_FALSE(path.empty()) << run.Out();
+    EXPECT_GT(WaveSeconds(path), 0.5);
+    EXPECT_TRUE(Contains(Run({"recordings", "list"}).out, path));
 }
 
 // The file of "Recording <station> to PATH" in `out`.
@@ -1096,6 +1141,84 @@ TEST_F(SaveOverBusTest, ARunningListenSavesItsBufferAndListsTheFile)
     }
     // The one that kept recording holds more than the second it was asked for.
     EXPECT_GT(seconds, 2.5);
+}
+
+} // namespace
+} // namespace korvo::test
+
+namespace korvo::test {
+namespace {
+
+TEST_F(KorvoctlTest, EqualizerSettingsAreShownSetAndChosenPerBand)
+{
+    const Result fresh = Run({"eq", "show"});
+    EXPECT_EQ(fresh.code, kOk) << fresh.err;
+    EXPECT_TRUE(Contains(fresh.out, "Band  On   Preset  Preamp  31    62    125")) << fresh.out;
+    EXPECT_TRUE(Contains(fresh.out, "FM    off  Flat    +0.0")) << fresh.out;
+    EXPECT_TRUE(Contains(fresh.out, "AM    off  Flat    +0.0")) << fresh.out;
+
+    const Result set = Run({"eq", "set", "--on", "1k=+3", "125=-20", "--preamp", "-2"});
+    EXPECT_EQ(set.code, kOk) << set.err;
+    EXPECT_TRUE(Contains(set.err, "125's -20.0 dB is beyond the equaliser's range; -12.0 dB is used"))
+        << set.err;
+    EXPECT_TRUE(Contains(set.out, "FM    on  Custom  -2.0    +0.0  +0.0  -12.0")) << set.out;
+    EXPECT_TRUE(Contains(ReadFile(DataFile("Preferences.ini")),
+                         "EqualizerFM: (1, Custom, -2.000000, 0.000000, 0.000000, -12.000000, 0.000000, "
+                         "0.000000, 3.000000,"));
+
+    const Result preset = Run({"eq", "preset", "speech/am", "--band", "mw"});
+    EXPECT_EQ(preset.code, kOk) << preset.err;
+    EXPECT_TRUE(Contains(preset.out, "AM    off  Speech/AM  -2.5")) << preset.out;
+
+    const Result both = Run({"eq", "show"});
+    EXPECT_TRUE(Contains(both.out, "FM    on   Custom")) << both.out;
+    EXPECT_TRUE(Contains(both.out, "AM    off  Speech/AM")) << both.out;
+    const Result am = Run({"eq", "show", "--band", "AM"});
+    EXPECT_FALSE(Contains(am.out, "FM ")) << am.out;
+}
+
+TEST_F(KorvoctlTest, BadEqualizerArgumentsChangeNothing)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"eq"},
+        {"eq", "loud"},
+        {"eq", "set"},
+        {"eq", "set", "3k=1"},
+        {"eq", "set", "1k"},
+        {"eq", "set", "1k=loud"},
+        {"eq", "set", "--on", "--off"},
+        {"eq", "set", "--preamp", "abc"},
+        {"eq", "set", "--band", "XM", "--on"},
+        {"eq", "preset", "Loudness"},
+        {"eq", "preset", "Custom"},
+        {"eq", "show", "extra"},
+    };
+    for (const auto& args : cases) {
+        std::string line;
+        for (const auto& a : args)
+            line += a + " ";
+        const Result r = Run(args);
+        EXPECT_EQ(r.code, kUsage) << line << "\n" << r.out << r.err;
+        EXPECT_TRUE(Contains(r.err, "korvoctl: ")) << line;
+    }
+    EXPECT_FALSE(Contains(ReadFile(DataFile("Preferences.ini")), "Equalizer")) << "nothing was stored";
+}
+
+TEST_F(KorvoctlTest, ARunningKorvoKeepsItsEqualizer)
+{
+    ScopedEnv runtime("XDG_RUNTIME_DIR", home / "run");
+    NamedMutex held;
+    ASSERT_EQ(held.acquire("KorvoApp"), S_OK);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"eq", "set", "--on"}, std::vector<std::string>{"eq", "preset", "bass"}}) {
+        const Result r = Run(args);
+        EXPECT_EQ(r.code, 11) << r.err;
+        EXPECT_TRUE(Contains(r.err, "Korvo already running")) << r.err;
+    }
+    EXPECT_EQ(Run({"eq", "show"}).code, kOk) << "reading is fine";
+    EXPECT_FALSE(Contains(ReadFile(DataFile("Preferences.ini")), "Equalizer"));
+    held.release();
+    EXPECT_EQ(Run({"eq", "set", "--on"}).code, kOk);
 }
 
 } // namespace

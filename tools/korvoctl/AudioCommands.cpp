@@ -183,19 +183,28 @@ public:
         return LiveRun(context_, limitMs, std::move(hooks)).Run();
     }
 
-    // Ends the recording and files it in the recorded list.
-    void Finish()
+    // Ends the recording and files it in the recorded list. A recording
+    // that `failed` (its writer gave up, the receiver went) gets no success
+    // line: what it kept is named after its error instead.
+    void Finish(bool failed)
     {
         std::int64_t seconds = core_.InstantRecording().ElapsedSeconds();
         const CSchedEvent* record = core_.StopInstantRecording();
-        if (!record)
+        if (!record) {
+            if (failed)
+                PrintError("nothing was recorded.");
             return;
+        }
         // The length of what the file holds, not of the time that passed.
         if (const auto audio = RecordingSeconds(record->location))
             seconds = std::llround(*audio);
         const bool saved = schedule_.Save();
-        PrintLine("Recorded " + ElapsedText(seconds) + " to " + record->location + " (" +
-                  SizeText(FileSize(record->location)) + ")");
+        const std::string length = ElapsedText(seconds) + " (" + SizeText(FileSize(record->location)) + ")";
+        if (failed)
+            PrintError("what was recorded up to then, " + length + ", is kept in " + record->location + ".");
+        else
+            PrintLine("Recorded " + ElapsedText(seconds) + " to " + record->location + " (" +
+                      SizeText(FileSize(record->location)) + ")");
         if (!saved)
             PrintError("could not write " + schedule_.Path() +
                        "; the recording is not in the recorded list.");
@@ -288,7 +297,7 @@ int RunRecord(Context& context, ArgReader& args)
     int code = recording.Start(request, format);
     if (code == kExitOk) {
         code = recording.Run(request.limitMs);
-        recording.Finish();
+        recording.Finish(code != kExitOk);
     }
     context.Radio().Close();
     return code;

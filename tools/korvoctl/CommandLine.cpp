@@ -30,6 +30,7 @@ const std::map<std::string, Command>& Commands()
         {"recordings", RunRecordingsCommand},
         {"formats", RunFormats},
         {"run", RunRun},
+        {"eq", RunEqualizerCommand},
         {"save", RunSave},
     };
     return commands;

@@ -17,6 +17,7 @@ int RunScheduleCommand(Context& context, ArgReader& args);
 int RunRecordingsCommand(Context& context, ArgReader& args);
 int RunFormats(Context& context, ArgReader& args);
 int RunRun(Context& context, ArgReader& args);
+int RunEqualizerCommand(Context& context, ArgReader& args);
 int RunSave(Context& context, ArgReader& args);
 
 } // namespace korvo::ctl

@@ -15,6 +15,7 @@ enum ExitCode : int {
     kExitScheduleBusy = 8,    // a running Korvo or korvoctl run owns the schedule
     kExitOverlap = 9,         // a new event overlaps one in the schedule
     kExitNotFound = 10,       // no such event or recording
+    kExitSettingsBusy = 11,   // a running Korvo or korvoctl run/record keeps the settings
     kExitInterrupted = 130,   // stopped by Ctrl-C before it finished
 };
 

@@ -145,6 +145,9 @@ public:
         case NotifyCode::RecordedAdded:
             OnRecorded(value);
             break;
+        case NotifyCode::RecordingStopped:
+            OnRecordingStopped();
+            break;
         default:
             break;
         }
@@ -232,10 +235,34 @@ private:
         PrintNextEvent();
     }
 
+    // The engine ended the running event's recording by itself (a full
+    // disk): the event ends there, with the part recorded filed.
+    void OnRecordingStopped()
+    {
+        const CSchedEvent* running = schedule_.Scheduler().GetRunningEvent();
+        if (!running || !schedule_.Scheduler().IsRecordingEvent() || controller_.IsRecording())
+            return;
+        const std::string path = running->recordingPath;
+        progress_.Finish();
+        PrintError("the recording stopped: " + path +
+                   " could not be written (is the disk full, or the file size limit reached?).");
+        recordingFailed_ = true;
+        schedule_.Scheduler().EndAfterRecordingFailed();
+        recordingFailed_ = false;
+    }
+
+    // A recording filed after its writer failed gets no success line: what
+    // it kept is named after its error instead.
     void OnRecorded(std::int32_t id)
     {
-        if (const CSchedEvent* record = schedule_.Recordings().FindRecord(id))
-            PrintLine("Recorded: " + record->location + " (" + SizeText(FileSize(record->location)) + ")");
+        const CSchedEvent* record = schedule_.Recordings().FindRecord(id);
+        if (!record)
+            return;
+        const std::string kept = record->location + " (" + SizeText(FileSize(record->location)) + ")";
+        if (recordingFailed_)
+            PrintError("what was recorded up to then is kept in " + kept + ".");
+        else
+            PrintLine("Recorded: " + kept);
     }
 
     void PrintNextEvent()
@@ -295,6 +322,7 @@ private:
     ProgressLine progress_;
     int quitSignal_ = 0;
     bool eventBegun_ = false;
+    bool recordingFailed_ = false; // the event being filed ended by a writer failure
 };
 
 } // namespace

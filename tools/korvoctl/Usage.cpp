@@ -64,6 +64,16 @@ Recording and broadcast:
                          file until 'save --stop'. The request goes over
                          the session bus (org.korvo.Korvo1).
 
+Equaliser (what the radio plays; recordings and broadcasts stay untouched):
+  eq show                the stored settings of FM and of the AM bands
+  eq set [--band FM|AM] [--on|--off] [--preamp DB] [BAND=DB ...]
+                         BAND is 31 62 125 250 500 1k 2k 4k 8k 16k, DB from
+                         -12 to +12 (beyond is taken at the limit), e.g.
+                         'eq set --on 1k=+3 125=-2'; the stored band's
+                         settings unless --band names one
+  eq preset NAME [--band FM|AM]
+                         Flat, Speech/AM, Music, Bass or Treble
+
 Schedule:
   schedule list
   schedule add --name NAME --start WHEN --station FREQ|PRESET [--band FM|AM]
@@ -95,6 +105,7 @@ Exit status:
     8  the schedule belongs to a running Korvo or korvoctl run/record
     9  the new event overlaps another (schedule add without --force)
    10  no such event or recording
+   11  a running Korvo or korvoctl run/record keeps the settings (eq set, eq preset)
   130  interrupted by Ctrl-C (status, tune, seek)
 )";
     return text;

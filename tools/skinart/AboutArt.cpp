@@ -1,5 +1,6 @@
 #include "tools/skinart/AboutArt.h"
 
+#include "tools/skinart/ArtScale.h"
 #include "tools/skinart/WindowPreview.h"
 
 #include <QFont>
@@ -38,22 +39,29 @@ QImage ToEightBits(const QImage& image)
 
 QImage PaintAboutPicture(const ArtEntry& entry, const SkinPalette& palette)
 {
-    QImage image(entry.width, entry.height, QImage::Format_RGB32);
+    const int scale = ArtScale();
+    QImage image(entry.width * scale, entry.height * scale, QImage::Format_RGB32);
     QLinearGradient sky(0, 0, 0, entry.height);
     sky.setColorAt(0.0, QColor(0xF4, 0xF8, 0xFC));
     sky.setColorAt(1.0, palette.dial);
     QPainter painter(&image);
-    painter.fillRect(image.rect(), sky);
+    painter.scale(scale, scale);
+    painter.fillRect(QRect(0, 0, entry.width, entry.height), sky);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
 
-    const QImage radio = ComposeWindow(SkinWindow::Main, 0, ArtLook::Normal, palette);
+    // The window pictured is composed from the art the windows are laid out
+    // in, then reduced to the picture's pixels.
+    const QImage radio = [&palette] {
+        const ScopedArtScale laidOut(1);
+        return ComposeWindow(SkinWindow::Main, 0, ArtLook::Normal, palette);
+    }();
     const QRectF target(4, 6, entry.width - 8, (entry.width - 8) * radio.height() / double(radio.width()));
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 60));
     painter.drawRoundedRect(target.translated(1, 2), 3, 3);
-    painter.drawImage(target,
-                      radio.scaled(target.size().toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    painter.drawImage(target, radio.scaled(target.size().toSize() * scale, Qt::IgnoreAspectRatio,
+                                           Qt::SmoothTransformation));
 
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(15);

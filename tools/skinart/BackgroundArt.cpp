@@ -1,5 +1,6 @@
 #include "tools/skinart/BackgroundArt.h"
 
+#include "tools/skinart/ArtScale.h"
 #include "tools/skinart/DialogUnits.h"
 
 #include <QFont>
@@ -181,6 +182,39 @@ void PaintSliderChannel(const Face& face, const QRect& slider, int graduations)
     }
 }
 
+// The slot a fader runs in, with engraved marks at +12, +6, 0, -6 and -12 dB
+// on its left; the 0 dB mark is longer. `travel` is the fader cap's height:
+// its centre runs from travel / 2 below the top to travel / 2 above the bottom.
+void PaintFaderChannel(const Face& face, const QRect& slider, qreal travel)
+{
+    QPainter& p = face.painter;
+    const qreal cx = slider.x() + slider.width() / 2.0;
+    const qreal top = slider.y() + travel / 2;
+    const qreal bottom = slider.y() + slider.height() - travel / 2;
+    const QRectF slot(cx - 2.5, top - 3, 5, bottom - top + 6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(WallLight(face.scheme));
+    p.drawRoundedRect(slot.adjusted(-0.5, -0.5, 1.0, 1.0), 2.5, 2.5);
+    QLinearGradient floor(slot.topLeft(), slot.topRight());
+    floor.setColorAt(0.0, QColor(0x05, 0x06, 0x07));
+    floor.setColorAt(0.6, face.palette.well);
+    floor.setColorAt(1.0, face.palette.well.lighter(160));
+    p.setBrush(floor);
+    p.drawRoundedRect(slot, 2.2, 2.2);
+
+    const QColor ink = face.scheme.engraving;
+    const QColor shadow = IsLight(ink) ? QColor(0, 0, 0, 110) : QColor(255, 255, 255, 120);
+    constexpr int kMarks = 4;
+    for (int i = 0; i <= kMarks; ++i) {
+        const qreal y = top + (bottom - top) * i / kMarks;
+        const bool zero = i * 2 == kMarks;
+        const qreal length = zero ? 5.0 : 3.0;
+        const QRectF tick(slider.x() - 0.5, y - 0.5, length, 1);
+        p.fillRect(tick.translated(0, 1), shadow);
+        p.fillRect(tick, WithAlpha(ink, zero ? 220 : 170));
+    }
+}
+
 void PaintEngravedText(const Face& face, const QPointF& baseline, const QString& text, int pixelSize,
                        int spacing)
 {
@@ -257,6 +291,9 @@ void PaintControlSeats(const Face& face, std::span<const ArtPlace> places, int g
         case ArtPlaceKind::Slider:
             PaintSliderChannel(face, rect, graduations);
             break;
+        case ArtPlaceKind::Fader:
+            PaintFaderChannel(face, rect, 8);
+            break;
         case ArtPlaceKind::List: {
             const QRectF floor = QRectF(rect).adjusted(-4, -4, 4, 4);
             PaintRecess(face, floor, 3, 2.5, face.palette.dial);
@@ -324,14 +361,24 @@ void PaintPanelFace(const Face& face, std::span<const ArtPlace> places)
     PaintControlSeats(face, places, 10);
 }
 
+void PaintEqualizerFace(const Face& face, std::span<const ArtPlace> places)
+{
+    // The preamp apart from the ten bands, each group with its captions.
+    PaintEngravedFrame(face, GroupFrame(places, {1200, 1221}, 4));
+    PaintEngravedFrame(face, GroupFrame(places, {1201, 1210, 1211, 1220}, 4));
+    PaintControlSeats(face, places, 10);
+}
+
 } // namespace
 
 QImage PaintBackground(SkinWindow window, const SkinScheme& scheme, const SkinPalette& palette)
 {
     const ArtSize size = GetBackgroundSize(window);
-    QImage image(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
+    const int scale = ArtScale();
+    QImage image(size.width * scale, size.height * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
+    painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const Face face{painter, scheme, palette, QSizeF(size.width, size.height)};
@@ -349,6 +396,10 @@ QImage PaintBackground(SkinWindow window, const SkinScheme& scheme, const SkinPa
     case SkinWindow::TimeShiftPanel:
         PaintPlate(face, 7);
         PaintPanelFace(face, places);
+        break;
+    case SkinWindow::EqualizerPanel:
+        PaintPlate(face, 7);
+        PaintEqualizerFace(face, places);
         break;
     }
     painter.end();

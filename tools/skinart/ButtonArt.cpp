@@ -125,6 +125,30 @@ void PaintKnob(QPainter& painter, QSizeF size, DomeState state, const SkinPalett
     painter.drawEllipse(c, r * 0.16, r * 0.16);
 }
 
+// The equaliser's fader cap: a flat metal block with a dark index line
+// across its middle, lit from above (from below while it is held).
+void PaintFader(QPainter& painter, QSizeF size, DomeState state, const SkinPalette& palette)
+{
+    const QRectF rect(QPointF(0, 0), size);
+    const qreal radius = size.height() * 0.22;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette.bezel);
+    painter.drawRoundedRect(rect, radius, radius);
+    const QRectF cap = rect.adjusted(0.8, 0.8, -0.8, -0.8);
+    const bool held = state == DomeState::Pressed;
+    QLinearGradient face(cap.topLeft(), cap.bottomLeft());
+    face.setColorAt(0.0, held ? palette.buttonCapShade : palette.buttonCapLight);
+    face.setColorAt(0.45, palette.buttonCap);
+    face.setColorAt(1.0, held ? palette.buttonCapLight : palette.buttonCapShade);
+    painter.setBrush(face);
+    painter.drawRoundedRect(cap, radius * 0.8, radius * 0.8);
+    const qreal y = cap.center().y();
+    const qreal line = std::max(1.0, size.height() / 8);
+    painter.fillRect(QRectF(cap.left() + 1.2, y - line / 2, cap.width() - 2.4, line), palette.glyph);
+    painter.fillRect(QRectF(cap.left() + 1.2, y + line / 2, cap.width() - 2.4, 0.6),
+                     QColor(255, 255, 255, 90));
+}
+
 void PaintNeedle(QPainter& painter, QSizeF size, DomeState state, const SkinPalette& palette)
 {
     const QPainterPath path = NeedlePath(size);
@@ -202,6 +226,9 @@ void PaintArt(QPainter& painter, const ArtEntry& entry, const SkinPalette& palet
     case ArtShape::RoundThumb:
         PaintKnob(painter, size, state, palette);
         break;
+    case ArtShape::Fader:
+        PaintFader(painter, size, state, palette);
+        break;
     case ArtShape::Needle:
         PaintNeedle(painter, size, state, palette);
         break;
@@ -253,6 +280,9 @@ QPainterPath ArtOutline(ArtShape shape, QSizeF size)
     case ArtShape::Minimise:
     case ArtShape::Close:
         outline.addRoundedRect(QRectF(QPointF(0, 0), size), 3.5, 3.5);
+        break;
+    case ArtShape::Fader:
+        outline.addRoundedRect(QRectF(QPointF(0, 0), size), size.height() * 0.22, size.height() * 0.22);
         break;
     case ArtShape::Faceplate:
     case ArtShape::FmScale:

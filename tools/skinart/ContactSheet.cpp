@@ -1,6 +1,7 @@
 #include "tools/skinart/ContactSheet.h"
 
 #include "tools/skinart/ArtRenderer.h"
+#include "tools/skinart/ArtScale.h"
 #include "tools/skinart/WindowPreview.h"
 #include "ui/skin/ArtTable.h"
 
@@ -88,10 +89,11 @@ const char* const kSchemeNames[] = {"Blue", "Red", "Silver", "Black", "Pink", "T
 
 void PlaceBackgrounds(SheetLayout& sheet, const SkinPalette& palette)
 {
-    sheet.Heading(QStringLiteral("Backgrounds (half size): main window, recorded drawer, schedule drawer, "
-                                 "time-shift panel x Blue, Red, Silver, Black, Pink, Turquois"));
+    sheet.Heading(
+        QStringLiteral("Backgrounds (half size): main window, recorded drawer, schedule drawer, "
+                       "time-shift panel, equaliser panel x Blue, Red, Silver, Black, Pink, Turquois"));
     for (SkinWindow window : {SkinWindow::Main, SkinWindow::RecordedDrawer, SkinWindow::ScheduleDrawer,
-                              SkinWindow::TimeShiftPanel}) {
+                              SkinWindow::TimeShiftPanel, SkinWindow::EqualizerPanel}) {
         sheet.NewRow();
         for (int scheme = 0; scheme < kColorSchemeCount; ++scheme) {
             const int number = GetBackgroundNumber(window, scheme);
@@ -146,10 +148,43 @@ void PlaceComposedWindows(SheetLayout& sheet, const SkinPalette& palette)
     sheet.Place({ComposeWindow(SkinWindow::TimeShiftPanel, 3, ArtLook::Large, palette),
                  QStringLiteral("time-shift panel, Black, large")});
     sheet.NewRow();
+    sheet.Place({ComposeWindow(SkinWindow::EqualizerPanel, 0, ArtLook::Normal, palette),
+                 QStringLiteral("equaliser panel, Blue")});
+    sheet.Place({ComposeWindow(SkinWindow::EqualizerPanel, 3, ArtLook::Large, palette),
+                 QStringLiteral("equaliser panel, Black, large")});
+    sheet.NewRow();
     sheet.Place({ComposeWindow(SkinWindow::RecordedDrawer, 0, ArtLook::Normal, palette),
                  QStringLiteral("recorded drawer, Blue")});
     sheet.Place({ComposeWindow(SkinWindow::ScheduleDrawer, 3, ArtLook::Normal, palette),
                  QStringLiteral("schedule drawer, Black")});
+}
+
+// The copies drawn at twice the size, pixel for pixel, beside nothing else: what a
+// display that scales by two shows.
+void PlaceSharpArt(SheetLayout& sheet, const SkinPalette& palette)
+{
+    sheet.Heading(QStringLiteral(
+        "Drawn at twice the size (<number>@2x, for displays that scale by 1.5 "
+        "or more), actual pixels: backgrounds (and one at three times), dial scale, buttons and thumbs"));
+    const ScopedArtScale sharp(2);
+    for (int number : {GetBackgroundNumber(SkinWindow::Main, 0),
+                       GetBackgroundNumber(SkinWindow::TimeShiftPanel, 3), ArtNumber(Art::FmScale)}) {
+        sheet.Place({RenderArt(*FindArt(number), palette), QStringLiteral("%1@2x").arg(number)});
+    }
+    {
+        const ScopedArtScale large(3);
+        const int number = GetBackgroundNumber(SkinWindow::Main, 3);
+        sheet.Place(
+            {RenderArt(*FindArt(number), palette), QStringLiteral("%1@3x (for the large look)").arg(number)});
+    }
+    sheet.NewRow();
+    for (const ArtEntry& entry : GetArtTable()) {
+        const bool small = entry.kind != ArtKind::Background && entry.kind != ArtKind::DialScale &&
+                           entry.kind != ArtKind::AboutPicture && entry.kind != ArtKind::Mask;
+        if (small && entry.look != ArtLook::Large) {
+            sheet.Place({Enlarged(RenderArt(entry, palette), 1), QStringLiteral("%1@2x").arg(entry.number)});
+        }
+    }
 }
 
 } // namespace
@@ -157,7 +192,7 @@ void PlaceComposedWindows(SheetLayout& sheet, const SkinPalette& palette)
 QImage PaintContactSheet(const SkinPalette& palette)
 {
     // Lay out once on a tall page, then cut the page to what was used.
-    QImage page(kSheetWidth, 5200, QImage::Format_RGB32);
+    QImage page(kSheetWidth, 7200, QImage::Format_RGB32);
     page.fill(QColor(0xF2, 0xF3, 0xF5));
     QPainter painter(&page);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -167,6 +202,7 @@ QImage PaintContactSheet(const SkinPalette& palette)
     PlaceSmallArt(sheet, palette, ArtLook::Normal);
     PlaceSmallArt(sheet, palette, ArtLook::Large);
     PlaceScalesAndAbout(sheet, palette);
+    PlaceSharpArt(sheet, palette);
     const int height = sheet.Bottom();
     painter.end();
     return page.copy(0, 0, kSheetWidth, height);

@@ -1,5 +1,6 @@
 #include "tools/skinart/DialScaleArt.h"
 
+#include "tools/skinart/ArtScale.h"
 #include "tools/skinart/DialogUnits.h"
 
 #include <QFont>
@@ -97,7 +98,8 @@ NeedleTravel GetNeedleTravel(ArtLook look)
 
 QImage PaintDialScale(const ArtEntry& entry)
 {
-    QImage image(entry.width, entry.height, QImage::Format_RGB32);
+    const int scale = ArtScale();
+    QImage image(entry.width * scale, entry.height * scale, QImage::Format_RGB32);
     image.fill(Qt::white);
     const bool large = entry.look == ArtLook::Large;
     const NeedleTravel travel = GetNeedleTravel(entry.look);
@@ -107,6 +109,7 @@ QImage PaintDialScale(const ArtEntry& entry)
     const int tickLength[] = {large ? 4 : 3, large ? 6 : 4, large ? 9 : 6};
 
     QPainter painter(&image);
+    painter.scale(scale, scale);
     painter.fillRect(0, 0, entry.width, 1, QColor(0x40, 0x40, 0x40));
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(large ? 13 : 9);

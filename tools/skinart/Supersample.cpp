@@ -1,20 +1,23 @@
 #include "tools/skinart/Supersample.h"
 
+#include "tools/skinart/ArtScale.h"
+
 #include <QPainter>
 
 namespace korvo::skinart {
 
 QImage RenderSupersampled(QSize size, const QColor& ground, const std::function<void(QPainter&)>& paint)
 {
-    QImage big(size * kSupersample, QImage::Format_ARGB32_Premultiplied);
+    const int scale = ArtScale();
+    QImage big(size * kSupersample * scale, QImage::Format_ARGB32_Premultiplied);
     big.fill(ground);
     {
         QPainter painter(&big);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(kSupersample, kSupersample);
+        painter.scale(kSupersample * scale, kSupersample * scale);
         paint(painter);
     }
-    return big.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+    return big.scaled(size * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .convertToFormat(QImage::Format_RGB32);
 }
 
@@ -30,9 +33,9 @@ QImage MaskFromOutline(QSize size, const QPainterPath& outline)
 {
     const QImage coverage = RenderSupersampled(
         size, Qt::black, [&outline](QPainter& painter) { painter.fillPath(outline, Qt::white); });
-    QImage mask = MakeMonoImage(size);
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x) {
+    QImage mask = MakeMonoImage(coverage.size());
+    for (int y = 0; y < coverage.height(); ++y) {
+        for (int x = 0; x < coverage.width(); ++x) {
             if (qGray(coverage.pixel(x, y)) >= 128) {
                 mask.setPixel(x, y, 1);
             }

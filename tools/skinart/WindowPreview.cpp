@@ -102,7 +102,26 @@ QString CaptionText(SkinWindow window, int control)
         return window == SkinWindow::ScheduleDrawer ? QStringLiteral("Edit") : QStringLiteral("Remove");
     case 1099:
         return QStringLiteral("Add");
+    case 1221:
+        return QStringLiteral("Pre");
+    case 1223:
+        return QStringLiteral("On");
+    case 1225:
+        return QStringLiteral("Preset");
+    case 1226:
+        return QStringLiteral("Equalizer");
+    case 1227:
+        return QStringLiteral("+12");
+    case 1228:
+        return QStringLiteral("0");
+    case 1229:
+        return QStringLiteral("-12");
     default:
+        if (control >= 1211 && control <= 1220) {
+            static const char* const kBands[] = {"31", "62", "125", "250", "500",
+                                                 "1k", "2k", "4k",  "8k",  "16k"};
+            return QString::fromLatin1(kBands[control - 1211]);
+        }
         return {};
     }
 }
@@ -122,6 +141,11 @@ void DrawCaption(const Canvas& canvas, const ArtPlace& place, const QRect& rect)
     if (place.control == 1095 || place.control == 1096) {
         align = Qt::AlignLeft;
     } else if (canvas.window == SkinWindow::TimeShiftPanel) {
+        align = Qt::AlignRight;
+    } else if (canvas.window == SkinWindow::EqualizerPanel &&
+               (place.control == 1226 || place.control == 1223)) {
+        align = Qt::AlignLeft;
+    } else if (canvas.window == SkinWindow::EqualizerPanel && place.control >= 1225) {
         align = Qt::AlignRight;
     }
     // Room for the text to spill over on the side it grows to, as a static's text does.
@@ -171,7 +195,7 @@ void DrawDialLabel(const Canvas& canvas, const ArtPlace& place, const QRect& rec
     }
 }
 
-void DrawCombo(const Canvas& canvas, const QRect& rect)
+void DrawCombo(const Canvas& canvas, const QRect& rect, const QString& text)
 {
     QPainter& p = canvas.painter;
     const QRect box(rect.x(), rect.y(), rect.width(), canvas.large ? 28 : 21);
@@ -180,7 +204,7 @@ void DrawCombo(const Canvas& canvas, const QRect& rect)
     p.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
     p.setFont(Arial(canvas.large ? 14 : 11));
     p.setPen(Qt::black);
-    p.drawText(box.adjusted(6, 0, -18, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("WQXR 96.3"));
+    p.drawText(box.adjusted(6, 0, -18, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
     p.drawText(box.adjusted(0, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("\u25BE"));
 }
 
@@ -256,11 +280,25 @@ void DrawPlace(const Canvas& canvas, const ArtPlace& place, const QRect& rect)
         DrawMasked(canvas, QPoint(centre - 5, rect.y() + rect.height() / 2 - 6), knob);
         break;
     }
+    case ArtPlaceKind::Fader: {
+        // A sample curve: the preamp a little down, the bands a gentle smile.
+        static const double kSample[] = {-0.25, 0.5, 0.35, 0.1, 0, -0.1, -0.1, 0, 0.2, 0.4, 0.5};
+        const int thumb = canvas.large ? 12 : 8;
+        const double level = kSample[place.control - 1200];
+        const int centre =
+            rect.y() + rect.height() / 2 - static_cast<int>(level * (rect.height() - thumb) / 2);
+        const int width = canvas.large ? 22 : 15;
+        DrawMasked(canvas, QPoint(rect.x() + (rect.width() - width) / 2, centre - thumb / 2),
+                   {A::Fader, A::FaderMask, A::FaderLarge, A::FaderMaskLarge});
+        break;
+    }
     case ArtPlaceKind::DialLabel:
         DrawDialLabel(canvas, place, rect);
         break;
     case ArtPlaceKind::Combo:
-        DrawCombo(canvas, rect);
+        DrawCombo(canvas, rect,
+                  canvas.window == SkinWindow::EqualizerPanel ? QStringLiteral("Music")
+                                                              : QStringLiteral("WQXR 96.3"));
         break;
     case ArtPlaceKind::List:
         DrawList(canvas, rect);

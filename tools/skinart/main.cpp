@@ -5,6 +5,7 @@
 //   korvo-skinart --schemes res/skin/schemes.json --preview DIR     composed windows, to judge the art
 
 #include "tools/skinart/ArtRenderer.h"
+#include "tools/skinart/ArtScale.h"
 #include "tools/skinart/ContactSheet.h"
 #include "tools/skinart/SkinPalette.h"
 #include "tools/skinart/WindowPreview.h"
@@ -34,7 +35,9 @@ bool SavePng(const QImage& image, const QString& path)
     return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
 }
 
-// Writes the pictures and a resource file that addresses each by number under /skin.
+// Writes the pictures and a resource file that addresses each by number under /skin:
+// <number>.png at the art's size, <number>@2x.png drawn at twice it and, for the
+// backgrounds, <number>@3x.png at three times.
 int WriteArt(const SkinPalette& palette, const QString& outDir)
 {
     if (!QDir().mkpath(outDir)) {
@@ -44,11 +47,19 @@ int WriteArt(const SkinPalette& palette, const QString& outDir)
     QTextStream stream(&qrc);
     stream << "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/skin\">\n";
     for (const ArtEntry& entry : GetArtTable()) {
-        const QString name = QStringLiteral("%1.png").arg(entry.number);
-        if (!SavePng(RenderArt(entry, palette), outDir + QLatin1Char('/') + name)) {
-            return Fail(QStringLiteral("cannot write %1/%2").arg(outDir, name));
+        // The backgrounds also at three times, for the large look's stretch.
+        for (const int scale : {1, 2, 3}) {
+            if (scale == 3 && entry.kind != ArtKind::Background) {
+                continue;
+            }
+            const ScopedArtScale drawn(scale);
+            const QString name = scale == 1 ? QStringLiteral("%1.png").arg(entry.number)
+                                            : QStringLiteral("%1@%2x.png").arg(entry.number).arg(scale);
+            if (!SavePng(RenderArt(entry, palette), outDir + QLatin1Char('/') + name)) {
+                return Fail(QStringLiteral("cannot write %1/%2").arg(outDir, name));
+            }
+            stream << "  <file>" << name << "</file>\n";
         }
-        stream << "  <file>" << name << "</file>\n";
     }
     stream << "</qresource>\n</RCC>\n";
     QSaveFile file(outDir + QStringLiteral("/skin.qrc"));
@@ -69,7 +80,8 @@ int WritePreviews(const SkinPalette& palette, const QString& outDir)
     } windows[] = {{SkinWindow::Main, "main"},
                    {SkinWindow::RecordedDrawer, "recorded"},
                    {SkinWindow::ScheduleDrawer, "schedule"},
-                   {SkinWindow::TimeShiftPanel, "timeshift"}};
+                   {SkinWindow::TimeShiftPanel, "timeshift"},
+                   {SkinWindow::EqualizerPanel, "equalizer"}};
     for (const auto& window : windows) {
         for (int scheme = 0; scheme < kColorSchemeCount; ++scheme) {
             for (ArtLook look : {ArtLook::Normal, ArtLook::Large}) {

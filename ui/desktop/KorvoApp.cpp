@@ -41,7 +41,10 @@ QImage PictureOf(CMainDlg& window)
             area |= other->geometry();
         }
     }
-    QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
+    // One pixel per device pixel, so a display that scales shows its sharp art.
+    const qreal ratio = window.devicePixelRatioF();
+    QImage picture(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     for (QWidget* each : shown)
@@ -49,12 +52,18 @@ QImage PictureOf(CMainDlg& window)
     return picture;
 }
 
-// Writes the picture at the windows' own size and ends the program.
-void TakeScreenshot(CMainDlg& window, const QString& file, CRadioController& controller)
+// Writes the picture at the windows' own size and ends the program, or,
+// asked to keep running, says where it is and goes on.
+void TakeScreenshot(CMainDlg& window, const QString& file, CRadioController& controller, bool keepRunning)
 {
     const bool saved = PictureOf(window).save(file, "PNG");
     if (!saved)
         std::fprintf(stderr, "Could not write %s\n", file.toLocal8Bit().constData());
+    if (keepRunning && saved) {
+        std::printf("Screenshot: %s\n", file.toLocal8Bit().constData());
+        std::fflush(stdout);
+        return;
+    }
     controller.Close();
     QApplication::exit(saved ? 0 : 1);
 }
@@ -85,6 +94,13 @@ int CKorvoApp::Run(CRadioController& controller, const StartOptions& options)
     if (options.timeShiftPanel) {
         uiState.SetDrawerOpen(true);
         uiState.SetTimeShiftRecord(true);
+    }
+    if (options.equalizerPanel) {
+        uiState.SetEqualizerOpen(true);
+        const Band band = controller.GetPreferences()->GetLastBand();
+        EqualizerSettings music = WithEqualizerPreset(controller.GetEqualizer(band), EqualizerPreset::Music);
+        music.on = true;
+        controller.SetEqualizer(band, music);
     }
 
     SystemClock clock;
@@ -118,7 +134,9 @@ int CKorvoApp::Run(CRadioController& controller, const StartOptions& options)
     window.show();
     desktop.Start();
     if (!options.screenshotFile.isEmpty())
-        QTimer::singleShot(500, &window, [&] { TakeScreenshot(window, options.screenshotFile, controller); });
+        QTimer::singleShot(500, &window, [&] {
+            TakeScreenshot(window, options.screenshotFile, controller, options.keepRunning);
+        });
     if (options.onShown)
         QTimer::singleShot(0, &window, [&] { options.onShown(window); });
     const int code = QApplication::exec();

@@ -16,7 +16,9 @@ struct StartOptions {
     std::optional<bool> largeGui;           // the large look instead of the stored choice
     std::optional<int> colorScheme;         // 0-5 instead of the stored scheme
     bool timeShiftPanel = false;            // time shift on, its panel open under the window
+    bool equalizerPanel = false;            // the equaliser on (Music), its panel open under the window
     QString screenshotFile;                 // write a picture of the window once shown, then end
+    bool keepRunning = false;               // after the picture, print its path and go on
     std::function<void(CMainDlg&)> onShown; // runs once the window is up (scripted sessions)
 };
 

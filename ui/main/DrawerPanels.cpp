@@ -61,7 +61,7 @@ void CDrawerPanels::StoreDrawerState(CUiState& state)
 {
     for (const CDrawerWindow* drawer : {static_cast<CDrawerWindow*>(scheduleDrawer_.get()),
                                         static_cast<CDrawerWindow*>(recordedDrawer_.get())}) {
-        if (drawer && drawer->isVisible())
+        if (drawer && drawer->isVisible() && !drawer->IsAttached())
             state.SetRecWindowPosition(ToWindowRect(drawer->geometry()));
     }
     if (scheduleDrawer_)

@@ -19,9 +19,11 @@
 #include "ui/skin/ArtTable.h"
 #include "ui/skin/CaptionColors.h"
 #include "ui/skin/WindowDock.h"
+#include "ui/skin/WindowingCapabilities.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScreen>
 
 namespace korvo {
@@ -86,6 +88,10 @@ CMainDlg::CMainDlg(MainDlgServices services, QWidget* parent)
       panels_(services_.panels ? services_.panels : &noPanels_), scheduleHost_(controller_, &prompter_),
       core_({controller_, scheduler_, clock_, scheduleHost_, services_.scheduleHost, services_.power}),
       graphEvents_(this),
+      sleep_(clock_,
+             {[this] { return KeepsAwake(); }, [this](double level) { ApplySleepFade(level); },
+              [this] { OnSleepEnd(); }, [this] { ShowStatusTexts(); }},
+             this),
       bufferSaves_(std::make_unique<CBufferSaveCommands>(
           controller_, scheduleHost_, scheduler_.GetRecordedList(), clock_, [this] { RefreshStatus(); }))
 {
@@ -100,6 +106,10 @@ CMainDlg::CMainDlg(MainDlgServices services, QWidget* parent)
     // The tray icon is wired when the window is made, before it initialises.
     trayIcon_.SetNotificationWnd(this);
     trayIcon_.SetIcon(CTrayIcon::kTrayIconId);
+    if (QMenu* trayMenu = trayIcon_.Menu()) {
+        QAction* exit = trayMenu->findChild<QAction*>(QString::number(CTrayIcon::kExitCommand));
+        sleep_.FollowMenu(*trayMenu, exit ? trayMenu->insertSeparator(exit) : nullptr);
+    }
     core_.Timers().SetStatusTick([this] { OnStatusTimer(); });
     core_.Timers().SetScheduleTick([this] { OnScheduleTimer(); });
 }
@@ -150,16 +160,20 @@ void CMainDlg::OnInitDialog()
     const auto recovered = core_.RecoverAndLoadSchedule(&uiState_);
     if (recovered)
         AnnounceRecovered(recovered->path, recovered->seconds);
+    AnnounceSettingsReset();
     schedulerAttachment_.Reset(&scheduler_, this);
     StartTimers();
     UpdateControlStates();
-    eqButton_.setEnabled(false);
     UpdateTuningDisplay();
     ShowBand(controller_.GetBand());
     OnVolumeChanged();
     if (uiState_.GetDrawerOpen()) {
         timeShiftButton_.SetLatched(1);
         panels_->ShowTimeShiftPanel(true);
+    }
+    if (uiState_.GetEqualizerOpen()) {
+        eqButton_.SetLatched(1);
+        panels_->ShowEqualizerPanel(true);
     }
     ConnectControls();
     qApp->installEventFilter(this);
@@ -301,6 +315,9 @@ void CMainDlg::PlaceWindow()
 {
     const QSize size = ScaledBackgroundSize();
     setFixedSize(size);
+    FitAttachedWindows();
+    if (!CurrentWindowingCapabilities().placesTopLevels)
+        return; // the compositor places the window
     const WindowOrigin origin = PlaceMainWindow(uiState_.GetWindowPosition(), WindowDock::PrimaryWorkArea());
     move(origin.x, origin.y);
 }
@@ -311,6 +328,7 @@ void CMainDlg::ConnectControls()
     connect(&seekButton_, &QAbstractButton::clicked, this, &CMainDlg::OnSeekUp);
     connect(&recordButton_, &QAbstractButton::clicked, this, &CMainDlg::OnInstantRecord);
     connect(&timeShiftButton_, &QAbstractButton::clicked, this, &CMainDlg::OnTimeShiftButton);
+    connect(&eqButton_, &QAbstractButton::clicked, this, &CMainDlg::OnEqualizerButton);
     connect(&scheduleButton_, &QAbstractButton::clicked, this, &CMainDlg::OnScheduleButton);
     connect(&muteButton_, &QAbstractButton::clicked, this, &CMainDlg::OnMuteToggle);
     connect(&minimiseButton_, &QAbstractButton::clicked, this, &QWidget::showMinimized);
@@ -383,6 +401,15 @@ void CMainDlg::AnnounceRecovered(const std::string& path, double seconds)
 {
     prompter_.ShowMessage(RecoveredRecordingMessage(path, seconds), "Korvo", MessageButtons::Ok,
                           MessageIcon::Information);
+}
+
+// Stored settings that could not be used were put back to their defaults
+// when they were read; the user learns which, once, at start.
+void CMainDlg::AnnounceSettingsReset()
+{
+    const std::string notice = controller_.GetPreferences()->GetResetNotice();
+    if (!notice.empty())
+        prompter_.ShowMessage(notice, "Korvo", MessageButtons::Ok, MessageIcon::Information);
 }
 
 void CMainDlg::ShowMessage(const char* text)

@@ -7,6 +7,7 @@
 #include "platform/QtUiDispatcher.h"
 #include "schedule/ControllerScheduleHost.h"
 #include "ui/main/MainWindowPanels.h"
+#include "ui/main/SleepTimerControl.h"
 #include "ui/main/StatusText.h"
 #include "ui/panels/TrayIcon.h"
 #include "ui/skin/BmpButton.h"
@@ -19,6 +20,10 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
+
+class QMenu;
 
 namespace korvo {
 
@@ -91,6 +96,7 @@ public:
     void OnSeekUp();
     void OnInstantRecord();
     void OnTimeShiftButton();
+    void OnEqualizerButton(); // F7 too: shows or hides the equaliser panel
     void OnScheduleButton();
     void OnPresetChosen(int entry);
     void OnMuteToggle();
@@ -126,6 +132,10 @@ public:
     const std::string& LastRecordingPath() const { return core_.LastRecordingPath(); }
     CKorvoCore& Core() { return core_; }
     CTrayIcon& TrayIcon() { return trayIcon_; }
+    // The sleep timer of the window's and the tray's menus.
+    CSleepTimerControl& SleepTimer() { return sleep_; }
+    // The right-click menu's entries (the window opens it where clicked).
+    void FillContextMenu(QMenu& menu);
     void SetPanels(MainWindowPanels* panels);
 
 signals:
@@ -171,6 +181,16 @@ private:
     void StopInstantRecording();
     void ShowInstantRecording();
     void TellRecordingStopped(const std::string& path);
+    // A message box while the window is shown, a desktop notice while it
+    // waits in the notification area.
+    void TellUser(const char* summary, const std::string& text);
+    void TellTimeShiftStopped();
+    // The sleep timer's hooks.
+    bool KeepsAwake() const;
+    void ApplySleepFade(double level);
+    void OnSleepEnd();
+    // The composed status texts with the sleep timer's note.
+    void ShowStatusTexts();
     void OnRecordingLights(bool recording);
     void OnDeviceRemoved();
     void OnDeviceArrived();
@@ -180,6 +200,9 @@ private:
     StatusFacts GatherStatusFacts();
     void ShowMessage(const char* text);
     void AnnounceRecovered(const std::string& path, double seconds);
+    void AnnounceSettingsReset();
+    void NoteMissedEvent(std::int32_t id);
+    void TellMissedEvents();
 
     MainDlgServices services_;
     CRadioController& controller_;
@@ -219,13 +242,18 @@ private:
 
     CTrayIcon trayIcon_;
     CStatusText statusText_;
+    StatusTexts composedTexts_; // the last composed, before the sleep timer's note
     std::string statusLine_;
+    CSleepTimerControl sleep_;
+    std::optional<std::int32_t> sleepFadeFrom_; // the listening volume the fade started from
 
     bool initialised_ = false;
     bool scheduleDrawerIsCurrent_ = true;
     bool hiddenInTray_ = false;
     bool recordingStarting_ = false;
     bool eventStarting_ = false;
+    // Missed events told together once the tick that found them is over.
+    std::vector<std::string> missedEvents_;
     // "Save What I Heard": made with the window, so it hears every tune.
     std::unique_ptr<CBufferSaveCommands> bufferSaves_;
 

@@ -1,6 +1,7 @@
 // The main window's commands: buttons, sliders, presets, keys, the tray,
 // Exit, and sleep and wake.
 #include "app/RadioController.h"
+#include "app/SleepTimer.h"
 #include "platform/Clock.h"
 #include "schedule/SchedEvent.h"
 #include "schedule/Scheduler.h"
@@ -16,6 +17,7 @@
 #include "ui/panels/AboutDlg.h"
 #include "ui/panels/SelectorCombos.h"
 #include "ui/skin/ControlKeys.h"
+#include "ui/skin/WindowingCapabilities.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -210,6 +212,9 @@ bool CMainDlg::HandleShortcutKey(int key, int /*repeatCount*/, int flags)
         if (panels_->TimeShiftPanelExists())
             panels_->TimeShiftPause();
         break;
+    case ShortcutAction::ToggleEqualizer:
+        OnEqualizerButton();
+        break;
     case ShortcutAction::SaveHeard:
         bufferSaves_->SaveLast(CBufferSaveCommands::kShortcutSeconds, false);
         break;
@@ -225,6 +230,15 @@ void CMainDlg::OnTimeShiftButton()
     timeShiftButton_.SetLatched(show ? 1 : 0);
     panels_->ShowTimeShiftPanel(show);
     uiState_.SetDrawerOpen(show);
+    uiState_.Save();
+}
+
+void CMainDlg::OnEqualizerButton()
+{
+    const bool show = eqButton_.IsLatched() == 0;
+    eqButton_.SetLatched(show ? 1 : 0);
+    panels_->ShowEqualizerPanel(show);
+    uiState_.SetEqualizerOpen(show);
     uiState_.Save();
 }
 
@@ -273,14 +287,59 @@ void CMainDlg::OnWindowMoved()
 void CMainDlg::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
+    FillContextMenu(menu);
+    menu.exec(event->globalPos());
+}
+
+void CMainDlg::FillContextMenu(QMenu& menu)
+{
     menu.setObjectName(QStringLiteral("137"));
     connect(menu.addAction(QStringLiteral("Preferences")), &QAction::triggered, this,
             &CMainDlg::OnPreferences);
     connect(menu.addAction(QStringLiteral("Toggle Timeshift")), &QAction::triggered, this,
             &CMainDlg::OnToggleTimeShift);
-    bufferSaves_->AddMenu(menu);
     connect(menu.addAction(QStringLiteral("About")), &QAction::triggered, this, &CMainDlg::OnAbout);
-    menu.exec(event->globalPos());
+    // What the menu always held keeps its order; newer entries follow it.
+    menu.addSeparator();
+    sleep_.AddMenuEntries(menu);
+    bufferSaves_->AddMenu(menu);
+}
+
+// --- Sleep timer ---------------------------------------------------------------------
+
+// What the sleep timer never cuts: it waits for these to end.
+bool CMainDlg::KeepsAwake() const
+{
+    return controller_.IsRecording() || EventRunning() || recordButton_.IsLatched() != 0 ||
+           recordingStarting_ || eventStarting_;
+}
+
+// The fade acts on what is heard only: the stored volume stays as the user
+// set it, so the next start plays at that volume and the settings are not
+// written at every step.
+void CMainDlg::ApplySleepFade(double level)
+{
+    if (level >= 1.0) {
+        if (const auto from = std::exchange(sleepFadeFrom_, std::nullopt))
+            controller_.CAudioEngine::SetVolume(*from);
+        return;
+    }
+    if (!RadioOpen() || controller_.IsMuted())
+        return;
+    if (!sleepFadeFrom_) {
+        std::int32_t volume = controller_.GetPreferences()->GetLastVol();
+        controller_.GetVolume(volume);
+        sleepFadeFrom_ = volume;
+    }
+    controller_.CAudioEngine::SetVolume(FadedVolume(*sleepFadeFrom_, level));
+}
+
+// Closes the radio as Esc does; in the tray with the radio closed there is
+// nothing left to close.
+void CMainDlg::OnSleepEnd()
+{
+    if (!hiddenInTray_ || RadioOpen())
+        OnCloseToTray();
 }
 
 void CMainDlg::ShowBufferSaveMenu(const QPoint& globalPos)
@@ -308,6 +367,7 @@ void CMainDlg::HideToTray()
     core_.Timers().StopStatus();
     panels_->HideDrawers();
     panels_->ShowTimeShiftPanel(false);
+    panels_->ShowEqualizerPanel(false);
     hiddenInTray_ = true;
     // Without a notification area the window only goes down to the task bar.
     if (CTrayIcon::IsTrayAvailable())
@@ -335,6 +395,7 @@ void CMainDlg::ShowFromTray()
     if (drawerOpen)
         timeShiftButton_.SetLatched(1);
     panels_->ShowTimeShiftPanel(drawerOpen);
+    panels_->ShowEqualizerPanel(eqButton_.IsLatched() != 0);
 }
 
 // Closing the window from the desktop (its task bar entry, a keyboard
@@ -358,9 +419,13 @@ void CMainDlg::changeEvent(QEvent* event)
 void CMainDlg::OnExit()
 {
     core_.StopTimers();
-    const QRect frame = geometry();
-    uiState_.SetWindowPosition(
-        {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()});
+    // Where the desktop does not say where the window stands, the position
+    // stored by a session that could place it stays.
+    if (CurrentWindowingCapabilities().placesTopLevels) {
+        const QRect frame = geometry();
+        uiState_.SetWindowPosition(
+            {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()});
+    }
     panels_->StoreDrawerState(uiState_);
     // What is recorded is filed before the schedule is saved; closing the
     // radio alone would finish the files but leave them unlisted.

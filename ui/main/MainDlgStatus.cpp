@@ -4,6 +4,7 @@
 #include "notify/Notification.h"
 #include "platform/Clock.h"
 #include "platform/FreeSpace.h"
+#include "platform/XdgFolders.h"
 #include "schedule/SchedEvent.h"
 #include "schedule/Scheduler.h"
 #include "settings/UiState.h"
@@ -71,14 +72,11 @@ StatusFacts CMainDlg::GatherStatusFacts()
 
 void CMainDlg::RefreshStatus()
 {
-    StatusTexts texts = statusText_.Compose(GatherStatusFacts());
+    composedTexts_ = statusText_.Compose(GatherStatusFacts());
     // A save from the time-shift buffer shows its progress, then its outcome.
     if (std::string saving = bufferSaves_->StatusLine(clock_.now()); !saving.empty())
-        texts.statusLine = std::move(saving);
-    statusLine_ = texts.statusLine;
-    status_.SetLiveText(Text(texts.statusLine));
-    setWindowTitle(Text(texts.title));
-    trayIcon_.SetTooltip(texts.trayTip);
+        composedTexts_.statusLine = std::move(saving);
+    ShowStatusTexts();
 
     const bool muted = controller_.IsMuted();
     muteIndicator_.setText(muted ? QStringLiteral("Mute") : QString());
@@ -86,6 +84,21 @@ void CMainDlg::RefreshStatus()
         muteButton_.SetLatched(muted ? 1 : 0);
         update();
     }
+}
+
+// The sleep timer's note follows what the status line and the title say.
+void CMainDlg::ShowStatusTexts()
+{
+    StatusTexts texts = composedTexts_;
+    if (const std::string note = sleep_.Note(); !note.empty()) {
+        texts.statusLine += (texts.statusLine.empty() ? "" : " - ") + note;
+        texts.title += (texts.title.empty() ? "" : " - ") + note;
+        texts.trayTip += (texts.trayTip.empty() ? "" : "\n") + note;
+    }
+    statusLine_ = texts.statusLine;
+    status_.SetLiveText(Text(texts.statusLine));
+    setWindowTitle(Text(texts.title));
+    trayIcon_.SetTooltip(texts.trayTip);
 }
 
 void CMainDlg::UpdateControlStates()
@@ -184,6 +197,10 @@ void CMainDlg::Update(CNotification* notification)
         OnDeviceArrived();
         break;
     case NotifyCode::VolumeChanged:
+        // Whoever sets the volume during the fade is awake: the timer stops
+        // and the new volume stays.
+        if (std::exchange(sleepFadeFrom_, std::nullopt))
+            sleep_.Cancel();
         ShowVolume(value);
         break;
     case NotifyCode::PresetTuned:
@@ -204,14 +221,28 @@ void CMainDlg::Update(CNotification* notification)
             StopInstantRecording(); // the engine ended it (a full disk)
             UpdateControlStates();
             TellRecordingStopped(path);
+        } else if (const CSchedEvent* running = scheduler_.GetRunningEvent();
+                   running && !controller_.IsRecording()) {
+            // The scheduled event's recording: the event ends with the part
+            // recorded filed.
+            const std::string path = running->recordingPath;
+            if (scheduler_.EndAfterRecordingFailed())
+                TellRecordingStopped(path);
         }
         break;
+    case NotifyCode::TimeShiftStopped:
+        panels_->UpdateTimeShiftEnabled();
+        TellTimeShiftStopped();
+        return;
     case NotifyCode::EventStarting:
         eventStarting_ = true;
         ShowFromTray();
         RefreshStatus();
         UpdateControlStates();
         break;
+    case NotifyCode::EventMissed:
+        NoteMissedEvent(value);
+        return;
     case NotifyCode::EventFailed:
         ShowMessage(EventFailureText(scheduler_.GetLastStartResult(), scheduler_.GetStartFailure()).c_str());
         [[fallthrough]];
@@ -315,11 +346,43 @@ void CMainDlg::ShowInstantRecording()
 // desktop notice while it waits in the notification area.
 void CMainDlg::TellRecordingStopped(const std::string& path)
 {
-    const bool kept = core_.LastRecordingPath() == path;
+    const CSchedEvent* scheduled = scheduler_.GetLastRecorded();
+    const bool kept = core_.LastRecordingPath() == path || (scheduled && scheduled->location == path);
     const std::optional<std::uint64_t> free = FreeBytesFor(path);
     const std::string text = RecordingStoppedText(path, kept, free && *free < kMinimumRecordingRoom);
+    TellUser(kRecordingStoppedSummary, text);
+}
+
+void CMainDlg::TellTimeShiftStopped()
+{
+    TellUser(kTimeShiftStoppedSummary,
+             TimeShiftStoppedText(GetCacheFolder() + "/korvo", controller_.TimeShiftDiskFull(),
+                                  controller_.TimeShiftFailure()));
+}
+
+// A wake-up after a long sleep may find several events missed in one tick:
+// they are told in one message once the tick is over.
+void CMainDlg::NoteMissedEvent(std::int32_t id)
+{
+    const CSchedEvent* missed = scheduler_.FindMissed(id);
+    if (!missed)
+        return;
+    if (missedEvents_.empty())
+        QMetaObject::invokeMethod(this, &CMainDlg::TellMissedEvents, Qt::QueuedConnection);
+    missedEvents_.push_back(missed->Describe(scheduleHost_));
+}
+
+void CMainDlg::TellMissedEvents()
+{
+    const std::vector<std::string> missed = std::exchange(missedEvents_, {});
+    if (!missed.empty())
+        TellUser(kEventMissedSummary, MissedEventsText(missed));
+}
+
+void CMainDlg::TellUser(const char* summary, const std::string& text)
+{
     if (IsHiddenInTray())
-        emit NoticeWhileHidden(QString::fromLatin1(kRecordingStoppedSummary), QString::fromStdString(text));
+        emit NoticeWhileHidden(QString::fromLatin1(summary), QString::fromStdString(text));
     else
         ShowMessage(text.c_str());
 }

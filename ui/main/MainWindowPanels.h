@@ -25,7 +25,11 @@ public:
     virtual void TimeShiftPause() {}          // F9: the panel's pause button
     virtual void UpdateTimeShiftPosition() {} // every status tick
     virtual void UpdateTimeShiftEnabled() {}
-    virtual void PlaceTimeShiftPanel() {} // after the main window moved
+    virtual void PlaceTimeShiftPanel() {} // after the main window moved, with the equaliser panel
+
+    // Equaliser panel: shows it (created on first use) docked below the main
+    // window, or below the time-shift panel while that is shown; or hides it.
+    virtual void ShowEqualizerPanel(bool /*show*/) {}
 
     // Drawers. Each shows the drawer, creating it on first use, and hides the
     // other one when that was the current one.

@@ -29,6 +29,8 @@ ShortcutAction CShortcutKeys::ActionFor(int key, bool ctrl)
         return ShortcutAction::TimeShiftPause;
     case Qt::Key_F8:
         return ShortcutAction::SaveHeard;
+    case Qt::Key_F7:
+        return ShortcutAction::ToggleEqualizer;
     default:
         return ShortcutAction::None;
     }

@@ -5,17 +5,18 @@ namespace korvo {
 // What a key does in the main window (and in the time-shift panel, which
 // hands its keys over).
 enum class ShortcutAction {
-    None,           // not a shortcut: the key goes on to the focused control
-    CloseToTray,    // Esc
-    ToggleMute,     // Space
-    VolumeUp,       // Up
-    VolumeDown,     // Down
-    SeekUp,         // Ctrl+Right
-    SeekDown,       // Ctrl+Left
-    NextPreset,     // Right
-    PreviousPreset, // Left
-    TimeShiftPause, // F9
-    SaveHeard,      // F8: save the last minutes of the time-shift buffer
+    None,            // not a shortcut: the key goes on to the focused control
+    CloseToTray,     // Esc
+    ToggleMute,      // Space
+    VolumeUp,        // Up
+    VolumeDown,      // Down
+    SeekUp,          // Ctrl+Right
+    SeekDown,        // Ctrl+Left
+    NextPreset,      // Right
+    PreviousPreset,  // Left
+    TimeShiftPause,  // F9
+    SaveHeard,       // F8: save the last minutes of the time-shift buffer
+    ToggleEqualizer, // F7: the equaliser panel, as its button does
 };
 
 // The shortcut table over Qt key codes. The Ctrl key is followed by one

@@ -4,6 +4,7 @@
 #include "settings/Preferences.h"
 #include "settings/UiState.h"
 #include "ui/main/MainDlg.h"
+#include "ui/panels/EqualizerPanel.h"
 #include "ui/panels/PreferencesDlg.h"
 #include "ui/panels/TimeShiftPanel.h"
 
@@ -42,6 +43,7 @@ void CWindowPanels::ShowTimeShiftPanel(bool show)
     if (!show) {
         if (timeShiftPanel_)
             timeShiftPanel_->hide();
+        PlaceEqualizerPanel(); // it moves up under the main window
         return;
     }
     CTimeShiftPanel& panel = MakeTimeShiftPanel();
@@ -49,6 +51,45 @@ void CWindowPanels::ShowTimeShiftPanel(bool show)
     panel.UpdatePosition();
     panel.show();
     panel.raise();
+    PlaceEqualizerPanel();
+}
+
+CEqualizerPanel& CWindowPanels::MakeEqualizerPanel()
+{
+    if (equalizerPanel_)
+        return *equalizerPanel_;
+    auto shortcuts = [this](int key, int repeatCount, int flags) {
+        return mainWindow_.HandleShortcutKey(key, repeatCount, flags);
+    };
+    auto timeShiftRect = [this]() -> std::optional<QRect> {
+        if (timeShiftPanel_ && timeShiftPanel_->isVisible())
+            return timeShiftPanel_->geometry();
+        return std::nullopt;
+    };
+    equalizerPanel_ = std::make_unique<CEqualizerPanel>(
+        controller_, &mainWindow_, controller_.GetPreferences()->GetBkColor(), shortcuts, timeShiftRect);
+    equalizerPanel_->CreateSkinned(&mainWindow_, uiState_.GetLargeGUI());
+    return *equalizerPanel_;
+}
+
+void CWindowPanels::ShowEqualizerPanel(bool show)
+{
+    if (!show) {
+        if (equalizerPanel_)
+            equalizerPanel_->hide();
+        return;
+    }
+    CEqualizerPanel& panel = MakeEqualizerPanel();
+    panel.ShowStoredSettings();
+    panel.PlaceBelowParent();
+    panel.show();
+    panel.raise();
+}
+
+void CWindowPanels::PlaceEqualizerPanel()
+{
+    if (equalizerPanel_ && equalizerPanel_->isVisible())
+        equalizerPanel_->PlaceBelowParent();
 }
 
 void CWindowPanels::TimeShiftPause()
@@ -73,12 +114,15 @@ void CWindowPanels::PlaceTimeShiftPanel()
 {
     if (timeShiftPanel_)
         timeShiftPanel_->PlaceBelowParent();
+    PlaceEqualizerPanel();
 }
 
 void CWindowPanels::ApplyColorScheme(int scheme)
 {
     if (timeShiftPanel_)
         timeShiftPanel_->ApplyScheme(scheme);
+    if (equalizerPanel_)
+        equalizerPanel_->ApplyScheme(scheme);
     drawers_.ApplyColorScheme(scheme);
 }
 

@@ -9,6 +9,7 @@ namespace korvo {
 
 class CMainDlg;
 class CRadioController;
+class CEqualizerPanel;
 class CTimeShiftPanel;
 class CUiState;
 class Prompter;
@@ -28,6 +29,7 @@ public:
     void UpdateTimeShiftPosition() override;
     void UpdateTimeShiftEnabled() override;
     void PlaceTimeShiftPanel() override;
+    void ShowEqualizerPanel(bool show) override;
 
     void ShowScheduleDrawer() override { drawers_.ShowScheduleDrawer(); }
     void ShowRecordedDrawer() override { drawers_.ShowRecordedDrawer(); }
@@ -42,9 +44,12 @@ public:
     void RunPreferences() override;
 
     CTimeShiftPanel* TimeShiftPanel() const { return timeShiftPanel_.get(); }
+    CEqualizerPanel* EqualizerPanel() const { return equalizerPanel_.get(); }
 
 private:
     CTimeShiftPanel& MakeTimeShiftPanel();
+    CEqualizerPanel& MakeEqualizerPanel();
+    void PlaceEqualizerPanel();
 
     CMainDlg& mainWindow_;
     CRadioController& controller_;
@@ -53,6 +58,7 @@ private:
     MainWindowPanels& drawers_;
     CControllerTimeShiftTarget timeShiftTarget_;
     std::unique_ptr<CTimeShiftPanel> timeShiftPanel_;
+    std::unique_ptr<CEqualizerPanel> equalizerPanel_;
 };
 
 } // namespace korvo

@@ -2,6 +2,7 @@
 
 #include "ui/panels/DialogButtons.h"
 #include "ui/skin/ArtTable.h"
+#include "ui/skin/SkinArt.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -22,7 +23,11 @@ QLabel* MakePicture(QWidget* parent)
     auto* picture = new QLabel(parent);
     picture->setObjectName(QStringLiteral("1123"));
     picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    const QPixmap art(QStringLiteral(":/skin/%1.png").arg(ArtNumber(Art::AboutPicture)));
+    // On a display that scales, the picture drawn at twice its size.
+    const int number = ArtNumber(Art::AboutPicture);
+    const QImage picturePixels = SkinArt::LoadPicture(number);
+    const QPixmap art = QPixmap::fromImage(
+        SkinArt::ForDevice(picturePixels, SkinArt::LoadSharpPicture(number), picture->devicePixelRatioF()));
     picture->setPixmap(art);
     picture->setVisible(!art.isNull()); // without the art the box shows no empty frame
     return picture;

@@ -59,6 +59,12 @@ void CDrawerWindow::ApplyScheme(int scheme)
 void CDrawerWindow::PlaceOnScreen()
 {
     SizeToBackground();
+    if (IsAttached()) {
+        const auto* owner = qobject_cast<const CSkinnedWindow*>(parentWidget());
+        move(WindowDock::BesideTopLeft(owner ? owner->FaceRect() : QRect()));
+        raise();
+        return;
+    }
     const ScreenPoint corner = DrawerTopLeft(uiState_.GetRecWindowPosition(), WindowDock::PrimaryWorkArea());
     move(corner.x, corner.y);
     raise();
@@ -190,7 +196,9 @@ void CDrawerWindow::showEvent(QShowEvent* event)
 void CDrawerWindow::hideEvent(QHideEvent* event)
 {
     CSkinnedWindow::hideEvent(event);
-    if (!event->spontaneous())
+    // A drawer attached to the main window has no screen position of its
+    // own; the one stored stays for the next session that can place it.
+    if (!event->spontaneous() && !IsAttached())
         uiState_.SetRecWindowPosition(ToWindowRect(geometry()));
 }
 

@@ -100,10 +100,16 @@ constexpr std::array kTable = {
     Entry(A::RoundButtonDisabledLarge, 18, 18, K::DisabledPicture, S::RoundButton, L::Large),
     Entry(A::RoundButtonDisabled, 12, 12, K::DisabledPicture, S::RoundButton, L::Normal),
     Entry(A::AboutPicture, 90, 81, K::AboutPicture, S::About, L::Both),
+    Entry(A::Fader, 15, 8, K::Thumb, S::Fader, L::Normal),
+    Entry(A::FaderPressed, 15, 8, K::PressedThumb, S::Fader, L::Normal),
+    Entry(A::FaderMask, 15, 8, K::Mask, S::Fader, L::Normal),
+    Entry(A::FaderLarge, 22, 12, K::Thumb, S::Fader, L::Large),
+    Entry(A::FaderPressedLarge, 22, 12, K::PressedThumb, S::Fader, L::Large),
+    Entry(A::FaderMaskLarge, 22, 12, K::Mask, S::Fader, L::Large),
 };
 
 // Backgrounds by window and scheme (Blue, Red, Silver, Black, Pink, Turquois).
-constexpr std::array<std::array<A, kColorSchemeCount>, 4> kBackgrounds = {{
+constexpr std::array<std::array<A, kColorSchemeCount>, 5> kBackgrounds = {{
     {A::MainBlue, A::MainRed, A::MainSilver, A::MainBlack, A::MainPink, A::MainTurquois},
     {A::RecordedDrawerBlue, A::RecordedDrawerRed, A::RecordedDrawerSilver, A::RecordedDrawerBlack,
      A::RecordedDrawerPink, A::RecordedDrawerTurquois},
@@ -111,11 +117,15 @@ constexpr std::array<std::array<A, kColorSchemeCount>, 4> kBackgrounds = {{
      A::ScheduleDrawerPink, A::ScheduleDrawerTurquois},
     {A::TimeShiftPanelBlue, A::TimeShiftPanelRed, A::TimeShiftPanelSilver, A::TimeShiftPanelBlack,
      A::TimeShiftPanelPink, A::TimeShiftPanelTurquois},
+    {A::EqualizerPanelBlue, A::EqualizerPanelRed, A::EqualizerPanelSilver, A::EqualizerPanelBlack,
+     A::EqualizerPanelPink, A::EqualizerPanelTurquois},
 }};
 
-constexpr std::array<ArtSize, 4> kBackgroundSizes = {{{370, 226}, {554, 282}, {554, 282}, {340, 110}}};
+constexpr std::array<ArtSize, 5> kBackgroundSizes = {
+    {{370, 226}, {554, 282}, {554, 282}, {340, 110}, {340, 140}}};
 
-constexpr std::array<W, 4> kWindows = {W::Main, W::RecordedDrawer, W::ScheduleDrawer, W::TimeShiftPanel};
+constexpr std::array<W, 5> kWindows = {W::Main, W::RecordedDrawer, W::ScheduleDrawer, W::TimeShiftPanel,
+                                       W::EqualizerPanel};
 
 constexpr std::size_t kBackgroundCount = kBackgrounds.size() * kColorSchemeCount;
 
@@ -207,6 +217,27 @@ constexpr ArtPlace kTimeShiftLayout[] = {
     {1117, P::SmallTransport, 160, 11, 13, 13},
 };
 
+// The equaliser panel: its title and latch, the preset combo, the preamp
+// and the ten bands (31 Hz to 16 kHz) with their captions below, and the
+// +12 / 0 / -12 dB marks at the left.
+constexpr ArtPlace kEqualizerLayout[] = {
+    {1226, P::Caption, 8, 5, 44, 9},    {1222, P::RoundButton, 56, 5, 9, 8},
+    {1223, P::Caption, 67, 5, 16, 9},   {1225, P::Caption, 110, 5, 34, 9},
+    {1224, P::Combo, 146, 3, 72, 12},   {1227, P::Caption, 1, 19, 17, 8},
+    {1228, P::Caption, 1, 41, 17, 8},   {1229, P::Caption, 1, 63, 17, 8},
+    {1200, P::Fader, 20, 18, 14, 54},   {1201, P::Fader, 46, 18, 14, 54},
+    {1202, P::Fader, 64, 18, 14, 54},   {1203, P::Fader, 82, 18, 14, 54},
+    {1204, P::Fader, 100, 18, 14, 54},  {1205, P::Fader, 118, 18, 14, 54},
+    {1206, P::Fader, 136, 18, 14, 54},  {1207, P::Fader, 154, 18, 14, 54},
+    {1208, P::Fader, 172, 18, 14, 54},  {1209, P::Fader, 190, 18, 14, 54},
+    {1210, P::Fader, 208, 18, 14, 54},  {1221, P::Caption, 16, 74, 22, 8},
+    {1211, P::Caption, 44, 74, 18, 8},  {1212, P::Caption, 62, 74, 18, 8},
+    {1213, P::Caption, 80, 74, 18, 8},  {1214, P::Caption, 98, 74, 18, 8},
+    {1215, P::Caption, 116, 74, 18, 8}, {1216, P::Caption, 134, 74, 18, 8},
+    {1217, P::Caption, 152, 74, 18, 8}, {1218, P::Caption, 170, 74, 18, 8},
+    {1219, P::Caption, 188, 74, 18, 8}, {1220, P::Caption, 206, 74, 18, 8},
+};
+
 std::size_t WindowIndex(SkinWindow window)
 {
     return static_cast<std::size_t>(window);
@@ -258,6 +289,8 @@ std::span<const ArtPlace> GetArtLayout(SkinWindow window)
         return kScheduleLayout;
     case SkinWindow::TimeShiftPanel:
         return kTimeShiftLayout;
+    case SkinWindow::EqualizerPanel:
+        return kEqualizerLayout;
     }
     return {};
 }

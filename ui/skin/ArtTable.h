@@ -10,7 +10,7 @@
 namespace korvo {
 
 // The four skinned windows, each with one background per colour scheme.
-enum class SkinWindow { Main, RecordedDrawer, ScheduleDrawer, TimeShiftPanel };
+enum class SkinWindow { Main, RecordedDrawer, ScheduleDrawer, TimeShiftPanel, EqualizerPanel };
 
 inline constexpr int kColorSchemeCount = 6; // Blue, Red, Silver, Black, Pink, Turquois
 
@@ -136,6 +136,21 @@ enum class Art : int {
     RewindPressedLarge = 240,
 
     AboutPicture = 310,
+
+    // The equaliser panel's backgrounds.
+    EqualizerPanelBlue = 400,
+    EqualizerPanelRed = 401,
+    EqualizerPanelSilver = 402,
+    EqualizerPanelBlack = 403,
+    EqualizerPanelPink = 404,
+    EqualizerPanelTurquois = 405,
+    // The fader cap of its vertical sliders.
+    Fader = 406,
+    FaderPressed = 407,
+    FaderMask = 408,
+    FaderLarge = 409,
+    FaderPressedLarge = 410,
+    FaderMaskLarge = 411,
 };
 
 // The resource number of a picture.
@@ -174,6 +189,7 @@ enum class ArtShape {
     Transport,      // the big transport dome (pause, play, stop)
     SmallTransport, // the small transport dome (start, end, rewind, fast forward)
     RoundThumb,     // the knurled knob of the volume and time-shift sliders
+    Fader,          // the flat cap of the equaliser's vertical sliders
     Needle,         // the tuning needle
     FmScale,
     AmScale,
@@ -230,6 +246,7 @@ enum class ArtPlaceKind {
     WindowButton, // minimise or close, top right
     TuningSlider, // the needle's slider over the dial scale
     Slider,       // a slider with the round thumb
+    Fader,        // a vertical slider with the fader cap, its 0 dB mark halfway
     DialScale,
     DialLabel, // a label on the dial (frequency, band, mute, REC, status line)
     List,      // a list view, on a recessed dial-blue well

@@ -45,12 +45,16 @@ int CBmpButton::SetSkin(int normal, int pressed, int focused, int disabled, int 
     pressed_ = images[1];
     focused_ = images[2];
     disabled_ = images[3];
+    const int numbers[4] = {normal, pressed, focused, disabled};
+    for (int face = 0; face < 4; ++face)
+        sharp_[face] = SkinArt::LoadSharpPicture(numbers[face]);
     update();
 
     const QImage newMask = SkinArt::LoadMask(mask);
     if (newMask.isNull())
         return 0;
     mask_ = newMask;
+    sharpMask_ = SkinArt::LoadSharpMask(mask);
     ResizeToArt();
     update();
     return 1;
@@ -90,12 +94,16 @@ QImage CBmpButton::FaceImage(Face face) const
 
 void CBmpButton::paintEvent(QPaintEvent*)
 {
-    const QImage picture = FaceImage(CurrentFace());
+    const Face face = CurrentFace();
+    const QImage picture = FaceImage(face);
     if (picture.isNull())
         return;
+    const QImage& shown = SkinArt::ForDevice(picture, SharpFaceImage(face), devicePixelRatioF());
+    const bool sharp = &shown != &picture;
+    const QImage& mask = sharp && !sharpMask_.isNull() ? sharpMask_ : mask_;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, picture.size() != size());
-    painter.drawImage(rect(), MaskedPicture(picture, mask_));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, shown.deviceIndependentSize() != QSizeF(size()));
+    painter.drawImage(rect(), MaskedPicture(shown, mask));
     if (hasFocus())
         PaintFocusMark(painter, FocusMarkShape(mask_, rect()));
 }

@@ -60,12 +60,16 @@ protected:
 
 private:
     QImage FaceImage(Face face) const;
+    // The face's sharp copy (null when it has none), for scaling displays.
+    const QImage& SharpFaceImage(Face face) const { return sharp_[static_cast<int>(face)]; }
 
     QImage normal_;
     QImage pressed_;
     QImage focused_;
     QImage disabled_;
     QImage mask_;
+    QImage sharp_[4]; // by Face
+    QImage sharpMask_;
 };
 
 } // namespace korvo

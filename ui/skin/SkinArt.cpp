@@ -1,5 +1,6 @@
 #include "ui/skin/SkinArt.h"
 
+#include <QGuiApplication>
 #include <QString>
 
 namespace korvo {
@@ -9,6 +10,10 @@ namespace {
 class ResourceSkinArt final : public SkinArtSource {
 public:
     QImage Image(int number) const override { return QImage(QStringLiteral(":/skin/%1.png").arg(number)); }
+    QImage SharpImage(int number, int scale) const override
+    {
+        return QImage(QStringLiteral(":/skin/%1@%2x.png").arg(number).arg(scale));
+    }
 };
 
 const SkinArtSource* gSource = nullptr;
@@ -44,6 +49,26 @@ QImage LoadRaw(int number)
     return SkinArt::Source().Image(number);
 }
 
+// Whether any screen has 1.5 device pixels per pixel or more: only then does
+// a sharp copy get painted, so only then is it worth decoding.
+bool AnyScreenScales()
+{
+    return qGuiApp && qGuiApp->devicePixelRatio() >= 1.5;
+}
+
+QImage LoadSharpRaw(int number, int scale)
+{
+    if (number <= 0 || !AnyScreenScales())
+        return {};
+    return SkinArt::Source().SharpImage(number, scale);
+}
+
+QImage Sharp(QImage image, int scale)
+{
+    image.setDevicePixelRatio(scale);
+    return image;
+}
+
 } // namespace
 
 namespace SkinArt {
@@ -58,6 +83,23 @@ QImage LoadMask(int number)
 {
     const QImage image = LoadRaw(number);
     return image.isNull() ? image : ToMono(image);
+}
+
+QImage LoadSharpPicture(int number, int scale)
+{
+    const QImage image = LoadSharpRaw(number, scale);
+    return image.isNull() ? image : Sharp(image.convertToFormat(QImage::Format_RGB32), scale);
+}
+
+QImage LoadSharpMask(int number)
+{
+    const QImage image = LoadSharpRaw(number, 2);
+    return image.isNull() ? image : Sharp(ToMono(image), 2);
+}
+
+const QImage& ForDevice(const QImage& picture, const QImage& sharp, qreal devicePixelRatio)
+{
+    return devicePixelRatio >= 1.5 && !sharp.isNull() ? sharp : picture;
 }
 
 void SetSource(const SkinArtSource* source)

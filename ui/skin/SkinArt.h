@@ -20,6 +20,23 @@ QImage LoadPicture(int number);
 // stored in colour is thresholded at half brightness.
 QImage LoadMask(int number);
 
+// The picture drawn at twice its size ("<number>@2x.png"), as a 32-bit RGB
+// image with a device pixel ratio of 2, so it paints at the picture's size
+// with one of its pixels on each device pixel of a display that scales by
+// two (and reduced, not enlarged, on one that scales by 1.5); a null image
+// where there is none, or while no screen scales by 1.5 or more (then
+// nothing would paint it). The backgrounds are also drawn at three times
+// their size (scale 3), for the large look, which stretches them by about
+// 1.5, on such a display.
+QImage LoadSharpPicture(int number, int scale = 2);
+// The mask drawn at twice its size, as LoadMask reads it.
+QImage LoadSharpMask(int number);
+
+// Which of a picture and its sharp copy to paint on a device with
+// `devicePixelRatio` device pixels per pixel: the sharp copy from 1.5 on,
+// where there is one.
+const QImage& ForDevice(const QImage& picture, const QImage& sharp, qreal devicePixelRatio);
+
 // The source the loader reads; nullptr restores the compiled-in resources.
 // The source must outlive its use.
 void SetSource(const SkinArtSource* source);

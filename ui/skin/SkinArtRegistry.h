@@ -3,6 +3,7 @@
 #include "ui/skin/SkinArtSource.h"
 
 #include <map>
+#include <utility>
 
 namespace korvo {
 
@@ -11,15 +12,25 @@ namespace korvo {
 class SkinArtRegistry final : public SkinArtSource {
 public:
     void Add(int number, const QImage& image) { images_[number] = image; }
-    void Remove(int number) { images_.erase(number); }
-    QImage Image(int number) const override
+    void AddSharp(int number, const QImage& image, int scale = 2) { sharp_[{number, scale}] = image; }
+    void Remove(int number)
     {
-        auto found = images_.find(number);
-        return found == images_.end() ? QImage() : found->second;
+        images_.erase(number);
+        sharp_.erase({number, 2});
+        sharp_.erase({number, 3});
     }
+    QImage Image(int number) const override { return Find(images_, number); }
+    QImage SharpImage(int number, int scale) const override { return Find(sharp_, std::pair{number, scale}); }
 
 private:
+    template <typename Key> static QImage Find(const std::map<Key, QImage>& images, const Key& key)
+    {
+        auto found = images.find(key);
+        return found == images.end() ? QImage() : found->second;
+    }
+
     std::map<int, QImage> images_;
+    std::map<std::pair<int, int>, QImage> sharp_; // by number and scale
 };
 
 } // namespace korvo

@@ -11,6 +11,9 @@ public:
     virtual ~SkinArtSource() = default;
     // The picture with this number, or a null image when there is none.
     virtual QImage Image(int number) const = 0;
+    // The same picture drawn at `scale` (2, or 3 for the backgrounds) times
+    // its size, or a null image.
+    virtual QImage SharpImage(int /*number*/, int /*scale*/) const { return {}; }
 };
 
 } // namespace korvo

@@ -19,6 +19,7 @@ int CSkinBitmap::SetBitmap(int number)
     if (loaded.isNull())
         return 0;
     bitmap_ = std::move(loaded);
+    sharpBitmap_ = SkinArt::LoadSharpPicture(number);
     ResizeToArt();
     repaint();
     return 1;
@@ -37,9 +38,10 @@ void CSkinBitmap::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), ColorFromColorref(fillColor));
     if (bitmap_.isNull())
         return;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, bitmap_.size() != size());
+    const QImage& shown = SkinArt::ForDevice(bitmap_, sharpBitmap_, devicePixelRatioF());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, shown.deviceIndependentSize() != QSizeF(size()));
     painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-    painter.drawImage(rect(), bitmap_);
+    painter.drawImage(rect(), shown);
 }
 
 } // namespace korvo

@@ -38,6 +38,7 @@ protected:
 
 private:
     QImage bitmap_;
+    QImage sharpBitmap_; // drawn at twice the size, for scaling displays
 };
 
 } // namespace korvo

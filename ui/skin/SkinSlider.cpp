@@ -74,7 +74,10 @@ int CSkinSlider::SetThumbBitmaps(int thumb, int pressedThumb, int mask)
     if (image.isNull())
         return 0;
     mask_ = std::move(image);
-    style_->SetThumbLength(mask_.width());
+    sharpThumb_ = SkinArt::LoadSharpPicture(thumb);
+    sharpPressedThumb_ = SkinArt::LoadSharpPicture(pressedThumb);
+    sharpMask_ = SkinArt::LoadSharpMask(mask);
+    style_->SetThumbLength(orientation() == Qt::Vertical ? mask_.height() : mask_.width());
     repaint();
     return 1;
 }
@@ -221,7 +224,8 @@ void CSkinSlider::PaintGroove(QPainter& painter)
 void CSkinSlider::PaintThumb(QPainter& painter)
 {
     const QRect thumbRect = ThumbRect();
-    const QImage& picture = isSliderDown() && !pressedThumb_.isNull() ? pressedThumb_ : thumb_;
+    const bool pressed = isSliderDown() && !pressedThumb_.isNull();
+    const QImage& picture = pressed ? pressedThumb_ : thumb_;
     if (picture.isNull()) {
         QStyleOptionSlider option;
         initStyleOption(&option);
@@ -233,7 +237,10 @@ void CSkinSlider::PaintThumb(QPainter& painter)
     const QPoint centre(thumbRect.x() + thumbRect.width() / 2, thumbRect.y() + thumbRect.height() / 2);
     const QRect target(centre.x() - pictureSize.width() / 2, centre.y() - pictureSize.height() / 2,
                        pictureSize.width(), pictureSize.height());
-    painter.drawImage(target, MaskedPicture(picture, mask_));
+    const QImage& shown =
+        SkinArt::ForDevice(picture, pressed ? sharpPressedThumb_ : sharpThumb_, devicePixelRatioF());
+    const bool sharp = &shown != &picture;
+    painter.drawImage(target, MaskedPicture(shown, sharp && !sharpMask_.isNull() ? sharpMask_ : mask_));
     // The mark rings the thumb rather than covering a slim needle.
     if (hasFocus())
         PaintFocusMark(painter, QRegion(target.adjusted(-2, -2, 2, 2).intersected(rect())));

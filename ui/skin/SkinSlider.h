@@ -11,7 +11,7 @@ namespace korvo {
 
 class SkinSliderStyle;
 
-// A horizontal slider whose thumb is a picture painted through a 1-bit mask,
+// A slider (horizontal, or vertical as a fader) whose thumb is a picture painted through a 1-bit mask,
 // centred on the thumb rectangle whatever the picture's size, with the
 // pressed picture while the user holds the thumb. Around the thumb the window
 // background shows: a slider with captureAtChannel set never shows a groove;
@@ -100,6 +100,10 @@ private:
     QImage thumb_;
     QImage pressedThumb_;
     QImage mask_;
+    // Drawn at twice the size, for scaling displays.
+    QImage sharpThumb_;
+    QImage sharpPressedThumb_;
+    QImage sharpMask_;
     QPixmap groove_;
     bool grooveCaptured_ = false;
     bool inWheel_ = false;

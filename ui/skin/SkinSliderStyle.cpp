@@ -28,9 +28,20 @@ QRect SkinSliderStyle::subControlRect(ComplexControl control, const QStyleOption
                                       SubControl sub, const QWidget* widget) const
 {
     const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
-    if (control != CC_Slider || !slider || slider->orientation != Qt::Horizontal)
+    if (control != CC_Slider || !slider)
         return QProxyStyle::subControlRect(control, option, sub, widget);
     const QRect whole = slider->rect;
+    if (slider->orientation == Qt::Vertical) {
+        // A fader: the thumb runs the whole height, its length the picture's.
+        if (sub == SC_SliderGroove)
+            return whole;
+        if (sub != SC_SliderHandle)
+            return QProxyStyle::subControlRect(control, option, sub, widget);
+        const int length = std::min(ThumbLength(), whole.height());
+        const int y = sliderPositionFromValue(slider->minimum, slider->maximum, slider->sliderPosition,
+                                              whole.height() - length, slider->upsideDown);
+        return QRect(whole.x(), whole.y() + y, whole.width(), length);
+    }
     if (sub == SC_SliderGroove)
         return whole;
     if (sub == SC_SliderHandle) {

@@ -45,7 +45,14 @@ public:
     // frameless top-level window (a tool window owned by owner when one is
     // given), sets the template font, then runs OnInitDialog. The window is
     // not shown. Returns 1.
+    //
+    // Where the desktop does not let the program place windows, an owned
+    // window is made part of its owner's surface instead: a child placed
+    // relative to the owner's face, which the owner grows to hold while it
+    // is shown (see AttachedSurface).
     int CreateSkinned(QWidget* owner, bool largeGui);
+    // Whether CreateSkinned made this window part of its owner's surface.
+    bool IsAttached() const { return attached_; }
 
     // Loads the background of the colour scheme (0-5) and repaints at once;
     // any other index, or a picture that does not load, keeps the background
@@ -57,6 +64,14 @@ public:
     QSize ScaledBackgroundSize() const;
     // Resizes the window to ScaledBackgroundSize without moving it.
     void SizeToBackground();
+    // Where the background is drawn: the whole window, or the top left of a
+    // window that holds attached windows beside or under it.
+    QRect FaceRect() const;
+    // Sizes a window that holds attached windows to its face and each shown
+    // attached window, so their pixels are part of its surface; the corners
+    // none of them covers stay transparent and let clicks through. Runs by
+    // itself whenever an attached window is shown, hidden, moved or resized.
+    void FitAttachedWindows();
 
     const TemplateMetrics& Metrics() const { return metrics_; }
     // The multipliers of the window's size, set by CreateSkinned.
@@ -75,7 +90,8 @@ public:
     // screen again.
     void SetDotsPerInch(int dpiX, int dpiY);
     // Whether a press on the background starts a move (the time-shift panel
-    // follows the main window instead).
+    // follows the main window instead). A window attached to its owner's
+    // surface always moves that surface.
     void SetDraggable(bool draggable) { draggable_ = draggable; }
 
 protected:
@@ -91,18 +107,26 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void AttachTo(CSkinnedWindow& owner);
+    void HoldAttached(CSkinnedWindow& part);
     QPoint CurrentDotsPerInch() const;
+    const QImage& BackgroundForDevice() const;
 
     Backgrounds backgrounds_;
     QImage background_;
+    QImage sharpBackground_;   // drawn at twice the size, for scaling displays
+    QImage sharperBackground_; // three times, for the large look on them
     TemplateMetrics metrics_;
     SkinScale scale_;
     std::vector<SkinScaled*> growing_;
     bool largeGui_ = false;
     QPoint injectedDpi_;
     bool draggable_ = true;
+    bool attached_ = false;
+    std::vector<CSkinnedWindow*> held_; // attached windows that are part of this surface
     bool dragging_ = false;
     QPoint dragStartCursor_;
     QPoint dragStartWindow_;

@@ -1,5 +1,7 @@
 #include "ui/skin/WindowDock.h"
 
+#include "ui/skin/SkinnedWindow.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -28,9 +30,20 @@ QPoint DockedTopLeft(const QRect& owner, QSize docked)
     return {owner.left() + (owner.width() - docked.width()) / 2, owner.top() + owner.height()};
 }
 
+QPoint BesideTopLeft(const QRect& face)
+{
+    return {face.left() + face.width(), face.top()};
+}
+
 void DockUnder(QWidget& docked, const QWidget& owner)
 {
-    docked.move(DockedTopLeft(owner.geometry(), docked.size()));
+    if (docked.isWindow()) {
+        docked.move(DockedTopLeft(owner.geometry(), docked.size()));
+    } else {
+        const auto* skinned = qobject_cast<const CSkinnedWindow*>(&owner);
+        const QPoint corner = DockedTopLeft(skinned ? skinned->FaceRect() : owner.rect(), docked.size());
+        docked.move(std::max(corner.x(), 0), corner.y());
+    }
     docked.raise();
 }
 

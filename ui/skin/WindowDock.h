@@ -17,6 +17,10 @@ namespace korvo {
 // - a docked window (the time-shift panel, the equaliser panel) has no place
 //   of its own: it hangs centred under its owner, raised above it, and is
 //   docked again after every move of the owner.
+// Where the desktop does not let the program place windows (Wayland), the
+// docked window and the drawers are parts of the owner's surface instead
+// (CSkinnedWindow::CreateSkinned makes them so): their places are then
+// relative to the owner's face, and the compositor moves them with it.
 namespace WindowDock {
 
 inline constexpr int kMargin = 50;
@@ -28,7 +32,13 @@ QPoint RestoredTopLeft(const WindowRect& saved, const WindowRect& workArea);
 // The top left of a window of `docked` size under an owner at `owner`.
 QPoint DockedTopLeft(const QRect& owner, QSize docked);
 
-// Moves `docked` under `owner` and raises it.
+// The top left of a drawer attached beside an owner's face at `face`: to
+// its right, top edges level.
+QPoint BesideTopLeft(const QRect& face);
+
+// Moves `docked` under `owner` and raises it. A docked window that is part
+// of its owner's surface hangs under the owner's face, never left of the
+// surface's edge.
 void DockUnder(QWidget& docked, const QWidget& owner);
 
 // The primary screen's work area; a 1280 x 1024 screen when there is none.

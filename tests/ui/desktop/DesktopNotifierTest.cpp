@@ -6,6 +6,7 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <filesystem>
 
 namespace korvo::test {
 namespace {
@@ -91,6 +92,7 @@ TEST_F(DesktopNotifierTest, EventRunFromTheTrayAnnouncesItsStartAndItsFile)
     RunMinute();
     ASSERT_TRUE(scheduler->IsRunning());
     EXPECT_EQ(Notices(), (std::vector<DesktopNotice>{{"Recording started", "Jazz on 101.1 FM"}}));
+    ASSERT_TRUE(WaitForRecordedAudio());
     RunMinute();
     RunMinute();
     ASSERT_FALSE(scheduler->IsRunning());
@@ -136,6 +138,7 @@ TEST_F(DesktopNotifierTest, UnpluggedDuringAnEventFromTheTray)
     clock.set(kFriday1830 + 1);
     RunMinute();
     ASSERT_TRUE(scheduler->IsRunning());
+    ASSERT_TRUE(WaitForRecordedAudio());
     receiver->unplug();
     ASSERT_TRUE(WaitUntil([&] { return !scheduler->IsRunning(); }));
     const auto notices = Notices();

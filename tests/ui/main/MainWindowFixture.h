@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -109,6 +110,19 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         return true;
+    }
+
+    // Waits until audio reached the running recording's file (its branch
+    // may start later than the listener's on a busy machine); a recording
+    // ended before that is empty and not listed.
+    bool WaitForRecordedAudio()
+    {
+        const std::string path = controller->GetRecordingFileName();
+        return WaitUntil([&] {
+            std::error_code error;
+            const auto size = std::filesystem::file_size(path, error);
+            return !error && size > 44u;
+        });
     }
 
     void Settle()

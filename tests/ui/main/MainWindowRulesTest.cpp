@@ -262,6 +262,7 @@ TEST(ShortcutKeysTest, TableWithAndWithoutCtrl)
     EXPECT_EQ(CShortcutKeys::ActionFor(Qt::Key_Left, true), ShortcutAction::SeekDown);
     EXPECT_EQ(CShortcutKeys::ActionFor(Qt::Key_F9, false), ShortcutAction::TimeShiftPause);
     EXPECT_EQ(CShortcutKeys::ActionFor(Qt::Key_F8, false), ShortcutAction::SaveHeard);
+    EXPECT_EQ(CShortcutKeys::ActionFor(Qt::Key_F7, false), ShortcutAction::ToggleEqualizer);
     EXPECT_EQ(CShortcutKeys::ActionFor(Qt::Key_A, false), ShortcutAction::None);
 }
 

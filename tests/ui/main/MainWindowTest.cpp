@@ -467,6 +467,62 @@ TEST_F(MainWindowTest, EventThatCannotStartIsReported)
     EXPECT_EQ(window->StatusLine(), "Next Event: none");
 }
 
+// Settings that could not be used are named once, at the start after they
+// were reset; the next start has nothing to say.
+TEST_F(MainWindowTest, ResetSettingsAreNamedOnceAtStart)
+{
+    WriteFile(PreferencesPath(), "LastFMFreq: 0\nBroadcastPort: -5\n");
+    controller->GetPreferences()->LoadPreferences();
+    ASSERT_TRUE(MakeWindow());
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    const std::string& notice = prompter.messages[0].text;
+    EXPECT_EQ(notice.rfind("Settings reset to their defaults", 0), 0u) << notice;
+    EXPECT_NE(notice.find("LastFMFreq: 0"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("BroadcastPort: -5"), std::string::npos) << notice;
+
+    window.reset();
+    controller->Close();
+    prompter.messages.clear();
+    controller->GetPreferences()->LoadPreferences();
+    ASSERT_TRUE(MakeWindow());
+    EXPECT_TRUE(prompter.messages.empty()) << prompter.messages[0].text;
+}
+
+// Events whose whole time passed unseen are told in one message while the
+// window is shown, and as a desktop notice while it waits in the tray.
+TEST_F(MainWindowTest, MissedEventsAreToldInOneMessageOrANotice)
+{
+    ASSERT_TRUE(MakeWindow());
+    window->show();
+    ASSERT_TRUE(scheduler->AddEvent(Event("Jazz", kFriday1830 + 600, 5)));
+    ASSERT_TRUE(scheduler->AddEvent(Event("Blues", kFriday1830 + 1200, 5)));
+    clock.set(kFriday1830 + 3600);
+    window->OnScheduleTimer();
+    Settle();
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    const std::string& text = prompter.messages[0].text;
+    EXPECT_EQ(text.rfind("Scheduled events were missed:", 0), 0u) << text;
+    EXPECT_NE(text.find("Event: Jazz"), std::string::npos) << text;
+    EXPECT_NE(text.find("Event: Blues"), std::string::npos) << text;
+
+    std::vector<std::pair<QString, QString>> notices;
+    QObject::connect(
+        window.get(), &CMainDlg::NoticeWhileHidden,
+        [&](const QString& summary, const QString& body) { notices.emplace_back(summary, body); });
+    window->OnCloseToTray();
+    ASSERT_TRUE(window->IsHiddenInTray());
+    prompter.messages.clear();
+    ASSERT_TRUE(scheduler->AddEvent(Event("Folk", kFriday1830 + 4200, 5)));
+    clock.set(kFriday1830 + 7200);
+    window->OnScheduleTimer();
+    Settle();
+    EXPECT_TRUE(prompter.messages.empty());
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].first, "Scheduled event missed");
+    EXPECT_TRUE(notices[0].second.startsWith("A scheduled event was missed:\nEvent: Folk"))
+        << notices[0].second.toStdString();
+}
+
 // "Save What I Heard": F8 saves the last minutes of the time-shift buffer,
 // the status line follows the save, and the file joins the recorded list.
 // The tray menu offers the same entries, above "Exit" (its picture goes to
@@ -475,7 +531,10 @@ TEST_F(MainWindowTest, F8SavesTheBufferAndTheTrayOffersTheSameMenu)
 {
     ASSERT_TRUE(MakeWindow());
     // Time shift off: nothing to save, the entries are grey.
-    QMenu* offMenu = window->TrayIcon().Menu()->actions().at(1)->menu();
+    QMenu* offMenu = nullptr;
+    for (QAction* action : window->TrayIcon().Menu()->actions())
+        if (action->menu() && action->menu()->title() == QString::fromLatin1(kBufferSaveMenuTitle))
+            offMenu = action->menu();
     ASSERT_NE(offMenu, nullptr);
     emit offMenu->aboutToShow();
     EXPECT_FALSE(offMenu->actions().front()->isEnabled());
@@ -535,7 +594,7 @@ TEST_F(MainWindowTest, F8SavesTheBufferAndTheTrayOffersTheSameMenu)
 
 // The window's right-click menu with "Save What I Heard" open, as a person
 // sees it: written to $KORVO_SCREENSHOT_DIR on a real display (xcb) only.
-TEST_F(MainWindowTest, ContextMenuOffersSaveWhatIHeardBetweenTimeshiftAndAbout)
+TEST_F(MainWindowTest, ContextMenuOffersSaveWhatIHeardAfterItsOwnEntries)
 {
     ASSERT_TRUE(MakeWindow());
     ASSERT_EQ(controller->SetTimeShift(true), S_OK);
@@ -551,7 +610,7 @@ TEST_F(MainWindowTest, ContextMenuOffersSaveWhatIHeardBetweenTimeshiftAndAbout)
         QAction* save = nullptr;
         for (QAction* action : menu->actions()) {
             entries << action->text();
-            if (action->menu())
+            if (action->menu() && !save) // the sleep timer's lengths follow
                 save = action;
         }
         if (save && QGuiApplication::platformName() == QStringLiteral("xcb") &&
@@ -574,7 +633,8 @@ TEST_F(MainWindowTest, ContextMenuOffersSaveWhatIHeardBetweenTimeshiftAndAbout)
     });
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(120, 60), window->mapToGlobal(QPoint(120, 60)));
     QApplication::sendEvent(window.get(), &event);
-    EXPECT_EQ(entries, (QStringList{"Preferences", "Toggle Timeshift", "Save What I Heard", "About"}));
+    EXPECT_EQ(entries, (QStringList{"Preferences", "Toggle Timeshift", "About", "", "Sleep Timer",
+                                    "Save What I Heard"}));
 }
 
 } // namespace

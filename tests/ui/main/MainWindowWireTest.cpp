@@ -184,10 +184,30 @@ TEST_F(MainWindowWireTest, CancelStopsTheRunningEvent)
     clock.set(kFriday1830 + 61);
     window->OnScheduleTimer();
     ASSERT_TRUE(scheduler->IsRunning());
+    ASSERT_TRUE(WaitForRecordedAudio()); // an empty file would not be listed
     window->OnCancelEvent();
     EXPECT_FALSE(scheduler->IsRunning());
     EXPECT_FALSE(controller->IsRecording());
     EXPECT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
+}
+
+// Cancelled before any audio reached it, the event's file is empty: it is
+// neither listed nor left behind.
+TEST_F(MainWindowWireTest, AnEventCancelledBeforeAnyAudioListsNothing)
+{
+    ASSERT_TRUE(MakeWindow());
+    ASSERT_TRUE(scheduler->AddEvent(Event("Jazz", kFriday1830 + 60, 30)));
+    clock.set(kFriday1830 + 61);
+    window->OnScheduleTimer();
+    ASSERT_TRUE(scheduler->IsRunning());
+    const std::string recording = controller->GetRecordingFileName();
+    std::error_code error;
+    if (std::filesystem::file_size(recording, error) > 0 || error)
+        GTEST_SKIP() << "audio reached the file before the cancel";
+    window->OnCancelEvent();
+    if (std::filesystem::exists(recording)) // the writer got audio while it finished
+        GTEST_SKIP() << "audio reached the file while it was finished";
+    EXPECT_EQ(scheduler->GetRecordedList().GetCount(), 0u);
 }
 
 TEST_F(MainWindowWireTest, UnplugDuringAnInstantRecordingFilesWhatWasRecorded)
@@ -278,6 +298,75 @@ TEST_F(FullDiskTest, AFullDiskStopsTheRecordingWithAMessageAndRecIsThenRefusedNa
         << prompter.messages[0].text;
     EXPECT_EQ(Files(), before);
     EXPECT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
+}
+
+// A scheduled event's recording on the same small disk: the event ends when
+// the disk is full, says why, and files what it recorded; the next event is
+// refused before it makes a file, naming the folder.
+TEST_F(FullDiskTest, AFullDiskEndsAScheduledEventWithAMessageAndTheNextIsRefused)
+{
+    if (!mounted)
+        GTEST_SKIP() << "no right to mount a small file system";
+    ASSERT_TRUE(MakeWindow());
+    window->show();
+    ASSERT_TRUE(scheduler->AddEvent(Event("Jazz", kFriday1830 + 60, 30)));
+    ASSERT_TRUE(scheduler->AddEvent(Event("Blues", kFriday1830 + 3600, 30)));
+    clock.set(kFriday1830 + 61);
+    window->OnScheduleTimer();
+    ASSERT_TRUE(scheduler->IsRunning());
+    ASSERT_TRUE(controller->IsRecording());
+    ASSERT_TRUE(WaitUntil([&] { return !scheduler->IsRunning(); }));
+    EXPECT_FALSE(controller->IsRecording());
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(
+        prompter.messages[0].text.rfind("Recording stopped: the disk holding " + folder + " is full.", 0), 0u)
+        << prompter.messages[0].text;
+    ASSERT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
+    const std::string kept = scheduler->GetRecordedList().GetFirstRecord()->location;
+    EXPECT_GT(std::filesystem::file_size(kept), 44u);
+    EXPECT_NE(prompter.messages[0].text.find(std::filesystem::path(kept).filename().string()),
+              std::string::npos);
+    EXPECT_EQ(scheduler->GetFirstEvent()->name, "Blues");
+
+    const std::vector<std::string> before = Files();
+    prompter.messages.clear();
+    clock.set(kFriday1830 + 3601);
+    window->OnScheduleTimer();
+    EXPECT_FALSE(scheduler->IsRunning());
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_NE(prompter.messages[0].text.find("no room left to record in " + folder), std::string::npos)
+        << prompter.messages[0].text;
+    EXPECT_EQ(Files(), before);
+    EXPECT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
+}
+
+// The time-shift cache on a file system smaller than the smallest buffer:
+// when it fills up the window says so, the panel's controls go grey with
+// time shift off, and the radio goes on live.
+TEST_F(MainWindowWireTest, AFullTimeShiftDiskIsToldAndTheRadioGoesOnLive)
+{
+    const std::string cache = home / "cache";
+    std::filesystem::create_directories(cache);
+    if (::mount("tmpfs", cache.c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "no right to mount a small file system";
+    controller->GetPreferences()->SetTimeShiftCompressionQuality(3); // PCM fills it within seconds
+    store.Load(home / "Schedule.ini");
+    store.SetTimeShiftRecord(true);
+    store.Save();
+    ASSERT_TRUE(MakeWindow());
+    window->show();
+    ASSERT_TRUE(controller->IsTimeShiftOn());
+    ASSERT_TRUE(WaitUntil([&] { return !prompter.messages.empty(); }));
+    EXPECT_FALSE(controller->IsTimeShiftOn());
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text.rfind(
+                  "Time shift stopped: the disk holding " + cache + "/korvo is full.", 0),
+              0u)
+        << prompter.messages[0].text;
+    EXPECT_TRUE(Hear(0.5));
+    window.reset();
+    controller->Close();
+    ::umount2(cache.c_str(), MNT_DETACH);
 }
 
 // A logout, a kill or a closed terminal ends the window program as Exit does:

@@ -262,6 +262,7 @@ TEST_F(RecordedDrawerTest, AScheduledEventDisablesPlayPauseAndStopAndItsEndEnabl
     clock.set(kFriday1830 + 61);
     window->OnScheduleTimer();
     ASSERT_TRUE(scheduler->IsRunning());
+    ASSERT_TRUE(WaitForRecordedAudio()); // an empty file would not be filed
     EXPECT_EQ(Faces(drawer), (ButtonFaces{false, false, false}));
     Select(drawer.List(), {0});
     drawer.OnPlay(); // the recording has the audio

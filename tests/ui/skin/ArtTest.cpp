@@ -58,7 +58,7 @@ TEST(ArtTest, ResourceReachesProgramsThatLinkTheWindowsLibrary)
 
 TEST(ArtTest, EveryNumberLoadsAtItsBindingSize)
 {
-    ASSERT_EQ(GetArtTable().size(), 99u);
+    ASSERT_EQ(GetArtTable().size(), 111u); // 99, then the equaliser panel's 12 from 400
     for (const ArtEntry& entry : GetArtTable()) {
         SCOPED_TRACE(entry.number);
         const QImage image = LoadArt(entry.number);
@@ -170,7 +170,7 @@ TEST(ArtTest, ButtonStatesLookTheirPart)
 TEST(ArtTest, TheSixBackgroundsOfAWindowShareItsSizeAndDiffer)
 {
     for (SkinWindow window : {SkinWindow::Main, SkinWindow::RecordedDrawer, SkinWindow::ScheduleDrawer,
-                              SkinWindow::TimeShiftPanel}) {
+                              SkinWindow::TimeShiftPanel, SkinWindow::EqualizerPanel}) {
         std::vector<QImage> backgrounds;
         for (int scheme = 0; scheme < kColorSchemeCount; ++scheme) {
             backgrounds.push_back(LoadArt(GetBackgroundNumber(window, scheme)));
@@ -190,6 +190,8 @@ TEST(ArtTest, NoBackgroundOutsideTheSixSchemes)
 {
     EXPECT_EQ(GetBackgroundNumber(SkinWindow::Main, 0), 130);
     EXPECT_EQ(GetBackgroundNumber(SkinWindow::TimeShiftPanel, 5), 314);
+    EXPECT_EQ(GetBackgroundNumber(SkinWindow::EqualizerPanel, 0), 400);
+    EXPECT_EQ(GetBackgroundNumber(SkinWindow::EqualizerPanel, 5), 405);
     EXPECT_EQ(GetBackgroundNumber(SkinWindow::Main, 6), 0);
     EXPECT_EQ(GetBackgroundNumber(SkinWindow::ScheduleDrawer, -1), 0);
 }

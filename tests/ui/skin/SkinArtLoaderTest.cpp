@@ -3,6 +3,7 @@
 #include "tests/ui/skin/SkinFixtures.h"
 #include "ui/skin/SkinArt.h"
 
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 namespace korvo::test {
@@ -65,6 +66,28 @@ TEST(SkinArtLoaderTest, ScopedSourceRestoresThePreviousOne)
         EXPECT_TRUE(SkinArt::LoadPicture(1).isNull());
     }
     EXPECT_FALSE(SkinArt::LoadPicture(1).isNull());
+}
+
+// On screens that do not scale, the copies drawn at twice the size are never
+// decoded (nothing would paint them) and the pictures themselves are painted.
+TEST(SkinArtLoaderTest, SharpCopiesAreLeftAloneWhileNoScreenScales)
+{
+    ASSERT_LT(qGuiApp->devicePixelRatio(), 1.5);
+    SkinArtRegistry art;
+    art.Add(1, Solid(QSize(2, 2), Qt::red));
+    art.AddSharp(1, Solid(QSize(4, 4), Qt::green));
+    ScopedSkinArtSource scope(art);
+    EXPECT_TRUE(SkinArt::LoadSharpPicture(1).isNull());
+    EXPECT_TRUE(SkinArt::LoadSharpMask(1).isNull());
+    const QImage picture = SkinArt::LoadPicture(1);
+    const QImage sharp = Solid(QSize(4, 4), Qt::green);
+    const struct {
+        qreal ratio;
+        const QImage* shown;
+    } cases[] = {{1.0, &picture}, {1.25, &picture}, {1.5, &sharp}, {2.0, &sharp}, {3.0, &sharp}};
+    for (const auto& c : cases)
+        EXPECT_EQ(&SkinArt::ForDevice(picture, sharp, c.ratio), c.shown) << c.ratio;
+    EXPECT_EQ(&SkinArt::ForDevice(picture, QImage(), 2.0), &picture);
 }
 
 } // namespace
