@@ -39,8 +39,8 @@ std::optional<StartOptions> ParseDemoOptions(const QStringList& arguments)
         QStringLiteral("keep-running"),
         QStringLiteral("With --screenshot: print the file's path once written and keep running until Exit "
                        "or a quit signal."));
-    parser.addOptions(
-        {screenshot, large, scheme, script, timeShift, equalizer, preferences, drawer, recorded, keepRunning});
+    parser.addOptions({screenshot, large, scheme, script, timeShift, equalizer, preferences, drawer, recorded,
+                       keepRunning});
     parser.process(arguments); // --help and unknown options end the program here
 
     StartOptions options;

@@ -340,7 +340,10 @@ TEST_P(BufferSaveTest, AStretchTheBufferDoesNotHoldIsRefused)
     ASSERT_TRUE(span);
     BufferSaveOrder order;
     order.fileName = path_;
-    order.stretch = {span->run, span->first, span->end + 4, false};
+    // An hour past the stored end: the live edge moves on while the test runs,
+    // so a stretch only just past it could be stored by the time it is asked for.
+    const std::uint64_t anHour = std::uint64_t{3600} * kRate * kBytesPerFrame;
+    order.stretch = {span->run, span->first, span->end + anHour, false};
     EXPECT_EQ(engine_->StartBufferSave(order), E_INVALIDARG);
     order.stretch = {span->run + 1000, span->first, span->end, false};
     EXPECT_EQ(engine_->StartBufferSave(order), E_INVALIDARG);

@@ -456,11 +456,12 @@ class MainWindowTest(unittest.TestCase):
         finally:
             log.close()
         # Row by row, left to right: the window buttons, the dial, the
-        # buttons beside it pair by pair, the preset list, mute and volume;
+        # buttons beside it pair by pair (the equaliser's once it is enabled),
+        # the preset list, mute and volume;
         # the window itself (where the shortcut keys act) is a stop of its
         # own. The preset list is named by its preset and labelled "Presets".
-        expected = ["Minimise", "Close", "Tuning", "Band", "Schedule", "Seek", "Record", "Time shift",
-                    "<presets>", "Mute", "Volume"]
+        expected = ["Minimise", "Close", "Tuning", "Band", "Schedule", "Seek", "Equaliser", "Record",
+                    "Time shift", "<presets>", "Mute", "Volume"]
         window_name = fresh(window).get_name()
         stops = [n for n in seen if n != window_name]
         stops = ["<presets>" if n not in expected else n for n in stops]

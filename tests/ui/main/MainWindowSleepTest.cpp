@@ -236,8 +236,9 @@ TEST_F(MainWindowSleepTest, TheWindowMenuOffersTheSameEntriesAndIsPictured)
     Pass(90);
     QMenu menu(window.get());
     window->FillContextMenu(menu);
-    EXPECT_EQ(Texts(menu), (QStringList{"Preferences", "Toggle Timeshift", "Save What I Heard", "About", "-",
-                                        "Cancel Sleep Timer (28:30 left)", "Sleep Timer"}));
+    EXPECT_EQ(Texts(menu),
+              (QStringList{"Preferences", "Toggle Timeshift", "About", "-", "Cancel Sleep Timer (28:30 left)",
+                           "Sleep Timer", "Save What I Heard"}));
     EXPECT_TRUE(Entry(menu, "Sleep30")->isChecked());
 
     window->RefreshStatus();
