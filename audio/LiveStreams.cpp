@@ -15,18 +15,31 @@ CLiveStreams::~CLiveStreams()
     ReleaseAll();
 }
 
+// Started outside the lock: the feed takes the lock for every buffer on the
+// capture's streaming thread, which must not wait for a pipeline to start.
 GstElement* CLiveStreams::Acquire(LiveFormat format)
 {
-    std::lock_guard lock(mutex_);
-    auto& encoder = encoders_[IndexOf(format)];
-    if (!encoder) {
-        auto started = std::make_unique<CStreamEncoder>(format);
-        if (Failed(started->Start()))
-            return nullptr;
-        recent_.ForEach([&started](GstSample* sample) { started->Push(sample); });
-        encoder = std::move(started);
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto& running = encoders_[IndexOf(format)])
+            return running->NetworkSink();
     }
-    return encoder->NetworkSink();
+    auto started = std::make_unique<CStreamEncoder>(format);
+    if (Failed(started->Start()))
+        return nullptr;
+    GstElement* sink = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        auto& encoder = encoders_[IndexOf(format)];
+        if (!encoder) {
+            // The kept audio first, under the lock the feed takes: the
+            // live audio follows it without a gap or a repeat.
+            recent_.ForEach([&started](GstSample* sample) { started->Push(sample); });
+            encoder = std::move(started);
+        } // else one started meanwhile: ours stops below, outside the lock
+        sink = encoder->NetworkSink();
+    }
+    return sink;
 }
 
 void CLiveStreams::Release(LiveFormat format)

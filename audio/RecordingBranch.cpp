@@ -29,28 +29,26 @@ HResult CRecordingBranch::Build(GstElement* pipeline, GstPad* teePad, const Reco
     if (!pipeline || !teePad)
         return S_OK;
 
-    queue_ = Sink(gst_element_factory_make("queue", "Recording Queue"));
+    // The feed is an appsink on the tee's own thread: handing a buffer to
+    // the writers' non-blocking, leaky input never holds up the capture, so
+    // no queue (and no thread of its own) stands between them.
     appsink_ = Sink(gst_element_factory_make("appsink", "Recording Branch"));
-    if (!queue_ || !appsink_) {
-        queue_.reset();
-        appsink_.reset();
+    if (!appsink_)
         return E_FAIL;
-    }
-    g_object_set(appsink_.get(), "sync", FALSE, "async", FALSE, "emit-signals", TRUE, "enable-last-sample",
-                 FALSE, nullptr);
-    g_signal_connect(appsink_.get(), "new-sample", G_CALLBACK(OnSample), this);
+    g_object_set(appsink_.get(), "sync", FALSE, "async", FALSE, "enable-last-sample", FALSE, nullptr);
+    // A plain callback rather than a signal: no marshalling for every buffer.
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = OnSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(appsink_.get()), &callbacks, this, nullptr);
     pipeline_ = Ref(pipeline);
-    gst_bin_add_many(GST_BIN(pipeline_.get()), queue_.get(), appsink_.get(), nullptr);
-    const GstPtr<GstPad> queueSink = Adopt(gst_element_get_static_pad(queue_.get(), "sink"));
-    const bool linked = gst_element_link(queue_.get(), appsink_.get()) &&
-                        gst_pad_link(teePad, queueSink.get()) == GST_PAD_LINK_OK;
-    if (!linked) {
+    gst_bin_add(GST_BIN(pipeline_.get()), appsink_.get());
+    const GstPtr<GstPad> feedSink = Adopt(gst_element_get_static_pad(appsink_.get(), "sink"));
+    if (gst_pad_link(teePad, feedSink.get()) != GST_PAD_LINK_OK) {
         Detach();
         return E_FAIL;
     }
     teePad_ = Ref(teePad);
     gst_element_sync_state_with_parent(appsink_.get());
-    gst_element_sync_state_with_parent(queue_.get());
     return S_OK;
 }
 
@@ -61,7 +59,7 @@ void CRecordingBranch::Detach()
             gst_pad_unlink(teePad_.get(), peer.get());
         teePad_.reset();
     }
-    for (GstPtr<GstElement>* element : {&queue_, &appsink_}) {
+    for (GstPtr<GstElement>* element : {&appsink_}) {
         if (!*element)
             continue;
         gst_element_set_state(element->get(), GST_STATE_NULL);
@@ -81,9 +79,9 @@ void CRecordingBranch::Finish()
     }
 }
 
-GstFlowReturn CRecordingBranch::OnSample(GstElement* appsink, gpointer self)
+GstFlowReturn CRecordingBranch::OnSample(GstAppSink* appsink, gpointer self)
 {
-    const GstPtr<GstSample> sample = Adopt(gst_app_sink_pull_sample(GST_APP_SINK(appsink)));
+    const GstPtr<GstSample> sample = Adopt(gst_app_sink_pull_sample(appsink));
     if (!sample)
         return GST_FLOW_EOS;
     auto* branch = static_cast<CRecordingBranch*>(self);

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 
+typedef struct _GstAppSink GstAppSink;
+
 namespace korvo {
 
 // The recording branch: a feed in the main graph (tee output → queue →
@@ -45,13 +47,12 @@ public:
     CRecordingWriter* Writer() const { return writer_.get(); }
 
 private:
-    static GstFlowReturn OnSample(GstElement* appsink, gpointer self);
+    static GstFlowReturn OnSample(GstAppSink* appsink, gpointer self);
 
     std::string wavWriterFactory_;
     std::unique_ptr<CRecordingWriter> writer_;
     GstPtr<GstElement> pipeline_;
     GstPtr<GstPad> teePad_;
-    GstPtr<GstElement> queue_;
     GstPtr<GstElement> appsink_;
     std::mutex tapMutex_;
     std::function<void(GstSample*)> tap_;

@@ -261,6 +261,11 @@ void CRecordingWriter::Push(GstSample* sample)
         return;
     if (!inputCaps_ || !gst_caps_is_equal(inputCaps_.get(), caps)) {
         inputCaps_ = Adopt(gst_caps_ref(caps));
+        // Read once per format rather than for every buffer.
+        GstAudioInfo info;
+        const bool raw = gst_audio_info_from_caps(&info, caps);
+        inputBytesPerFrame_ = raw ? GST_AUDIO_INFO_BPF(&info) : 0;
+        inputRate_ = raw ? GST_AUDIO_INFO_RATE(&info) : 0;
         gst_app_src_set_caps(GST_APP_SRC(appsrc_), caps);
         // A WAV file keeps the format it started with.
         if (target_.kind == kFormatKindWav) {
@@ -271,11 +276,10 @@ void CRecordingWriter::Push(GstSample* sample)
                 g_object_set(capsfilter_, "caps", caps, nullptr);
         }
     }
-    GstAudioInfo info;
-    if (!gst_audio_info_from_caps(&info, caps) || GST_AUDIO_INFO_BPF(&info) == 0)
+    if (inputBytesPerFrame_ == 0 || inputRate_ == 0)
         return;
-    const guint64 frames = gst_buffer_get_size(buffer) / GST_AUDIO_INFO_BPF(&info);
-    const GstClockTime duration = gst_util_uint64_scale(frames, GST_SECOND, GST_AUDIO_INFO_RATE(&info));
+    const guint64 frames = gst_buffer_get_size(buffer) / static_cast<guint64>(inputBytesPerFrame_);
+    const GstClockTime duration = gst_util_uint64_scale(frames, GST_SECOND, static_cast<guint64>(inputRate_));
     GstBuffer* out = gst_buffer_copy(buffer);
     GST_BUFFER_PTS(out) = static_cast<GstClockTime>(recordedNs_.load());
     GST_BUFFER_DTS(out) = GST_CLOCK_TIME_NONE;

@@ -116,6 +116,8 @@ private:
 
     mutable std::mutex pushMutex_;
     GstPtr<GstCaps> inputCaps_;
+    int inputBytesPerFrame_ = 0; // of inputCaps_, 0 when they are no raw audio
+    int inputRate_ = 0;
     std::atomic<std::int64_t> recordedNs_{0};
 
     mutable std::mutex busMutex_;

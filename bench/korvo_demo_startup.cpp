@@ -1,8 +1,11 @@
 // korvo-demo's start: from nothing to the main window on screen and to the
 // first buffer the listener hears, against a bare Qt window and a bare
-// GStreamer pipeline started the same way; then a minute of idling (CPU and
-// resident memory) against the bare window idling as long.
-// Target: first audible buffer under 1.5 s.
+// GStreamer pipeline started the same way; then a minute of idling with the
+// window shown (CPU and resident memory) against the bare window idling as
+// long, and a minute closed to the notification area against nothing shown.
+// Targets: first audible buffer under 0.5 s and at most 1.3 times the bare
+// window + pipeline; idle shown under 0.5 % of a core, idle hidden under
+// 0.2 %. KORVO_BENCH_IDLE_SECONDS shortens the idles for a quick look.
 #include "app/RadioController.h"
 #include "bench/BenchSupport.h"
 #include "platform/Clock.h"
@@ -26,7 +29,10 @@ namespace {
 
 using namespace korvo;
 
-constexpr double kTargetSeconds = 1.5;
+constexpr double kTargetSeconds = 0.5;
+constexpr double kTargetRatio = 1.3;
+constexpr double kTargetShownIdlePercent = 0.5;
+constexpr double kTargetHiddenIdlePercent = 0.2;
 
 int IdleSeconds()
 {
@@ -97,9 +103,12 @@ Reference BareStart()
 
 int main(int argc, char** argv)
 {
-    const std::string home = std::filesystem::temp_directory_path() / "korvo-bench-start";
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home);
+    // A home of its own (mode 0700, as a runtime directory must be), so
+    // benchmarks run side by side never share one.
+    std::string pattern = std::filesystem::temp_directory_path() / "korvo-bench-start-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return 1;
+    const std::string home = pattern;
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "HOME"})
         setenv(name, home.c_str(), 1);
     QApplication application(argc, argv);
@@ -112,6 +121,7 @@ int main(int argc, char** argv)
     bareWindow.show();
     const auto [bareCpu, bareRss] = Idle(idleSeconds);
     bareWindow.hide();
+    const auto [bareHiddenCpu, bareHiddenRss] = Idle(idleSeconds);
 
     QElapsedTimer clock;
     clock.start();
@@ -136,16 +146,37 @@ int main(int argc, char** argv)
     const bool heard = simulated.audio->Listener().WaitForFrames(1, std::chrono::seconds(5));
     const double firstBuffer = clock.nsecsElapsed() / 1e9;
     const auto [cpu, rss] = Idle(idleSeconds);
+    // Closing the window sends it to the notification area (or the task
+    // bar without one), as the close button does; the radio closes with it.
+    window.close();
+    const auto [hiddenCpu, hiddenRss] = Idle(idleSeconds);
     controller->Close();
 
     std::printf("window shown:       %.3f s (bare Qt window %.3f s, ratio %.1f)\n", shown, bare.shown,
                 shown / std::max(bare.shown, 1e-3));
     std::printf("first audible buffer: %.3f s (bare GStreamer %.3f s, ratio %.1f)%s\n", firstBuffer,
                 bare.heard, firstBuffer / std::max(bare.heard, 1e-3), heard ? "" : "  NOTHING HEARD");
-    std::printf(
-        "idle %d s: CPU %.2f s (%.2f %% of a core; bare window %.2f s), RSS %.1f MiB (bare %.1f MiB)\n",
-        idleSeconds, cpu, 100.0 * cpu / idleSeconds, bareCpu, rss, bareRss);
-    const bool met = heard && firstBuffer < kTargetSeconds;
-    std::printf("target: first audible buffer under %.1f s: %s\n", kTargetSeconds, met ? "met" : "MISSED");
-    return met ? 0 : 1;
+    const double shownPercent = 100.0 * cpu / idleSeconds;
+    const double hiddenPercent = 100.0 * hiddenCpu / idleSeconds;
+    std::printf("idle %d s shown: CPU %.2f s (%.2f %% of a core; bare window %.2f s), RSS %.1f MiB (bare "
+                "%.1f MiB, ratio %.2f)\n",
+                idleSeconds, cpu, shownPercent, bareCpu, rss, bareRss, rss / std::max(bareRss, 1e-3));
+    std::printf("idle %d s hidden in the tray: CPU %.2f s (%.2f %% of a core; nothing shown %.2f s), RSS "
+                "%.1f MiB (nothing shown %.1f MiB)\n",
+                idleSeconds, hiddenCpu, hiddenPercent, bareHiddenCpu, hiddenRss, bareHiddenRss);
+    const double ratio = firstBuffer / std::max(bare.heard, 1e-3);
+    const bool fast = heard && firstBuffer < kTargetSeconds;
+    const bool close = ratio <= kTargetRatio;
+    const bool quietShown = shownPercent < kTargetShownIdlePercent;
+    const bool quietHidden = hiddenPercent < kTargetHiddenIdlePercent;
+    auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+    std::printf("target: first audible buffer under %.1f s: %s\n", kTargetSeconds, verdict(fast));
+    std::printf("target: first audible buffer at most %.1fx the bare window + pipeline: %s\n", kTargetRatio,
+                verdict(close));
+    std::printf("target: idle shown under %.1f %% of a core: %s\n", kTargetShownIdlePercent,
+                verdict(quietShown));
+    std::printf("target: idle hidden under %.1f %% of a core: %s\n", kTargetHiddenIdlePercent,
+                verdict(quietHidden));
+    std::filesystem::remove_all(home);
+    return fast && close && quietShown && quietHidden ? 0 : 1;
 }

@@ -1,8 +1,8 @@
 // Writing an hour of capture-format PCM into filesink: the pcmdest WAV writer
-// against GStreamer's wavenc, measured in the same run. Prints the ratio of
-// their times (target: at most 1.1) for the writer as it records (its header
-// brought up to date every two seconds of audio) and, to show what that
-// costs, with the header written only at the end.
+// against GStreamer's wavenc, measured in the same run, each the median of
+// five runs taken in turn. Prints the ratio of their times (target: at most 1.1) for the writer as it records
+// (its header brought up to date every two seconds of audio) and, to show what that costs, with the header
+// written only at the end.
 //
 // Usage: wav_writer_bench [seconds of audio, default 3600] [output folder, default $TMPDIR or /tmp]
 #include "bench/BenchSupport.h"
@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <gst/gst.h>
 #include <string>
+#include <vector>
 
 #ifndef KORVO_PLUGIN_DIR
 #error "KORVO_PLUGIN_DIR must name the folder that holds libgstpcmdest.so"
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr int kBufferBytes = 8820; // 50 ms of S16LE stereo 44100
+constexpr int kRounds = 5;
 constexpr char kCaps[] = "audio/x-raw,format=S16LE,layout=interleaved,channels=2,rate=44100";
 
 // Runs one pipeline to its end; returns its wall time in seconds, or a
@@ -56,6 +58,12 @@ std::string Pipeline(const char* writer, long buffers, const std::string& file)
            writer + " ! filesink location=" + file;
 }
 
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -77,27 +85,28 @@ int main(int argc, char** argv)
     const std::string atEndOnly =
         std::string(korvo::pcmdest::kFactoryName) + " " + korvo::pcmdest::kPropHeaderInterval + "=0";
     const std::string writers[] = {periodic, atEndOnly, "wavenc"};
-    double best[3] = {1e30, 1e30, 1e30};
+    std::vector<double> times[3];
     // Alternate the writers so that disk and cache effects fall on all alike.
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         for (int w = 0; w < 3; ++w) {
             const double t = TimePipeline(Pipeline(writers[w].c_str(), buffers, w < 2 ? ours : theirs));
             if (t < 0) {
                 std::fprintf(stderr, "a pipeline failed: %s\n", writers[w].c_str());
                 return 1;
             }
-            best[w] = std::min(best[w], t);
+            times[w].push_back(t);
         }
     }
     std::remove(ours.c_str());
     std::remove(theirs.c_str());
 
+    const double best[3] = {Median(times[0]), Median(times[1]), Median(times[2])};
     const double ratio = best[0] / best[2];
     const double endOnlyRatio = best[1] / best[2];
-    std::printf(
-        "wav writing, %ld s of PCM into filesink: pcmdest %.3f s (header every %u ms), %.3f s (header "
-        "at the end only), wavenc %.3f s\n",
-        seconds, best[0], korvo::pcmdest::kDefaultHeaderIntervalMs, best[1], best[2]);
+    std::printf("wav writing, %ld s of PCM into filesink, median of %d runs: pcmdest %.3f s (header every %u "
+                "ms), %.3f s (header "
+                "at the end only), wavenc %.3f s\n",
+                seconds, kRounds, best[0], korvo::pcmdest::kDefaultHeaderIntervalMs, best[1], best[2]);
     std::printf("pcmdest/wavenc time ratio with the header at the end only: %.3f\n", endOnlyRatio);
     std::printf("pcmdest/wavenc time ratio: %.3f (target <= 1.1) %s\n", ratio, ratio <= 1.1 ? "OK" : "OVER");
     return ratio <= 1.1 ? 0 : 2;

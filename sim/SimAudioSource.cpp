@@ -53,6 +53,30 @@ struct Generator {
     }
 };
 
+// A capture device hands over a period once it has been filled, so its
+// audio leaves the source when the period ends; the test source would push
+// it when the period starts, one period earlier than any real device. A
+// live source's buffers start at running time 0 in a segment from 0, so the
+// time stamp is the running time.
+void WaitForEndOfPeriod(GstPad* pad, GstBuffer* buffer)
+{
+    const GstClockTime pts = GST_BUFFER_PTS(buffer);
+    const GstClockTime duration = GST_BUFFER_DURATION(buffer);
+    if (!GST_CLOCK_TIME_IS_VALID(pts) || !GST_CLOCK_TIME_IS_VALID(duration))
+        return;
+    const GstPtr<GstElement> element = Adopt(gst_pad_get_parent_element(pad));
+    if (!element)
+        return;
+    GstClock* clock = gst_element_get_clock(element.get());
+    if (!clock)
+        return;
+    const GstClockTime end = gst_element_get_base_time(element.get()) + pts + duration;
+    const GstClockID id = gst_clock_new_single_shot_id(clock, end);
+    gst_clock_id_wait(id, nullptr);
+    gst_clock_id_unref(id);
+    gst_object_unref(clock);
+}
+
 GstPadProbeReturn OnBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer data)
 {
     auto* generator = static_cast<Generator*>(data);
@@ -69,6 +93,8 @@ GstPadProbeReturn OnBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer data)
         GST_PAD_PROBE_INFO_DATA(info) = nullptr;
         return GST_PAD_PROBE_HANDLED;
     }
+    if (generator->shared->options.live)
+        WaitForEndOfPeriod(pad, GST_PAD_PROBE_INFO_BUFFER(info));
     GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
     GST_PAD_PROBE_INFO_DATA(info) = buffer;
     GST_BUFFER_FLAG_UNSET(buffer, GST_BUFFER_FLAG_GAP); // the test source marks its silence as a gap

@@ -13,7 +13,8 @@ namespace korvo::sim {
 
 // The simulated receiver's audio function: live 44.1 kHz S16LE stereo in
 // 50 ms buffers of whatever `tuning` is tuned to right now - the station's
-// signature tone, or low noise between stations. The tuning and the band
+// signature tone, or low noise between stations. Like a capture device, an
+// element hands each buffer over when its period has passed. The tuning and the band
 // plan must outlive every element made here.
 class SimAudioSource {
 public:
