@@ -610,7 +610,7 @@ TEST_F(MainWindowTest, ContextMenuOffersSaveWhatIHeardAfterItsOwnEntries)
         QAction* save = nullptr;
         for (QAction* action : menu->actions()) {
             entries << action->text();
-            if (action->menu() && !save) // the sleep timer's lengths follow
+            if (action->menu() && action->menu()->title() == QString::fromLatin1(kBufferSaveMenuTitle))
                 save = action;
         }
         if (save && QGuiApplication::platformName() == QStringLiteral("xcb") &&
