@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -43,6 +44,20 @@ struct Result {
 bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
+}
+
+// True once a progress line "<what>: M:SS elapsed" shows a second or more. A
+// loaded machine may print 0:00 and then 0:02, so no single figure is awaited.
+bool ShowsASecondElapsed(const std::string& text, const std::string& what)
+{
+    const std::string prefix = what + ": ";
+    for (std::size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+        unsigned minutes = 0, seconds = 0;
+        if (std::sscanf(text.c_str() + at + prefix.size(), "%u:%2u", &minutes, &seconds) == 2 &&
+            minutes * 60 + seconds >= 1)
+            return true;
+    }
+    return false;
 }
 
 // The file of "Recorded 0:02 to PATH (size)".
@@ -322,7 +337,7 @@ TEST_F(KorvoctlTest, CtrlCEndsARecordingWithAFinishedFile)
 {
     auto recording = Start({"record", "--format", kWav});
     ASSERT_TRUE(recording->WaitForOutput(
-        [](const std::string& out) { return Contains(out, "Recording: 0:01"); }, kTimeout))
+        [](const std::string& out) { return ShowsASecondElapsed(out, "Recording"); }, kTimeout))
         << recording->Out() << recording->Err();
 
     // Meanwhile the receiver and the schedule belong to the recording.
@@ -401,7 +416,7 @@ TEST_F(KorvoctlTest, BroadcastServesTheRadioOnTheGivenPort)
     const std::uint16_t port = probe.Port();
     auto broadcast = Start({"broadcast", "--port", std::to_string(port)});
     ASSERT_TRUE(broadcast->WaitForOutput(
-        [](const std::string& out) { return Contains(out, "Broadcasting: 0:01"); }, kTimeout))
+        [](const std::string& out) { return ShowsASecondElapsed(out, "Broadcasting"); }, kTimeout))
         << broadcast->Out() << broadcast->Err();
     EXPECT_TRUE(Contains(broadcast->Out(), ":" + std::to_string(port) + "/"));
     const std::string answer = HttpGet(port);
@@ -436,7 +451,7 @@ TEST_F(KorvoctlTest, BroadcastRelaysToIcecastAndSaysWhetherItIsConnected)
             Start({"broadcast", "--port", std::to_string(probe.Port()), "--icecast", url, "--remember"});
         ASSERT_TRUE(broadcast->WaitForOutput(
             [&](const std::string& out) {
-                return Contains(out, c.line) && Contains(out, "Broadcasting: 0:01");
+                return Contains(out, c.line) && ShowsASecondElapsed(out, "Broadcasting");
             },
             kTimeout))
             << broadcast->Out() << broadcast->Err();
@@ -458,7 +473,7 @@ TEST_F(KorvoctlTest, BroadcastRelaysToIcecastAndSaysWhetherItIsConnected)
     auto stored = Start({"broadcast", "--port", std::to_string(probe.Port())});
     ASSERT_TRUE(stored->WaitForOutput(
         [](const std::string& out) {
-            return Contains(out, "; Icecast connected") && Contains(out, "Broadcasting: 0:01");
+            return Contains(out, "; Icecast connected") && ShowsASecondElapsed(out, "Broadcasting");
         },
         kTimeout))
         << stored->Out() << stored->Err();
@@ -479,7 +494,7 @@ TEST_F(KorvoctlTest, BroadcastServesTheStationStatusAndTheOpenStreams)
     probe.Release();
     auto broadcast = Start({"broadcast", "--port", std::to_string(probe.Port())});
     ASSERT_TRUE(broadcast->WaitForOutput(
-        [](const std::string& out) { return Contains(out, "Broadcasting: 0:01"); }, kTimeout))
+        [](const std::string& out) { return ShowsASecondElapsed(out, "Broadcasting"); }, kTimeout))
         << broadcast->Out() << broadcast->Err();
     const std::string status = HttpGet(probe.Port(), "/status.json");
     EXPECT_TRUE(Contains(status, "Content-Type: application/json")) << status;
@@ -638,7 +653,7 @@ TEST_F(KorvoctlTest, HangupAndTerminateEndARecordingCleanly)
     for (const int signal : {SIGHUP, SIGTERM}) {
         auto recording = Start({"record", "--format", "wav"});
         ASSERT_TRUE(recording->WaitForOutput(
-            [](const std::string& out) { return Contains(out, "Recording: 0:01"); }, kTimeout))
+            [](const std::string& out) { return ShowsASecondElapsed(out, "Recording"); }, kTimeout))
             << recording->Out() << recording->Err();
         recording->Signal(signal);
         ASSERT_EQ(recording->Wait(kTimeout), kOk) << signal << recording->Out() << recording->Err();
@@ -1087,8 +1102,8 @@ TEST_F(SaveOverBusTest, ARunningListenSavesItsBufferAndListsTheFile)
 {
     Subprocess listen(KORVOCTL_PATH, {"--simulated", "--no-sound", "listen", "--time-shift"},
                       BusEnvironment());
-    ASSERT_TRUE(listen.WaitForOutput([](const std::string& out) { return Contains(out, "Listening: 0:01"); },
-                                     kTimeout))
+    ASSERT_TRUE(listen.WaitForOutput(
+        [](const std::string& out) { return ShowsASecondElapsed(out, "Listening"); }, kTimeout))
         << listen.Out() << listen.Err();
 
     // The bus refuses a bad call by the argument's name, as korvoctl does.
