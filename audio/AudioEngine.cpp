@@ -352,29 +352,12 @@ std::string CAudioEngine::GetAttribute(const std::string& name) const
 
 // ---- Graph events ---------------------------------------------------------
 
+// Graph events are handled on the UI thread through the same guarded post
+// as every other task, so a wake after the engine is gone does nothing.
 BusEventQueue::Wake CAudioEngine::MakeWake()
 {
-    std::weak_ptr<NotifyLink> weak = notify_;
-    return [weak]() -> bool {
-        auto link = weak.lock();
-        if (!link)
-            return false;
-        std::lock_guard lock(link->mutex);
-        if (!link->target || !link->engine)
-            return false;
-        link->target->post([weak] {
-            auto link = weak.lock();
-            if (!link)
-                return;
-            CAudioEngine* engine = nullptr;
-            {
-                std::lock_guard lock(link->mutex);
-                engine = link->engine;
-            }
-            if (engine)
-                engine->HandleGraphEvents();
-        });
-        return true;
+    return [post = MakeUiPost()]() -> bool {
+        return post([](CAudioEngine& engine) { engine.HandleGraphEvents(); });
     };
 }
 
