@@ -17,6 +17,8 @@ constexpr int kFirstFader = 1200;
 constexpr int kPreampCaption = 1221;
 constexpr int kFirstBandCaption = 1211;
 constexpr int kFirstMark = 1227;
+// The panel's title, as the main window's EQ button is named.
+constexpr char kTitle[] = "Equaliser";
 
 int CaptionNumber(int fader)
 {
@@ -31,8 +33,8 @@ CEqualizerPanel::CEqualizerPanel(CRadioController& controller, QWidget* mainWind
       colorScheme_(colorScheme), shortcuts_(std::move(shortcuts)), timeShiftPanel_(std::move(timeShiftPanel))
 {
     setObjectName(QStringLiteral("EqualizerPanel"));
-    setWindowTitle(QStringLiteral("Equalizer"));
-    setAccessibleName(QStringLiteral("Equalizer"));
+    setWindowTitle(QString::fromLatin1(kTitle));
+    setAccessibleName(QString::fromLatin1(kTitle));
     SetDraggable(false);
     const auto adopt = [this](QWidget& control, int number, const QString& name) {
         control.setParent(this);
@@ -61,8 +63,8 @@ CEqualizerPanel::CEqualizerPanel(CRadioController& controller, QWidget* mainWind
         marks_[i].setText(QString::fromLatin1(marks[i]));
         marks_[i].setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
-    adopt(title_, 1226, QStringLiteral("Equalizer"));
-    title_.setText(QStringLiteral("Equalizer"));
+    adopt(title_, 1226, QString::fromLatin1(kTitle));
+    title_.setText(QString::fromLatin1(kTitle));
     title_.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     adopt(latch_, 1222, QStringLiteral("On"));
     latch_.setFocusPolicy(Qt::NoFocus);
@@ -102,12 +104,8 @@ void CEqualizerPanel::OnInitDialog()
     }
     LoadArt();
     const int fontSize = IsLargeGui() ? 14 : 10;
-    for (CSkinLabel* label : {&title_, &latchCaption_, &presetCaption_})
+    for (CSkinLabel* label : Captions())
         label->SetFontName(QStringLiteral("Arial")).SetFontSize(fontSize).SetTransparent(1);
-    for (CSkinLabel& label : captions_)
-        label.SetFontName(QStringLiteral("Arial")).SetFontSize(fontSize).SetTransparent(1);
-    for (CSkinLabel& label : marks_)
-        label.SetFontName(QStringLiteral("Arial")).SetFontSize(fontSize).SetTransparent(1);
     PlaceBelowParent();
     ShowStoredSettings();
     attachment_.Reset(&controller_, this);
@@ -130,12 +128,20 @@ void CEqualizerPanel::ApplyScheme(int scheme)
 {
     colorScheme_ = scheme;
     ApplyColorScheme(scheme);
-    for (CSkinLabel* label : {&title_, &latchCaption_, &presetCaption_})
-        label->SetTextColor(CaptionColorref(scheme));
+    // Each caption on its nameplate, as in the other skinned windows, so it
+    // reads on every part of the faceplate's gradient.
+    for (CSkinLabel* label : Captions())
+        label->SetTextColor(CaptionColorref(scheme)).SetPlate(CaptionPlateColorref(scheme));
+}
+
+std::vector<CSkinLabel*> CEqualizerPanel::Captions()
+{
+    std::vector<CSkinLabel*> labels = {&title_, &latchCaption_, &presetCaption_};
     for (CSkinLabel& label : captions_)
-        label.SetTextColor(CaptionColorref(scheme));
+        labels.push_back(&label);
     for (CSkinLabel& label : marks_)
-        label.SetTextColor(CaptionColorref(scheme));
+        labels.push_back(&label);
+    return labels;
 }
 
 void CEqualizerPanel::PlaceBelowParent()

@@ -221,6 +221,12 @@ TEST_F(EqualizerPanelWindowTest, EveryControlHasTheNameItsCaptionShows)
         EXPECT_EQ(PanelControl<QWidget>(n.control).accessibleName(), n.name) << n.control;
     EXPECT_EQ(PanelControl<CSkinLabel>(1216).text(), "1k");
     EXPECT_EQ(PanelControl<CSkinLabel>(1221).text(), "Pre");
+    // The panel's title reads as its window's name and the EQ button's.
+    const QString title = Control<CBmpButton>(1042).accessibleName();
+    EXPECT_EQ(title, "Equaliser");
+    EXPECT_EQ(PanelControl<CSkinLabel>(1226).text(), title);
+    EXPECT_EQ(Panel()->accessibleName(), title);
+    EXPECT_EQ(Panel()->windowTitle(), title);
 }
 
 } // namespace
