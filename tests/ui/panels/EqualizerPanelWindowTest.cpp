@@ -4,8 +4,7 @@
 // Preferences.ini, and AM and FM keeping their own settings.
 #include "settings/EqualizerPreferences.h"
 #include "settings/Preferences.h"
-#include "tests/ui/main/MainWindowFixture.h"
-#include "ui/main/WindowPanels.h"
+#include "tests/ui/panels/PanelWindowFixture.h"
 #include "ui/panels/EqualizerPanel.h"
 #include "ui/panels/TimeShiftPanel.h"
 
@@ -20,43 +19,10 @@ constexpr int kPresetCombo = 1224;
 constexpr int kPreampFader = 1200;
 constexpr int k1kFader = 1206;
 
-class EqualizerPanelWindowTest : public MainWindowFixture {
+class EqualizerPanelWindowTest : public PanelWindowFixture {
 protected:
-    void TearDown() override
-    {
-        windowPanels.reset(); // the panels go before the window that owns them
-        MainWindowFixture::TearDown();
-    }
-
-    bool MakeWindowWithPanels()
-    {
-        store.Load(home / "Schedule.ini");
-        MainDlgServices services{*controller, *scheduler, store,
-                                 prompter,    clock,      power,
-                                 &questions,  nullptr,    [this](int code) { endedWith = code; }};
-        window = std::make_unique<CMainDlg>(std::move(services));
-        windowPanels = std::make_unique<CWindowPanels>(*window, *controller, store, prompter, drawers);
-        window->SetPanels(windowPanels.get());
-        if (!window->Initialize())
-            return false;
-        window->show();
-        return true;
-    }
-
     CEqualizerPanel* Panel() const { return windowPanels->EqualizerPanel(); }
-    template <typename T> T& PanelControl(int number)
-    {
-        auto* control = Panel()->findChild<T*>(QString::number(number));
-        if (!control)
-            throw std::runtime_error("no panel control " + std::to_string(number));
-        return *control;
-    }
-
-    static QRect DockedUnder(const QRect& owner, QSize size)
-    {
-        return {owner.left() + (owner.width() - size.width()) / 2, owner.top() + owner.height(), size.width(),
-                size.height()};
-    }
+    template <typename T> T& PanelControl(int number) { return ControlOf<T>(Panel(), number); }
 
     EqualizerSettings StoredFromFile(Band band) const
     {
@@ -64,9 +30,6 @@ protected:
         reread.LoadPreferences();
         return ReadEqualizer(reread, band);
     }
-
-    MainWindowPanels drawers; // none: the drawers are tested on their own
-    std::unique_ptr<CWindowPanels> windowPanels;
 };
 
 TEST_F(EqualizerPanelWindowTest, TheEqButtonAndF7ShowAndHideThePanelDockedUnderTheWindow)
