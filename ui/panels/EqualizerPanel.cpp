@@ -4,8 +4,11 @@
 #include "notify/Notification.h"
 #include "ui/skin/ArtTable.h"
 #include "ui/skin/CaptionColors.h"
+#include "ui/skin/ControlKeys.h"
+#include "ui/skin/ReadingOrder.h"
 #include "ui/skin/WindowDock.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 
 namespace korvo {
@@ -67,7 +70,6 @@ CEqualizerPanel::CEqualizerPanel(CRadioController& controller, QWidget* mainWind
     title_.setText(QString::fromLatin1(kTitle));
     title_.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     adopt(latch_, 1222, QStringLiteral("On"));
-    latch_.setFocusPolicy(Qt::NoFocus);
     adopt(latchCaption_, 1223, QStringLiteral("On"));
     latchCaption_.setText(QStringLiteral("On"));
     latchCaption_.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -75,7 +77,6 @@ CEqualizerPanel::CEqualizerPanel(CRadioController& controller, QWidget* mainWind
     presetCaption_.setText(QStringLiteral("Preset"));
     presetCaption_.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     adopt(presets_, 1224, QStringLiteral("Preset"));
-    presets_.setFocusPolicy(Qt::NoFocus);
     for (int i = 0; i < kEqualizerPresetCount; ++i)
         presets_.addItem(QString::fromStdString(Rules::PresetEntry(i)));
     installEventFilter(this);
@@ -108,6 +109,7 @@ void CEqualizerPanel::OnInitDialog()
         label->SetFontName(QStringLiteral("Arial")).SetFontSize(fontSize).SetTransparent(1);
     PlaceBelowParent();
     ShowStoredSettings();
+    MakeAccessible();
     attachment_.Reset(&controller_, this);
     faders_[1].setFocus();
 }
@@ -122,6 +124,28 @@ void CEqualizerPanel::LoadArt()
     latch_.SetSkin(ForLook(large, Art::RoundButton, Art::RoundButtonLarge),
                    ForLook(large, Art::RoundButtonPressed, Art::RoundButtonPressedLarge), Art::None,
                    Art::None, ForLook(large, Art::RoundButtonMask, Art::RoundButtonMaskLarge));
+}
+
+// For screen readers and the keyboard: each fader says its gain, as its
+// tooltip shows it; the latch reads as on or off from the start; it and the
+// preset combo are reached by Tab with the faders, in the order a sighted
+// person reads the face.
+void CEqualizerPanel::MakeAccessible()
+{
+    for (CSkinSlider& fader : faders_)
+        fader.SetValueText([](int position) { return QString::fromStdString(Rules::GainText(position)); });
+    // Each caption labels the control it stands by.
+    latchCaption_.setBuddy(&latch_);
+    presetCaption_.setBuddy(&presets_);
+    for (int fader = 0; fader < Rules::kFaderCount; ++fader)
+        captions_[static_cast<std::size_t>(fader)].setBuddy(&faders_[static_cast<std::size_t>(fader)]);
+    latch_.setCheckable(true);
+    latch_.setFocusPolicy(Qt::TabFocus);
+    presets_.setFocusPolicy(Qt::TabFocus);
+    std::vector<QWidget*> reachable = {&latch_, &presets_};
+    for (CSkinSlider& fader : faders_)
+        reachable.push_back(&fader);
+    SetTabOrderByReading(reachable);
 }
 
 void CEqualizerPanel::ApplyScheme(int scheme)
@@ -220,7 +244,7 @@ bool CEqualizerPanel::eventFilter(QObject* watched, QEvent* event)
 
 // As in the time-shift panel: Ctrl is followed here, other presses go to
 // the main window's shortcuts first, and what they leave reaches the focused
-// fader. Up and Down move a fader, so they stay with it.
+// control. Up, Down and the page keys move a fader, so they stay with it.
 bool CEqualizerPanel::HandleKey(QEvent* event)
 {
     auto* key = static_cast<QKeyEvent*>(event);
@@ -232,6 +256,11 @@ bool CEqualizerPanel::HandleKey(QEvent* event)
     const bool faderKey = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
                           key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
     if (!press || !shortcuts_ || faderKey)
+        return false;
+    // The latch and the preset combo, reached by Tab, keep Space, Return and
+    // the arrows they use.
+    QWidget* focus = QApplication::focusWidget();
+    if ((focus == &latch_ || focus == &presets_) && FocusedControlKeepsKey(focus, key->key(), false))
         return false;
     return shortcuts_(key->key(), key->isAutoRepeat() ? 2 : 1, ctrlHeld_ ? 1 : 0);
 }

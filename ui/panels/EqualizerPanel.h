@@ -54,6 +54,7 @@ protected:
 
 private:
     void LoadArt();
+    void MakeAccessible();
     // Every caption of the panel: title, latch, preset, faders, scale marks.
     std::vector<CSkinLabel*> Captions();
     void ShowSettings();

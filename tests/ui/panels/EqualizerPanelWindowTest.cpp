@@ -184,12 +184,51 @@ TEST_F(EqualizerPanelWindowTest, EveryControlHasTheNameItsCaptionShows)
         EXPECT_EQ(PanelControl<QWidget>(n.control).accessibleName(), n.name) << n.control;
     EXPECT_EQ(PanelControl<CSkinLabel>(1216).text(), "1k");
     EXPECT_EQ(PanelControl<CSkinLabel>(1221).text(), "Pre");
+    // Each caption labels its control for a screen reader.
+    EXPECT_EQ(PanelControl<CSkinLabel>(1225).buddy(), &PanelControl<QComboBox>(kPresetCombo));
+    EXPECT_EQ(PanelControl<CSkinLabel>(1223).buddy(), &PanelControl<CBmpButton>(kOnLatch));
+    EXPECT_EQ(PanelControl<CSkinLabel>(1216).buddy(), &PanelControl<CSkinSlider>(k1kFader));
     // The panel's title reads as its window's name and the EQ button's.
     const QString title = Control<CBmpButton>(1042).accessibleName();
     EXPECT_EQ(title, "Equaliser");
     EXPECT_EQ(PanelControl<CSkinLabel>(1226).text(), title);
     EXPECT_EQ(Panel()->accessibleName(), title);
     EXPECT_EQ(Panel()->windowTitle(), title);
+}
+
+// Tab visits the latch and the preset combo, then the preamp and the bands
+// left to right; a focused latch or combo keeps its keys, so Space switches
+// the equaliser on instead of muting the radio, while other keys still reach
+// the main window. Each fader says its gain in words.
+TEST_F(EqualizerPanelWindowTest, TabReachesEveryControlAndTheLatchKeepsSpace)
+{
+    ASSERT_TRUE(MakeWindowWithPanels());
+    Control<CBmpButton>(1042).click();
+    auto& latch = PanelControl<CBmpButton>(kOnLatch);
+    auto& presets = PanelControl<QComboBox>(kPresetCombo);
+    std::vector<QWidget*> expected = {&latch, &presets};
+    for (int fader = kPreampFader; fader <= 1210; ++fader)
+        expected.push_back(&PanelControl<CSkinSlider>(fader));
+    std::vector<QWidget*> chain = {&latch};
+    for (QWidget* next = latch.nextInFocusChain(); chain.size() < expected.size();
+         next = next->nextInFocusChain())
+        if (next->focusPolicy() & Qt::TabFocus)
+            chain.push_back(next);
+    EXPECT_EQ(chain, expected);
+    EXPECT_TRUE(latch.isCheckable());
+    EXPECT_EQ(PanelControl<CSkinSlider>(k1kFader).ValueText(), "+0.0 dB");
+
+    Panel()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Panel()));
+    latch.setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), &latch);
+    QTest::keyClick(&latch, Qt::Key_Space);
+    EXPECT_EQ(latch.IsLatched(), 1);
+    EXPECT_TRUE(controller->AppliedEqualizer().on);
+    EXPECT_FALSE(controller->IsMuted());
+    presets.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&presets, Qt::Key_F7); // not the combo's: the main window hides the panel
+    EXPECT_FALSE(Panel()->isVisible());
 }
 
 } // namespace
