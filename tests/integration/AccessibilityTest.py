@@ -471,13 +471,18 @@ class MainWindowTest(unittest.TestCase):
 
 
 class PanelsAndDialogsTest(unittest.TestCase):
-    def test_time_shift_panel(self):
-        window = main_window()
-        button = find(window, "check box", "Time shift")
+    def open_docked_panel(self, button_name, title):
+        """Latches the main window's button and returns it with the panel it
+        shows, every focusable control of which is named."""
+        button = find(main_window(), "check box", button_name)
         if "checked" not in states(fresh(button)):
             do_action(button)
-        panel = window_named(r"^Time shift$")
+        panel = window_named("^" + title + "$")
         self.assertEqual(focusable_problems(panel), [])
+        return button, panel
+
+    def test_time_shift_panel(self):
+        _, panel = self.open_docked_panel("Time shift", "Time shift")
         slider = find(panel, "slider", "Time shift position")
         wait_until(lambda: re.search(r"live|of|%", fresh(slider).get_description() or ""),
                    "the position in words")
@@ -486,12 +491,7 @@ class PanelsAndDialogsTest(unittest.TestCase):
         record_tree("Time-shift panel", panel)
 
     def test_equaliser_panel(self):
-        window = main_window()
-        button = find(window, "check box", "Equaliser")
-        if "checked" not in states(fresh(button)):
-            do_action(button)
-        panel = window_named(r"^Equaliser$")
-        self.assertEqual(focusable_problems(panel), [])
+        button, panel = self.open_docked_panel("Equaliser", "Equaliser")
         find(panel, "check box", "On")
         self.assertIn("Preset", labelled_by(find_role(panel, "combo box")))
         for name in ("Preamp", "31 Hz", "1 kHz", "16 kHz"):
