@@ -5,7 +5,6 @@
 #include "ui/skin/ArtTable.h"
 #include "ui/skin/CaptionColors.h"
 #include "ui/skin/ControlKeys.h"
-#include "ui/skin/ReadingOrder.h"
 #include "ui/skin/WindowDock.h"
 
 #include <QApplication>
@@ -124,28 +123,6 @@ void CEqualizerPanel::LoadArt()
     latch_.SetSkin(ForLook(large, Art::RoundButton, Art::RoundButtonLarge),
                    ForLook(large, Art::RoundButtonPressed, Art::RoundButtonPressedLarge), Art::None,
                    Art::None, ForLook(large, Art::RoundButtonMask, Art::RoundButtonMaskLarge));
-}
-
-// For screen readers and the keyboard: each fader says its gain, as its
-// tooltip shows it; the latch reads as on or off from the start; it and the
-// preset combo are reached by Tab with the faders, in the order a sighted
-// person reads the face.
-void CEqualizerPanel::MakeAccessible()
-{
-    for (CSkinSlider& fader : faders_)
-        fader.SetValueText([](int position) { return QString::fromStdString(Rules::GainText(position)); });
-    // Each caption labels the control it stands by.
-    latchCaption_.setBuddy(&latch_);
-    presetCaption_.setBuddy(&presets_);
-    for (int fader = 0; fader < Rules::kFaderCount; ++fader)
-        captions_[static_cast<std::size_t>(fader)].setBuddy(&faders_[static_cast<std::size_t>(fader)]);
-    latch_.setCheckable(true);
-    latch_.setFocusPolicy(Qt::TabFocus);
-    presets_.setFocusPolicy(Qt::TabFocus);
-    std::vector<QWidget*> reachable = {&latch_, &presets_};
-    for (CSkinSlider& fader : faders_)
-        reachable.push_back(&fader);
-    SetTabOrderByReading(reachable);
 }
 
 void CEqualizerPanel::ApplyScheme(int scheme)
