@@ -67,15 +67,3 @@ function(korvo_add_test name)
     set_property(GLOBAL APPEND PROPERTY KORVO_TSAN_TEST_TARGETS ${name})
   endif()
 endfunction()
-
-# korvo_test_cost(<name> <seconds>): about how long one test of the executable
-# <name> runs, for those whose tests take seconds. ctest starts the costliest
-# tests first, so that a long one does not start last and keep the run
-# waiting on it alone (later runs of the same build tree go by the times ctest
-# measured itself).
-function(korvo_test_cost name seconds)
-  file(APPEND "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake"
-    "if(${name}_TESTS)\n"
-    "  set_tests_properties(\${${name}_TESTS} PROPERTIES COST ${seconds})\n"
-    "endif()\n")
-endfunction()
