@@ -24,10 +24,10 @@ bool AllZero(const EqualizerRamp::Values& values)
 // streaming thread keeps between buffers.
 struct EqualizerState {
     std::mutex mutex;
-    EqualizerRamp ramp;  // guarded
-    bool played = true;  // guarded: the last buffer played at the ramp's gains
-    EqualizerFilter filter;            // streaming thread
-    EqualizerRamp::Values gains{};     // streaming thread: this buffer's gains
+    EqualizerRamp ramp;            // guarded
+    bool played = true;            // guarded: the last buffer played at the ramp's gains
+    EqualizerFilter filter;        // streaming thread
+    EqualizerRamp::Values gains{}; // streaming thread: this buffer's gains
 };
 
 } // namespace
@@ -89,7 +89,8 @@ GstFlowReturn TransformInPlace(GstBaseTransform* transform, GstBuffer* buffer)
             GST_WARNING_OBJECT(transform, "cannot write the buffer; it plays unequalised");
             return GST_FLOW_OK;
         }
-        const std::size_t frameBytes = sizeof(std::int16_t) * static_cast<std::size_t>(state.filter.Channels());
+        const std::size_t frameBytes =
+            sizeof(std::int16_t) * static_cast<std::size_t>(state.filter.Channels());
         state.filter.Process(reinterpret_cast<std::int16_t*>(map.data), map.size / frameBytes, state.gains);
         gst_buffer_unmap(buffer, &map);
     }
@@ -110,7 +111,8 @@ static void korvo_equalizer_finalize(GObject* object)
 
 static void korvo_equalizer_class_init(KorvoEqualizerClass* klass)
 {
-    GST_DEBUG_CATEGORY_INIT(korvo_equalizer_debug, korvo::kEqualizerFactoryName, 0, "Korvo listening equaliser");
+    GST_DEBUG_CATEGORY_INIT(korvo_equalizer_debug, korvo::kEqualizerFactoryName, 0,
+                            "Korvo listening equaliser");
     G_OBJECT_CLASS(klass)->finalize = korvo_equalizer_finalize;
 
     auto* transform = GST_BASE_TRANSFORM_CLASS(klass);
@@ -120,8 +122,8 @@ static void korvo_equalizer_class_init(KorvoEqualizerClass* klass)
     transform->transform_ip_on_passthrough = TRUE;
     GST_AUDIO_FILTER_CLASS(klass)->setup = GST_DEBUG_FUNCPTR(korvo::Setup);
 
-    GstCaps* caps = gst_caps_from_string("audio/x-raw, format=(string)" GST_AUDIO_NE(S16)
-                                         ", rate=(int)[1, MAX], channels=(int)[1, 2], layout=(string)interleaved");
+    GstCaps* caps = gst_caps_from_string("audio/x-raw, format=(string)" GST_AUDIO_NE(
+        S16) ", rate=(int)[1, MAX], channels=(int)[1, 2], layout=(string)interleaved");
     gst_audio_filter_class_add_pad_templates(GST_AUDIO_FILTER_CLASS(klass), caps);
     gst_caps_unref(caps);
     gst_element_class_set_static_metadata(GST_ELEMENT_CLASS(klass), "Korvo listening equaliser",
@@ -144,8 +146,9 @@ bool RegisterEqualizerElement()
     static bool registered = false;
     std::call_once(once, [] {
         // Never picked by automatic graph building: the engine asks for it by name.
-        registered = EnsureGstInitialized() &&
-                     gst_element_register(nullptr, kEqualizerFactoryName, GST_RANK_NONE, korvo_equalizer_get_type());
+        registered =
+            EnsureGstInitialized() &&
+            gst_element_register(nullptr, kEqualizerFactoryName, GST_RANK_NONE, korvo_equalizer_get_type());
     });
     return registered;
 }

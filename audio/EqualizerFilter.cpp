@@ -13,14 +13,17 @@ namespace korvo {
 
 namespace {
 
-// Both channels of a frame, one lane each (GCC/Clang vector extension: SSE2
-// registers on x86-64, plain code elsewhere).
+// Both channels of a frame, one lane each; and two stages side by side,
+// [stage k: left, right, stage k + 1: left, right]. GCC/Clang vector
+// extensions: SSE2 or AVX registers on x86-64, plain code elsewhere.
 using Lanes = double __attribute__((vector_size(16)));
+using Pair = double __attribute__((vector_size(32)));
 
 constexpr double kLowestHz = 20.0;
 constexpr double kHighestHz = 20000.0;
-// Frames between two designs of a moving band: short enough that the
-// steps of a 3 dB change are far below what is heard (about 0.05 dB).
+// Frames between two designs of a moving band, and the frames of a chunk
+// (below): short enough that the steps of a 3 dB change are far below what
+// is heard (about 0.05 dB).
 constexpr std::size_t kStepFrames = 32;
 // Added to what enters the bands: in silence their history settles at this
 // instead of decaying through subnormal numbers, which the processor
@@ -28,6 +31,8 @@ constexpr std::size_t kStepFrames = 32;
 constexpr double kQuietFloor = 1e-20;
 // A band back at 0 dB stops once its history changes no sample any more.
 constexpr double kRingFloor = 1e-3;
+// At most ten stages, so eleven rows of signal between them.
+constexpr std::size_t kMaxRows = kEqualizerBandCount + 1;
 
 double EdgeHz(int index)
 {
@@ -38,11 +43,6 @@ double Linear(double db)
 {
     return std::pow(10.0, db / 20.0);
 }
-
-// One band as the kernel uses it: every coefficient in both lanes.
-struct Stage {
-    Lanes b0, b1, b2, a2, s1, s2;
-};
 
 template <int Channels> Lanes Load(const std::int16_t* frame)
 {
@@ -71,30 +71,53 @@ template <int Channels> void Store(std::int16_t* frame, Lanes value)
 #endif
 }
 
-// Frames the kernel takes at once, in a scratch block of 4 KiB.
-constexpr std::size_t kChunkFrames = 256;
-// Stages run together over a chunk, their history in registers: within a
-// frame each waits for the one before it, but each depends on its own
-// history only, so the processor overlaps the frames of a few stages
-// (a longer row would outgrow the registers and what it can overlap).
-constexpr int kGroupStages = 5;
-
-template <int Channels> void Enter(const std::int16_t* samples, std::size_t frames, Lanes* x, double firstGain, double gainStep)
+// The samples with the preamp (moving by `gainStep` a frame) into every
+// `stride`-th slot of `x`.
+template <int Channels>
+void Enter(const std::int16_t* samples, std::size_t frames, Lanes* x, std::size_t stride, double firstGain,
+           double gainStep)
 {
     Lanes gain = Lanes{firstGain, firstGain};
-    const Lanes step = Lanes{gainStep, gainStep};
     const Lanes floor = Lanes{kQuietFloor, kQuietFloor};
+    if (gainStep == 0.0) { // the usual case: frames need not wait for the gain of the one before
+        for (std::size_t i = 0; i < frames; ++i)
+            x[i * stride] = Load<Channels>(samples + i * Channels) * gain + floor;
+        return;
+    }
+    const Lanes step = Lanes{gainStep, gainStep};
     for (std::size_t i = 0; i < frames; ++i) {
-        x[i] = Load<Channels>(samples + i * Channels) * gain + floor;
+        x[i * stride] = Load<Channels>(samples + i * Channels) * gain + floor;
         gain += step;
     }
 }
 
-template <int Channels> void Leave(const Lanes* x, std::size_t frames, std::int16_t* samples)
+template <int Channels>
+void Leave(const Lanes* x, std::size_t stride, std::size_t frames, std::int16_t* samples)
 {
     for (std::size_t i = 0; i < frames; ++i)
-        Store<Channels>(samples + i * Channels, x[i]);
+        Store<Channels>(samples + i * Channels, x[i * stride]);
 }
+
+// One stage of the kernel: transposed direct form II. A peaking filter's
+// poles and zeros share their angle, so its first feedback coefficient
+// equals b1: one product less.
+template <typename V>
+[[gnu::always_inline]] inline void Step(V& v, const V& b0, const V& b1, const V& b2, const V& a2, V& s1,
+                                        V& s2)
+{
+    const V y = b0 * v + s1;
+    s1 = b1 * (v - y) + s2;
+    s2 = b2 * v - a2 * y;
+    v = y;
+}
+
+// The plain kernel: a few stages together over a block, frame by frame,
+// their history in registers. Within a frame each stage waits for the one
+// before it; the processor overlaps the frames of a few stages.
+struct Stage {
+    Lanes b0, b1, b2, a2, s1, s2;
+};
+constexpr int kGroupStages = 5;
 
 template <int Count> void RunStages(Lanes* x, std::size_t frames, Stage* stages)
 {
@@ -109,14 +132,8 @@ template <int Count> void RunStages(Lanes* x, std::size_t frames, Stage* stages)
     }
     for (std::size_t i = 0; i < frames; ++i) {
         Lanes v = x[i];
-        for (int k = 0; k < Count; ++k) {
-            // A peaking filter's poles and zeros share their angle: its
-            // first feedback coefficient equals b1, one product less.
-            const Lanes y = b0[k] * v + s1[k];
-            s1[k] = b1[k] * (v - y) + s2[k];
-            s2[k] = b2[k] * v - a2[k] * y;
-            v = y;
-        }
+        for (int k = 0; k < Count; ++k)
+            Step(v, b0[k], b1[k], b2[k], a2[k], s1[k], s2[k]);
         x[i] = v;
     }
     for (int k = 0; k < Count; ++k) {
@@ -141,18 +158,108 @@ void RunGroup(Lanes* x, std::size_t frames, Stage* stages, int count)
     }
 }
 
-// The preamp, then the stages, a chunk at a time.
-template <int Channels>
-void Run(std::int16_t* samples, std::size_t frames, Stage* stages, int count, double firstGain, double gainStep)
+// The skewed kernel, for long buffers: at each step stage s works on chunk
+// t - s, so no stage waits for another within the step, and two stages
+// share one vector. Row s of `in` holds what enters stage s (row 0: the
+// fresh chunk); stage s writes what leaves it to row s + 1 of `out`, which
+// is the next step's `in`. A frame's rows lie side by side, so a pair of
+// stages reads its two inputs, and writes its two outputs, at once.
+struct PairStage {
+    alignas(32) double b0[4], b1[4], b2[4], a2[4], s1[4], s2[4];
+};
+
+template <int Pairs>
+[[gnu::always_inline]] inline void RunSkewed(const Lanes* in, Lanes* out, std::size_t frames,
+                                             PairStage* pairs)
 {
+    constexpr std::size_t kRows = 2 * Pairs + 1;
+    Pair b0[Pairs], b1[Pairs], b2[Pairs], a2[Pairs], s1[Pairs], s2[Pairs];
+    for (int p = 0; p < Pairs; ++p) {
+        std::memcpy(&b0[p], pairs[p].b0, sizeof(Pair));
+        std::memcpy(&b1[p], pairs[p].b1, sizeof(Pair));
+        std::memcpy(&b2[p], pairs[p].b2, sizeof(Pair));
+        std::memcpy(&a2[p], pairs[p].a2, sizeof(Pair));
+        std::memcpy(&s1[p], pairs[p].s1, sizeof(Pair));
+        std::memcpy(&s2[p], pairs[p].s2, sizeof(Pair));
+    }
+    for (std::size_t i = 0; i < frames; ++i) {
+        const Lanes* from = in + i * kRows;
+        Lanes* to = out + i * kRows;
+        for (int p = 0; p < Pairs; ++p) {
+            Pair v;
+            std::memcpy(&v, from + 2 * p, sizeof v);
+            Step(v, b0[p], b1[p], b2[p], a2[p], s1[p], s2[p]);
+            std::memcpy(to + 2 * p + 1, &v, sizeof v);
+        }
+    }
+    for (int p = 0; p < Pairs; ++p) {
+        std::memcpy(pairs[p].s1, &s1[p], sizeof(Pair));
+        std::memcpy(pairs[p].s2, &s2[p], sizeof(Pair));
+    }
+}
+
+template <int Pairs> void RunSkewedPlain(const Lanes* in, Lanes* out, std::size_t frames, PairStage* pairs)
+{
+    RunSkewed<Pairs>(in, out, frames, pairs);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same on processors with AVX: a pair of stages per register.
+template <int Pairs>
+__attribute__((target("avx"))) void RunSkewedWide(const Lanes* in, Lanes* out, std::size_t frames,
+                                                  PairStage* pairs)
+{
+    RunSkewed<Pairs>(in, out, frames, pairs);
+}
+
+bool HasAvx()
+{
+    static const bool has = __builtin_cpu_supports("avx");
+    return has;
+}
+#endif
+
+using SkewedKernel = void (*)(const Lanes*, Lanes*, std::size_t, PairStage*);
+
+template <int Pairs> SkewedKernel SkewedFor()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasAvx())
+        return RunSkewedWide<Pairs>;
+#endif
+    return RunSkewedPlain<Pairs>;
+}
+
+SkewedKernel SkewedKernelFor(int pairs)
+{
+    switch (pairs) {
+    case 1:
+        return SkewedFor<1>();
+    case 2:
+        return SkewedFor<2>();
+    case 3:
+        return SkewedFor<3>();
+    case 4:
+        return SkewedFor<4>();
+    default:
+        return SkewedFor<5>();
+    }
+}
+
+// The preamp and the stages on a block, in chunks of a scratch of 4 KiB.
+template <int Channels>
+void RunPlain(std::int16_t* samples, std::size_t frames, Stage* stages, int count, double firstGain,
+              double gainStep)
+{
+    constexpr std::size_t kChunkFrames = 256;
     Lanes x[kChunkFrames];
     for (std::size_t start = 0; start < frames; start += kChunkFrames) {
         const std::size_t n = std::min(kChunkFrames, frames - start);
         std::int16_t* chunk = samples + start * Channels;
-        Enter<Channels>(chunk, n, x, firstGain + gainStep * static_cast<double>(start), gainStep);
+        Enter<Channels>(chunk, n, x, 1, firstGain + gainStep * static_cast<double>(start), gainStep);
         for (int k = 0; k < count; k += kGroupStages)
             RunGroup(x, n, stages + k, std::min(kGroupStages, count - k));
-        Leave<Channels>(x, n, chunk);
+        Leave<Channels>(x, 1, n, chunk);
     }
 }
 
@@ -213,48 +320,71 @@ void EqualizerFilter::Design(Band& band, double db) const
     }
 }
 
+double EqualizerFilter::GainAt(const Gains& from, const Gains& to, std::size_t value, std::size_t end,
+                               std::size_t frames)
+{
+    // The end of the buffer lands on the target exactly.
+    return end == frames ? to[value]
+                         : from[value] + (to[value] - from[value]) * static_cast<double>(end) /
+                                             static_cast<double>(frames);
+}
+
 void EqualizerFilter::Process(std::int16_t* samples, std::size_t frames, const Gains& gains)
 {
     if (frames == 0 || (Idle() && gains == current_))
         return; // nothing to do: the audio passes unchanged
     const Gains from = current_;
     bool moving = false;
+    int running = 0;
     for (int i = 0; i < kEqualizerBandCount; ++i) {
         Band& band = bands_[static_cast<std::size_t>(i)];
-        const double to = gains[static_cast<std::size_t>(i) + 1];
-        if (!band.audible)
-            continue;
-        if (to != 0.0 && !band.running) {
+        const auto at = static_cast<std::size_t>(i) + 1;
+        band.moving = band.audible && gains[at] != from[at];
+        moving = moving || band.moving;
+        if (band.audible && gains[at] != 0.0 && !band.running) {
             // In from 0 dB, where its history is empty.
             band.s1 = {};
             band.s2 = {};
             band.running = true;
         }
-        moving = moving || to != from[static_cast<std::size_t>(i) + 1];
+        running += band.running ? 1 : 0;
     }
-    const double firstGain = Linear(from[0]);
-    const double lastGain = Linear(gains[0]);
-    const double perFrame = (lastGain - firstGain) / static_cast<double>(frames);
-    const std::size_t blockFrames = moving ? kStepFrames : frames;
-    for (std::size_t start = 0; start < frames; start += blockFrames) {
-        const std::size_t count = std::min(blockFrames, frames - start);
-        if (moving) {
-            const double t = static_cast<double>(start + count) / static_cast<double>(frames);
-            for (int i = 0; i < kEqualizerBandCount; ++i) {
-                const auto at = static_cast<std::size_t>(i) + 1;
-                Band& band = bands_[static_cast<std::size_t>(i)];
-                if (band.running && from[at] != gains[at])
-                    Design(band, count == frames - start ? gains[at] : from[at] + (gains[at] - from[at]) * t);
-            }
-        }
-        PlayBlock(samples + start * static_cast<std::size_t>(channels_), count,
-                  firstGain + perFrame * static_cast<double>(start + 1), perFrame);
-    }
+    Ramp ramp{from, gains, frames, Linear(from[0]),
+              (Linear(gains[0]) - Linear(from[0])) / static_cast<double>(frames)};
+
+    // A short first block, so that the rest falls into whole steps.
+    std::size_t done = 0;
+    const auto playPlain = [&](std::size_t count) {
+        if (moving)
+            DesignAll(ramp, done + count);
+        PlayPlain(samples + done * static_cast<std::size_t>(channels_), count, ramp.PreampAt(done),
+                  ramp.preampStep);
+        done += count;
+    };
+    if (const std::size_t head = frames % kStepFrames; head > 0)
+        playPlain(head);
+    const std::size_t chunks = (frames - done) / kStepFrames;
+    if (running >= 3 && chunks >= 2 * static_cast<std::size_t>(running))
+        PlaySkewed(samples, done, chunks, ramp);
+    else if (!moving)
+        playPlain(frames - done);
+    else
+        while (done < frames)
+            playPlain(kStepFrames);
     current_ = gains;
     RetireQuietBands();
 }
 
-void EqualizerFilter::PlayBlock(std::int16_t* samples, std::size_t frames, double firstGain, double gainStep)
+void EqualizerFilter::DesignAll(const Ramp& ramp, std::size_t end)
+{
+    for (int i = 0; i < kEqualizerBandCount; ++i) {
+        Band& band = bands_[static_cast<std::size_t>(i)];
+        if (band.running && band.moving)
+            Design(band, GainAt(ramp.from, ramp.to, static_cast<std::size_t>(i) + 1, end, ramp.frames));
+    }
+}
+
+void EqualizerFilter::PlayPlain(std::int16_t* samples, std::size_t frames, double firstGain, double gainStep)
 {
     Stage stages[kEqualizerBandCount];
     int count = 0;
@@ -270,9 +400,9 @@ void EqualizerFilter::PlayBlock(std::int16_t* samples, std::size_t frames, doubl
         s.s2 = Lanes{band.s2[0], band.s2[1]};
     }
     if (channels_ == 1)
-        Run<1>(samples, frames, stages, count, firstGain, gainStep);
+        RunPlain<1>(samples, frames, stages, count, firstGain, gainStep);
     else
-        Run<2>(samples, frames, stages, count, firstGain, gainStep);
+        RunPlain<2>(samples, frames, stages, count, firstGain, gainStep);
     int k = 0;
     for (Band& band : bands_) {
         if (!band.running)
@@ -280,6 +410,117 @@ void EqualizerFilter::PlayBlock(std::int16_t* samples, std::size_t frames, doubl
         const Stage& s = stages[k++];
         band.s1 = {s.s1[0], s.s1[1]};
         band.s2 = {s.s2[0], s.s2[1]};
+    }
+}
+
+namespace {
+
+// Stage `stage`'s half of a pair: its coefficients and history.
+void PutStage(PairStage& pair, int half, const EqualizerFilter::Band& band)
+{
+    for (int lane = 2 * half; lane < 2 * half + 2; ++lane) {
+        pair.b0[lane] = band.b0;
+        pair.b1[lane] = band.b1;
+        pair.b2[lane] = band.b2;
+        pair.a2[lane] = band.a2;
+    }
+}
+
+} // namespace
+
+// Chunk c goes in at step c and comes out of the last stage at step
+// c + stages - 1; a stage outside its chunks at a step computes what the
+// rows hold and has its history put back.
+void EqualizerFilter::PlaySkewed(std::int16_t* samples, std::size_t first, std::size_t chunks,
+                                 const Ramp& ramp)
+{
+    std::array<int, kEqualizerBandCount> order{};
+    int count = 0;
+    for (int i = 0; i < kEqualizerBandCount; ++i)
+        if (bands_[static_cast<std::size_t>(i)].running)
+            order[static_cast<std::size_t>(count++)] = i;
+    const int pairCount = (count + 1) / 2;
+    const int stages = 2 * pairCount; // an odd one out is followed by a stage that passes all
+    const std::size_t rows = static_cast<std::size_t>(stages) + 1;
+    PairStage pairs[kEqualizerBandCount / 2] = {};
+    for (int s = 0; s < stages; ++s) {
+        PairStage& pair = pairs[s / 2];
+        if (s < count) {
+            const Band& band = bands_[static_cast<std::size_t>(order[static_cast<std::size_t>(s)])];
+            PutStage(pair, s % 2, band);
+            for (std::size_t lane = 0; lane < 2; ++lane) {
+                pair.s1[2 * (s % 2) + lane] = band.s1[lane];
+                pair.s2[2 * (s % 2) + lane] = band.s2[lane];
+            }
+        } else {
+            pair.b0[2] = pair.b0[3] = 1.0; // the rest stays 0: y = x, no history
+        }
+    }
+    scratch_.resize(2 * kStepFrames * kMaxRows * 2);
+    Lanes* buffers[2] = {reinterpret_cast<Lanes*>(scratch_.data()),
+                         reinterpret_cast<Lanes*>(scratch_.data()) + kStepFrames * kMaxRows};
+    const SkewedKernel kernel = SkewedKernelFor(pairCount);
+    const std::size_t channels = static_cast<std::size_t>(channels_);
+    const auto frameOf = [&](std::size_t chunk) { return first + chunk * kStepFrames; };
+
+    const std::size_t steps = chunks + static_cast<std::size_t>(stages) - 1;
+    for (std::size_t t = 0; t < steps; ++t) {
+        Lanes* in = buffers[t % 2];
+        Lanes* out = buffers[(t + 1) % 2];
+        if (t < chunks) {
+            if (channels == 1)
+                Enter<1>(samples + frameOf(t), kStepFrames, in, rows, ramp.PreampAt(frameOf(t)),
+                         ramp.preampStep);
+            else
+                Enter<2>(samples + frameOf(t) * 2, kStepFrames, in, rows, ramp.PreampAt(frameOf(t)),
+                         ramp.preampStep);
+        }
+        double kept[kEqualizerBandCount][4];
+        for (int s = 0; s < count; ++s) {
+            const std::size_t chunk = t - static_cast<std::size_t>(s); // wraps when s > t
+            PairStage& pair = pairs[s / 2];
+            const int lane = 2 * (s % 2);
+            if (t >= static_cast<std::size_t>(s) && chunk < chunks) {
+                Band& band = bands_[static_cast<std::size_t>(order[static_cast<std::size_t>(s)])];
+                if (band.moving) {
+                    Design(band, GainAt(ramp.from, ramp.to,
+                                        static_cast<std::size_t>(order[static_cast<std::size_t>(s)]) + 1,
+                                        frameOf(chunk + 1), ramp.frames));
+                    PutStage(pair, s % 2, band);
+                }
+                continue;
+            }
+            kept[s][0] = pair.s1[lane];
+            kept[s][1] = pair.s1[lane + 1];
+            kept[s][2] = pair.s2[lane];
+            kept[s][3] = pair.s2[lane + 1];
+        }
+        kernel(in, out, kStepFrames, pairs);
+        for (int s = 0; s < count; ++s) {
+            const std::size_t chunk = t - static_cast<std::size_t>(s);
+            if (t >= static_cast<std::size_t>(s) && chunk < chunks)
+                continue;
+            PairStage& pair = pairs[s / 2];
+            const int lane = 2 * (s % 2);
+            pair.s1[lane] = kept[s][0];
+            pair.s1[lane + 1] = kept[s][1];
+            pair.s2[lane] = kept[s][2];
+            pair.s2[lane + 1] = kept[s][3];
+        }
+        if (t + 1 >= static_cast<std::size_t>(stages)) {
+            const std::size_t chunk = t + 1 - static_cast<std::size_t>(stages);
+            if (channels == 1)
+                Leave<1>(out + stages, rows, kStepFrames, samples + frameOf(chunk));
+            else
+                Leave<2>(out + stages, rows, kStepFrames, samples + frameOf(chunk) * 2);
+        }
+    }
+    for (int s = 0; s < count; ++s) {
+        Band& band = bands_[static_cast<std::size_t>(order[static_cast<std::size_t>(s)])];
+        const PairStage& pair = pairs[s / 2];
+        const int lane = 2 * (s % 2);
+        band.s1 = {pair.s1[lane], pair.s1[lane + 1]};
+        band.s2 = {pair.s2[lane], pair.s2[lane + 1]};
     }
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace korvo {
 
@@ -62,17 +63,38 @@ public:
         double alpha = 0;
         bool audible = false; // its centre lies below half the rate
         bool running = false; // computed, also at 0 dB while it rings
+        bool moving = false;  // its gain changes in this buffer
     };
 
 private:
+    // One buffer's move from the gains before it to those after it.
+    struct Ramp {
+        Gains from;
+        Gains to;
+        std::size_t frames;
+        double preamp;     // the linear gain before the buffer
+        double preampStep; // its change per frame
+        double PreampAt(std::size_t frame) const
+        {
+            return preamp + preampStep * static_cast<double>(frame + 1);
+        }
+    };
+    // Value `value` of the move where frame `end` starts (the target at the
+    // buffer's end).
+    static double GainAt(const Gains& from, const Gains& to, std::size_t value, std::size_t end,
+                         std::size_t frames);
     void Design(Band& band, double db) const;
-    void PlayBlock(std::int16_t* samples, std::size_t frames, double firstGain, double gainStep);
+    void DesignAll(const Ramp& ramp, std::size_t end);
+    void PlayPlain(std::int16_t* samples, std::size_t frames, double firstGain, double gainStep);
+    void PlaySkewed(std::int16_t* samples, std::size_t first, std::size_t chunks, const Ramp& ramp);
     void RetireQuietBands();
 
     int rate_ = 44100;
     int channels_ = 2;
     Gains current_{};
     std::array<Band, kEqualizerBandCount> bands_{};
+    // Two blocks of rows for the skewed kernel, made on first use.
+    std::vector<double> scratch_;
 };
 
 } // namespace korvo
