@@ -21,9 +21,8 @@ using Pair = double __attribute__((vector_size(32)));
 
 constexpr double kLowestHz = 20.0;
 constexpr double kHighestHz = 20000.0;
-// Frames between two designs of a moving band, and the frames of a chunk
-// (below): short enough that the steps of a 3 dB change are far below what
-// is heard (about 0.05 dB).
+// Frames between two designs of a moving band, between which its
+// coefficients glide frame by frame, and the frames of a chunk (below).
 constexpr std::size_t kStepFrames = 32;
 // Added to what enters the bands: in silence their history settles at this
 // instead of decaying through subnormal numbers, which the processor
@@ -116,10 +115,11 @@ template <typename V>
 // before it; the processor overlaps the frames of a few stages.
 struct Stage {
     Lanes b0, b1, b2, a2, s1, s2;
+    Lanes d0, d1, d2, da2; // gliding: added to the coefficients before each frame
 };
 constexpr int kGroupStages = 5;
 
-template <int Count> void RunStages(Lanes* x, std::size_t frames, Stage* stages)
+template <int Count, bool Glide> void RunStages(Lanes* x, std::size_t frames, Stage* stages)
 {
     Lanes b0[Count], b1[Count], b2[Count], a2[Count], s1[Count], s2[Count];
     for (int k = 0; k < Count; ++k) {
@@ -132,8 +132,15 @@ template <int Count> void RunStages(Lanes* x, std::size_t frames, Stage* stages)
     }
     for (std::size_t i = 0; i < frames; ++i) {
         Lanes v = x[i];
-        for (int k = 0; k < Count; ++k)
+        for (int k = 0; k < Count; ++k) {
+            if constexpr (Glide) {
+                b0[k] += stages[k].d0;
+                b1[k] += stages[k].d1;
+                b2[k] += stages[k].d2;
+                a2[k] += stages[k].da2;
+            }
             Step(v, b0[k], b1[k], b2[k], a2[k], s1[k], s2[k]);
+        }
         x[i] = v;
     }
     for (int k = 0; k < Count; ++k) {
@@ -142,19 +149,19 @@ template <int Count> void RunStages(Lanes* x, std::size_t frames, Stage* stages)
     }
 }
 
-void RunGroup(Lanes* x, std::size_t frames, Stage* stages, int count)
+template <bool Glide> void RunGroup(Lanes* x, std::size_t frames, Stage* stages, int count)
 {
     switch (count) {
     case 1:
-        return RunStages<1>(x, frames, stages);
+        return RunStages<1, Glide>(x, frames, stages);
     case 2:
-        return RunStages<2>(x, frames, stages);
+        return RunStages<2, Glide>(x, frames, stages);
     case 3:
-        return RunStages<3>(x, frames, stages);
+        return RunStages<3, Glide>(x, frames, stages);
     case 4:
-        return RunStages<4>(x, frames, stages);
+        return RunStages<4, Glide>(x, frames, stages);
     default:
-        return RunStages<kGroupStages>(x, frames, stages);
+        return RunStages<kGroupStages, Glide>(x, frames, stages);
     }
 }
 
@@ -166,15 +173,23 @@ void RunGroup(Lanes* x, std::size_t frames, Stage* stages, int count)
 // stages reads its two inputs, and writes its two outputs, at once.
 struct PairStage {
     alignas(32) double b0[4], b1[4], b2[4], a2[4], s1[4], s2[4];
+    alignas(32) double d0[4], d1[4], d2[4], da2[4];
 };
 
-template <int Pairs>
+template <int Pairs, bool Glide>
 [[gnu::always_inline]] inline void RunSkewed(const Lanes* in, Lanes* out, std::size_t frames,
                                              PairStage* pairs)
 {
     constexpr std::size_t kRows = 2 * Pairs + 1;
     Pair b0[Pairs], b1[Pairs], b2[Pairs], a2[Pairs], s1[Pairs], s2[Pairs];
+    Pair d0[Pairs], d1[Pairs], d2[Pairs], da2[Pairs];
     for (int p = 0; p < Pairs; ++p) {
+        if constexpr (Glide) {
+            std::memcpy(&d0[p], pairs[p].d0, sizeof(Pair));
+            std::memcpy(&d1[p], pairs[p].d1, sizeof(Pair));
+            std::memcpy(&d2[p], pairs[p].d2, sizeof(Pair));
+            std::memcpy(&da2[p], pairs[p].da2, sizeof(Pair));
+        }
         std::memcpy(&b0[p], pairs[p].b0, sizeof(Pair));
         std::memcpy(&b1[p], pairs[p].b1, sizeof(Pair));
         std::memcpy(&b2[p], pairs[p].b2, sizeof(Pair));
@@ -188,6 +203,12 @@ template <int Pairs>
         for (int p = 0; p < Pairs; ++p) {
             Pair v;
             std::memcpy(&v, from + 2 * p, sizeof v);
+            if constexpr (Glide) {
+                b0[p] += d0[p];
+                b1[p] += d1[p];
+                b2[p] += d2[p];
+                a2[p] += da2[p];
+            }
             Step(v, b0[p], b1[p], b2[p], a2[p], s1[p], s2[p]);
             std::memcpy(to + 2 * p + 1, &v, sizeof v);
         }
@@ -198,18 +219,19 @@ template <int Pairs>
     }
 }
 
-template <int Pairs> void RunSkewedPlain(const Lanes* in, Lanes* out, std::size_t frames, PairStage* pairs)
+template <int Pairs, bool Glide>
+void RunSkewedPlain(const Lanes* in, Lanes* out, std::size_t frames, PairStage* pairs)
 {
-    RunSkewed<Pairs>(in, out, frames, pairs);
+    RunSkewed<Pairs, Glide>(in, out, frames, pairs);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 // The same on processors with AVX: a pair of stages per register.
-template <int Pairs>
+template <int Pairs, bool Glide>
 __attribute__((target("avx"))) void RunSkewedWide(const Lanes* in, Lanes* out, std::size_t frames,
                                                   PairStage* pairs)
 {
-    RunSkewed<Pairs>(in, out, frames, pairs);
+    RunSkewed<Pairs, Glide>(in, out, frames, pairs);
 }
 
 bool HasAvx()
@@ -221,33 +243,33 @@ bool HasAvx()
 
 using SkewedKernel = void (*)(const Lanes*, Lanes*, std::size_t, PairStage*);
 
-template <int Pairs> SkewedKernel SkewedFor()
+template <int Pairs, bool Glide> SkewedKernel SkewedFor()
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (HasAvx())
-        return RunSkewedWide<Pairs>;
+        return RunSkewedWide<Pairs, Glide>;
 #endif
-    return RunSkewedPlain<Pairs>;
+    return RunSkewedPlain<Pairs, Glide>;
 }
 
-SkewedKernel SkewedKernelFor(int pairs)
+template <bool Glide> SkewedKernel SkewedKernelFor(int pairs)
 {
     switch (pairs) {
     case 1:
-        return SkewedFor<1>();
+        return SkewedFor<1, Glide>();
     case 2:
-        return SkewedFor<2>();
+        return SkewedFor<2, Glide>();
     case 3:
-        return SkewedFor<3>();
+        return SkewedFor<3, Glide>();
     case 4:
-        return SkewedFor<4>();
+        return SkewedFor<4, Glide>();
     default:
-        return SkewedFor<5>();
+        return SkewedFor<5, Glide>();
     }
 }
 
 // The preamp and the stages on a block, in chunks of a scratch of 4 KiB.
-template <int Channels>
+template <int Channels, bool Glide>
 void RunPlain(std::int16_t* samples, std::size_t frames, Stage* stages, int count, double firstGain,
               double gainStep)
 {
@@ -258,7 +280,7 @@ void RunPlain(std::int16_t* samples, std::size_t frames, Stage* stages, int coun
         std::int16_t* chunk = samples + start * Channels;
         Enter<Channels>(chunk, n, x, 1, firstGain + gainStep * static_cast<double>(start), gainStep);
         for (int k = 0; k < count; k += kGroupStages)
-            RunGroup(x, n, stages + k, std::min(kGroupStages, count - k));
+            RunGroup<Glide>(x, n, stages + k, std::min(kGroupStages, count - k));
         Leave<Channels>(x, 1, n, chunk);
     }
 }
@@ -293,7 +315,7 @@ void EqualizerFilter::SetFormat(int rate, int channels)
         band.alpha = std::tan(std::numbers::pi * width / rate_);
         const double db = current_[static_cast<std::size_t>(i) + 1];
         band.running = db != 0.0;
-        Design(band, db);
+        band.now = band.next = Design(band, db);
     }
 }
 
@@ -306,18 +328,30 @@ void EqualizerFilter::Start(const Gains& gains)
 // A peaking filter: `db` at the centre, half of it (in decibels) near the
 // edges, 0 dB far away. At 0 dB its numerator equals its denominator
 // exactly, so it passes the audio bit for bit.
-void EqualizerFilter::Design(Band& band, double db) const
+EqualizerFilter::Coefficients EqualizerFilter::Design(const Band& band, double db)
 {
     const double a = std::pow(10.0, db / 40.0);
     const double norm = 1.0 / (1.0 + band.alpha / a);
-    band.b0 = (1.0 + band.alpha * a) * norm;
-    band.b1 = -2.0 * band.cosine * norm;
-    band.b2 = (1.0 - band.alpha * a) * norm;
-    band.a2 = (1.0 - band.alpha / a) * norm;
-    if (db == 0.0) {
-        band.b0 = 1.0;
-        band.b2 = band.a2;
-    }
+    Coefficients c;
+    c.b1 = -2.0 * band.cosine * norm;
+    c.a2 = (1.0 - band.alpha / a) * norm;
+    c.b0 = db == 0.0 ? 1.0 : (1.0 + band.alpha * a) * norm;
+    c.b2 = db == 0.0 ? c.a2 : (1.0 - band.alpha * a) * norm;
+    return c;
+}
+
+void EqualizerFilter::Aim(Band& band, double db, std::size_t frames)
+{
+    band.next = Design(band, db);
+    const double n = static_cast<double>(frames);
+    band.delta = {(band.next.b0 - band.now.b0) / n, (band.next.b1 - band.now.b1) / n,
+                  (band.next.b2 - band.now.b2) / n, (band.next.a2 - band.now.a2) / n};
+}
+
+void EqualizerFilter::Land(Band& band)
+{
+    band.now = band.next;
+    band.delta = {0.0, 0.0, 0.0, 0.0};
 }
 
 double EqualizerFilter::GainAt(const Gains& from, const Gains& to, std::size_t value, std::size_t end,
@@ -356,9 +390,9 @@ void EqualizerFilter::Process(std::int16_t* samples, std::size_t frames, const G
     std::size_t done = 0;
     const auto playPlain = [&](std::size_t count) {
         if (moving)
-            DesignAll(ramp, done + count);
+            AimAll(ramp, done + count, count);
         PlayPlain(samples + done * static_cast<std::size_t>(channels_), count, ramp.PreampAt(done),
-                  ramp.preampStep);
+                  ramp.preampStep, moving);
         done += count;
     };
     if (const std::size_t head = frames % kStepFrames; head > 0)
@@ -375,16 +409,17 @@ void EqualizerFilter::Process(std::int16_t* samples, std::size_t frames, const G
     RetireQuietBands();
 }
 
-void EqualizerFilter::DesignAll(const Ramp& ramp, std::size_t end)
+void EqualizerFilter::AimAll(const Ramp& ramp, std::size_t end, std::size_t frames)
 {
     for (int i = 0; i < kEqualizerBandCount; ++i) {
         Band& band = bands_[static_cast<std::size_t>(i)];
         if (band.running && band.moving)
-            Design(band, GainAt(ramp.from, ramp.to, static_cast<std::size_t>(i) + 1, end, ramp.frames));
+            Aim(band, GainAt(ramp.from, ramp.to, static_cast<std::size_t>(i) + 1, end, ramp.frames), frames);
     }
 }
 
-void EqualizerFilter::PlayPlain(std::int16_t* samples, std::size_t frames, double firstGain, double gainStep)
+void EqualizerFilter::PlayPlain(std::int16_t* samples, std::size_t frames, double firstGain, double gainStep,
+                                bool glide)
 {
     Stage stages[kEqualizerBandCount];
     int count = 0;
@@ -392,17 +427,20 @@ void EqualizerFilter::PlayPlain(std::int16_t* samples, std::size_t frames, doubl
         if (!band.running)
             continue;
         Stage& s = stages[count++];
-        s.b0 = Lanes{band.b0, band.b0};
-        s.b1 = Lanes{band.b1, band.b1};
-        s.b2 = Lanes{band.b2, band.b2};
-        s.a2 = Lanes{band.a2, band.a2};
+        s.b0 = Lanes{band.now.b0, band.now.b0};
+        s.b1 = Lanes{band.now.b1, band.now.b1};
+        s.b2 = Lanes{band.now.b2, band.now.b2};
+        s.a2 = Lanes{band.now.a2, band.now.a2};
+        s.d0 = Lanes{band.delta.b0, band.delta.b0};
+        s.d1 = Lanes{band.delta.b1, band.delta.b1};
+        s.d2 = Lanes{band.delta.b2, band.delta.b2};
+        s.da2 = Lanes{band.delta.a2, band.delta.a2};
         s.s1 = Lanes{band.s1[0], band.s1[1]};
         s.s2 = Lanes{band.s2[0], band.s2[1]};
     }
-    if (channels_ == 1)
-        RunPlain<1>(samples, frames, stages, count, firstGain, gainStep);
-    else
-        RunPlain<2>(samples, frames, stages, count, firstGain, gainStep);
+    const auto run = channels_ == 1 ? (glide ? RunPlain<1, true> : RunPlain<1, false>)
+                                    : (glide ? RunPlain<2, true> : RunPlain<2, false>);
+    run(samples, frames, stages, count, firstGain, gainStep);
     int k = 0;
     for (Band& band : bands_) {
         if (!band.running)
@@ -410,19 +448,25 @@ void EqualizerFilter::PlayPlain(std::int16_t* samples, std::size_t frames, doubl
         const Stage& s = stages[k++];
         band.s1 = {s.s1[0], s.s1[1]};
         band.s2 = {s.s2[0], s.s2[1]};
+        if (band.moving)
+            Land(band);
     }
 }
 
 namespace {
 
-// Stage `stage`'s half of a pair: its coefficients and history.
+// A band's coefficients and their glide into its half of a pair.
 void PutStage(PairStage& pair, int half, const EqualizerFilter::Band& band)
 {
     for (int lane = 2 * half; lane < 2 * half + 2; ++lane) {
-        pair.b0[lane] = band.b0;
-        pair.b1[lane] = band.b1;
-        pair.b2[lane] = band.b2;
-        pair.a2[lane] = band.a2;
+        pair.b0[lane] = band.now.b0;
+        pair.b1[lane] = band.now.b1;
+        pair.b2[lane] = band.now.b2;
+        pair.a2[lane] = band.now.a2;
+        pair.d0[lane] = band.delta.b0;
+        pair.d1[lane] = band.delta.b1;
+        pair.d2[lane] = band.delta.b2;
+        pair.da2[lane] = band.delta.a2;
     }
 }
 
@@ -459,7 +503,10 @@ void EqualizerFilter::PlaySkewed(std::int16_t* samples, std::size_t first, std::
     scratch_.resize(2 * kStepFrames * kMaxRows * 2);
     Lanes* buffers[2] = {reinterpret_cast<Lanes*>(scratch_.data()),
                          reinterpret_cast<Lanes*>(scratch_.data()) + kStepFrames * kMaxRows};
-    const SkewedKernel kernel = SkewedKernelFor(pairCount);
+    bool moving = false;
+    for (int s = 0; s < count; ++s)
+        moving = moving || bands_[static_cast<std::size_t>(order[static_cast<std::size_t>(s)])].moving;
+    const SkewedKernel kernel = moving ? SkewedKernelFor<true>(pairCount) : SkewedKernelFor<false>(pairCount);
     const std::size_t channels = static_cast<std::size_t>(channels_);
     const auto frameOf = [&](std::size_t chunk) { return first + chunk * kStepFrames; };
 
@@ -483,13 +530,19 @@ void EqualizerFilter::PlaySkewed(std::int16_t* samples, std::size_t first, std::
             if (t >= static_cast<std::size_t>(s) && chunk < chunks) {
                 Band& band = bands_[static_cast<std::size_t>(order[static_cast<std::size_t>(s)])];
                 if (band.moving) {
-                    Design(band, GainAt(ramp.from, ramp.to,
-                                        static_cast<std::size_t>(order[static_cast<std::size_t>(s)]) + 1,
-                                        frameOf(chunk + 1), ramp.frames));
+                    Aim(band,
+                        GainAt(ramp.from, ramp.to,
+                               static_cast<std::size_t>(order[static_cast<std::size_t>(s)]) + 1,
+                               frameOf(chunk + 1), ramp.frames),
+                        kStepFrames);
                     PutStage(pair, s % 2, band);
+                    Land(band); // where the kernel leaves it
                 }
                 continue;
             }
+            // Outside its chunks: still, its history put back after.
+            for (int l = lane; l < lane + 2; ++l)
+                pair.d0[l] = pair.d1[l] = pair.d2[l] = pair.da2[l] = 0.0;
             kept[s][0] = pair.s1[lane];
             kept[s][1] = pair.s1[lane + 1];
             kept[s][2] = pair.s2[lane];

@@ -18,9 +18,9 @@ namespace korvo {
 // cost what one does; bands at 0 dB are not computed at all.
 //
 // Gains move, never jump: Process() takes the gains for the end of the
-// buffer and moves from those of the previous buffer across it, the preamp
-// sample by sample and the bands in short steps, so even a large change has
-// no edge in it. A band that comes in from 0 dB starts as a filter that
+// buffer and moves from those of the previous buffer across it, frame by
+// frame (the bands through designs every few frames, gliding in between),
+// so even a large change has no edge in it. A band that comes in from 0 dB starts as a filter that
 // passed the audio unchanged would be (an empty history, in this form), and
 // one that goes back to 0 dB keeps running until what it still rings with
 // has died away. The audio may then pass by without it (Idle()) and come
@@ -52,10 +52,17 @@ public:
     // the filter untouched.
     bool Idle() const;
 
-    // One band's filter (transposed direct form II, normalised; its first
-    // feedback coefficient equals b1) and its history, lane per channel.
-    struct Band {
+    // A band's filter (transposed direct form II, normalised; its first
+    // feedback coefficient equals b1).
+    struct Coefficients {
         double b0 = 1, b1 = 0, b2 = 0, a2 = 0;
+    };
+    // One band: its filter where the last frame left it, where the block
+    // being played takes it, and its history, lane per channel.
+    struct Band {
+        Coefficients now;
+        Coefficients next;
+        Coefficients delta{0, 0, 0, 0}; // per frame, from now to next
         std::array<double, 2> s1{};
         std::array<double, 2> s2{};
         // From the rate: the pole angle's cosine and the bandwidth term.
@@ -83,9 +90,13 @@ private:
     // buffer's end).
     static double GainAt(const Gains& from, const Gains& to, std::size_t value, std::size_t end,
                          std::size_t frames);
-    void Design(Band& band, double db) const;
-    void DesignAll(const Ramp& ramp, std::size_t end);
-    void PlayPlain(std::int16_t* samples, std::size_t frames, double firstGain, double gainStep);
+    static Coefficients Design(const Band& band, double db);
+    // Sets the band gliding to `db` over the next `frames` frames; Land()
+    // puts it there once they are played.
+    static void Aim(Band& band, double db, std::size_t frames);
+    static void Land(Band& band);
+    void AimAll(const Ramp& ramp, std::size_t end, std::size_t frames);
+    void PlayPlain(std::int16_t* samples, std::size_t frames, double firstGain, double gainStep, bool glide);
     void PlaySkewed(std::int16_t* samples, std::size_t first, std::size_t chunks, const Ramp& ramp);
     void RetireQuietBands();
 
