@@ -3,15 +3,15 @@
 // else still holds (the recording branch shares what the tee gives the
 // listening branch), in every format the branch may carry.
 #include "audio/EqualizerElement.h"
+
 #include "audio/GstInit.h"
 
+#include <cmath>
+#include <cstring>
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 #include <gtest/gtest.h>
-
-#include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -66,7 +66,8 @@ std::vector<std::int16_t> Tone(std::size_t frames, int channels, int rate)
     std::vector<std::int16_t> samples(frames * static_cast<std::size_t>(channels));
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const double t = static_cast<double>(i / static_cast<std::size_t>(channels)) / rate;
-        samples[i] = static_cast<std::int16_t>(std::lrint(8000.0 * std::sin(2.0 * 3.14159265358979 * 900.0 * t)));
+        samples[i] =
+            static_cast<std::int16_t>(std::lrint(8000.0 * std::sin(2.0 * 3.14159265358979 * 900.0 * t)));
     }
     return samples;
 }

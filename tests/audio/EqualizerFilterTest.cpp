@@ -4,11 +4,10 @@
 // into buffers (or the path long buffers take) changes no sample.
 #include "audio/EqualizerFilter.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -30,11 +29,13 @@ Gains Band(int band, double db, double preampDb = 0.0)
 }
 
 // Interleaved sine of `amplitude` on every channel.
-std::vector<std::int16_t> Sine(double hz, double amplitude, std::size_t frames, int channels = 2, int rate = 44100)
+std::vector<std::int16_t> Sine(double hz, double amplitude, std::size_t frames, int channels = 2,
+                               int rate = 44100)
 {
     std::vector<std::int16_t> samples(frames * static_cast<std::size_t>(channels));
     for (std::size_t i = 0; i < frames; ++i) {
-        const double value = amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate);
+        const double value =
+            amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate);
         for (int c = 0; c < channels; ++c)
             samples[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] =
                 static_cast<std::int16_t>(std::lrint(value));
@@ -131,7 +132,8 @@ TEST(EqualizerFilterTest, AtZeroDecibelsEverySampleStaysAsItWas)
     const Case cases[] = {
         {"never on, stereo", Gains{}, 2},
         {"never on, mono", Gains{}, 1},
-        {"back from a curve in every band, once it has died away", Gains{-2, 4, 3, 1, 2, -1, -1, 2, 1, 3, 4}, 2},
+        {"back from a curve in every band, once it has died away", Gains{-2, 4, 3, 1, 2, -1, -1, 2, 1, 3, 4},
+         2},
         {"back from a deep cut at 29 Hz, the slowest to die away", Band(0, -12), 1},
     };
     for (const auto& c : cases) {
@@ -280,7 +282,8 @@ TEST(EqualizerFilterTest, ABandComingInFromZeroStartsWhereTheSoundWas)
         filter.Process(samples.data() + i * kBuffer * 2, kBuffer, Gains{});
     EXPECT_TRUE(filter.Idle());
     for (std::size_t i = 6; i < 12; ++i)
-        filter.Process(samples.data() + i * kBuffer * 2, kBuffer, Band(0, std::min(12.0, 1.0 + 3.0 * (i - 6))));
+        filter.Process(samples.data() + i * kBuffer * 2, kBuffer,
+                       Band(0, std::min(12.0, 1.0 + 3.0 * (i - 6))));
     const double before = LargestBend(samples, 5 * kBuffer, 6 * kBuffer);
     const double entering = LargestBend(samples, 6 * kBuffer, 7 * kBuffer);
     EXPECT_LT(entering, 1.1 * before + 1.0);
