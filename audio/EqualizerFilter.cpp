@@ -178,9 +178,8 @@ struct PairStage {
 
 template <int Pairs, bool Glide>
 [[gnu::always_inline]] inline void RunSkewed(const Lanes* in, Lanes* out, std::size_t frames,
-                                             PairStage* pairs)
+                                             std::size_t rows, PairStage* pairs)
 {
-    constexpr std::size_t kRows = 2 * Pairs + 1;
     Pair b0[Pairs], b1[Pairs], b2[Pairs], a2[Pairs], s1[Pairs], s2[Pairs];
     Pair d0[Pairs], d1[Pairs], d2[Pairs], da2[Pairs];
     for (int p = 0; p < Pairs; ++p) {
@@ -198,8 +197,8 @@ template <int Pairs, bool Glide>
         std::memcpy(&s2[p], pairs[p].s2, sizeof(Pair));
     }
     for (std::size_t i = 0; i < frames; ++i) {
-        const Lanes* from = in + i * kRows;
-        Lanes* to = out + i * kRows;
+        const Lanes* from = in + i * rows;
+        Lanes* to = out + i * rows;
         for (int p = 0; p < Pairs; ++p) {
             Pair v;
             std::memcpy(&v, from + 2 * p, sizeof v);
@@ -220,18 +219,18 @@ template <int Pairs, bool Glide>
 }
 
 template <int Pairs, bool Glide>
-void RunSkewedPlain(const Lanes* in, Lanes* out, std::size_t frames, PairStage* pairs)
+void RunSkewedPlain(const Lanes* in, Lanes* out, std::size_t frames, std::size_t rows, PairStage* pairs)
 {
-    RunSkewed<Pairs, Glide>(in, out, frames, pairs);
+    RunSkewed<Pairs, Glide>(in, out, frames, rows, pairs);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 // The same on processors with AVX: a pair of stages per register.
 template <int Pairs, bool Glide>
 __attribute__((target("avx"))) void RunSkewedWide(const Lanes* in, Lanes* out, std::size_t frames,
-                                                  PairStage* pairs)
+                                                  std::size_t rows, PairStage* pairs)
 {
-    RunSkewed<Pairs, Glide>(in, out, frames, pairs);
+    RunSkewed<Pairs, Glide>(in, out, frames, rows, pairs);
 }
 
 bool HasAvx()
@@ -241,7 +240,7 @@ bool HasAvx()
 }
 #endif
 
-using SkewedKernel = void (*)(const Lanes*, Lanes*, std::size_t, PairStage*);
+using SkewedKernel = void (*)(const Lanes*, Lanes*, std::size_t, std::size_t, PairStage*);
 
 template <int Pairs, bool Glide> SkewedKernel SkewedFor()
 {
@@ -473,8 +472,8 @@ void PutStage(PairStage& pair, int half, const EqualizerFilter::Band& band)
 } // namespace
 
 // Chunk c goes in at step c and comes out of the last stage at step
-// c + stages - 1; a stage outside its chunks at a step computes what the
-// rows hold and has its history put back.
+// c + stages - 1; a stage outside its chunks at a step, but in a pair with
+// one at work, computes what the rows hold and has its history put back.
 void EqualizerFilter::PlaySkewed(std::int16_t* samples, std::size_t first, std::size_t chunks,
                                  const Ramp& ramp)
 {
@@ -506,7 +505,6 @@ void EqualizerFilter::PlaySkewed(std::int16_t* samples, std::size_t first, std::
     bool moving = false;
     for (int s = 0; s < count; ++s)
         moving = moving || bands_[static_cast<std::size_t>(order[static_cast<std::size_t>(s)])].moving;
-    const SkewedKernel kernel = moving ? SkewedKernelFor<true>(pairCount) : SkewedKernelFor<false>(pairCount);
     const std::size_t channels = static_cast<std::size_t>(channels_);
     const auto frameOf = [&](std::size_t chunk) { return first + chunk * kStepFrames; };
 
@@ -548,7 +546,14 @@ void EqualizerFilter::PlaySkewed(std::int16_t* samples, std::size_t first, std::
             kept[s][2] = pair.s2[lane];
             kept[s][3] = pair.s2[lane + 1];
         }
-        kernel(in, out, kStepFrames, pairs);
+        // Only the pairs with a stage at work: at the first and last steps
+        // the others would compute for nothing.
+        const std::size_t firstStage = t >= chunks ? t - chunks + 1 : 0;
+        const std::size_t lastStage = std::min(t, static_cast<std::size_t>(stages) - 1);
+        const std::size_t firstPair = firstStage / 2;
+        const int working = static_cast<int>(lastStage / 2 - firstPair) + 1;
+        const SkewedKernel kernel = moving ? SkewedKernelFor<true>(working) : SkewedKernelFor<false>(working);
+        kernel(in + 2 * firstPair, out + 2 * firstPair, kStepFrames, rows, pairs + firstPair);
         for (int s = 0; s < count; ++s) {
             const std::size_t chunk = t - static_cast<std::size_t>(s);
             if (t >= static_cast<std::size_t>(s) && chunk < chunks)
