@@ -20,11 +20,14 @@ namespace korvo {
 // Gains move, never jump: Process() takes the gains for the end of the
 // buffer and moves from those of the previous buffer across it, frame by
 // frame (the bands through designs every few frames, gliding in between),
-// so even a large change has no edge in it. A band that comes in from 0 dB starts as a filter that
-// passed the audio unchanged would be (an empty history, in this form), and
-// one that goes back to 0 dB keeps running until what it still rings with
-// has died away. The audio may then pass by without it (Idle()) and come
-// back at any time.
+// so even a large change has no edge in it. A band that comes in from 0 dB
+// starts as a filter that passed the audio unchanged would be (an empty
+// history, in this form), and one that goes back to 0 dB keeps running
+// until what it still rings with has died away. The audio may then pass by
+// without it (Idle()) and come back at any time.
+//
+// Long buffers take a faster path (bands skewed by a chunk each, two to a
+// vector) that gives the same samples as the plain one.
 class EqualizerFilter {
 public:
     // The preamp (index 0) and the ten bands, in decibels.
