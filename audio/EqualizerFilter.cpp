@@ -77,14 +77,25 @@ void Enter(const std::int16_t* samples, std::size_t frames, Lanes* x, std::size_
            double gainStep)
 {
     Lanes gain = Lanes{firstGain, firstGain};
-    const Lanes floor = Lanes{kQuietFloor, kQuietFloor};
-    if (gainStep == 0.0) { // the usual case: frames need not wait for the gain of the one before
-        for (std::size_t i = 0; i < frames; ++i)
-            x[i * stride] = Load<Channels>(samples + i * Channels) * gain + floor;
-        return;
-    }
     const Lanes step = Lanes{gainStep, gainStep};
-    for (std::size_t i = 0; i < frames; ++i) {
+    const Lanes floor = Lanes{kQuietFloor, kQuietFloor};
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (Channels == 2) {
+        // Two frames at a time: four samples widened at once.
+        Lanes next = gain + step;
+        const Lanes twoSteps = step + step;
+        for (; i + 2 <= frames; i += 2) {
+            const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + i * 2));
+            const __m128i wide = _mm_srai_epi32(_mm_unpacklo_epi16(four, four), 16);
+            x[i * stride] = static_cast<Lanes>(_mm_cvtepi32_pd(wide)) * gain + floor;
+            x[(i + 1) * stride] = static_cast<Lanes>(_mm_cvtepi32_pd(_mm_srli_si128(wide, 8))) * next + floor;
+            gain += twoSteps;
+            next += twoSteps;
+        }
+    }
+#endif
+    for (; i < frames; ++i) {
         x[i * stride] = Load<Channels>(samples + i * Channels) * gain + floor;
         gain += step;
     }
@@ -93,7 +104,22 @@ void Enter(const std::int16_t* samples, std::size_t frames, Lanes* x, std::size_
 template <int Channels>
 void Leave(const Lanes* x, std::size_t stride, std::size_t frames, std::int16_t* samples)
 {
-    for (std::size_t i = 0; i < frames; ++i)
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (Channels == 2) {
+        const __m128d low = _mm_set1_pd(-32768.0);
+        const __m128d high = _mm_set1_pd(32767.0);
+        for (; i + 2 <= frames; i += 2) {
+            const __m128i first =
+                _mm_cvtpd_epi32(_mm_min_pd(_mm_max_pd(static_cast<__m128d>(x[i * stride]), low), high));
+            const __m128i second =
+                _mm_cvtpd_epi32(_mm_min_pd(_mm_max_pd(static_cast<__m128d>(x[(i + 1) * stride]), low), high));
+            const __m128i words = _mm_packs_epi32(_mm_unpacklo_epi64(first, second), _mm_setzero_si128());
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(samples + i * 2), words);
+        }
+    }
+#endif
+    for (; i < frames; ++i)
         Store<Channels>(samples + i * Channels, x[i * stride]);
 }
 
