@@ -12,7 +12,9 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -118,11 +120,33 @@ protected:
     bool WaitForRecordedAudio()
     {
         const std::string path = controller->GetRecordingFileName();
-        return WaitUntil([&] {
-            std::error_code error;
-            const auto size = std::filesystem::file_size(path, error);
-            return !error && size > 44u;
-        });
+        return WaitUntil([&] { return HoldsAudio(path); });
+    }
+
+    // Whether a file holds samples past its header. A WAV header carries
+    // more chunks than the classic 44 bytes (room for RF64, the tags), so
+    // the samples start after the "data" chunk's own header, wherever it is.
+    static bool HoldsAudio(const std::string& path)
+    {
+        std::error_code error;
+        const std::uintmax_t fileSize = std::filesystem::file_size(path, error);
+        if (error)
+            return false;
+        std::ifstream file(path, std::ios::binary);
+        std::string head(4096, '\0'); // the header, not the samples: the file grows fast
+        file.read(head.data(), static_cast<std::streamsize>(head.size()));
+        head.resize(static_cast<std::size_t>(file.gcount()));
+        if (head.compare(0, 4, "RIFF") != 0)
+            return fileSize > 44u;
+        const auto byte = [&](std::size_t i) { return std::uint32_t{static_cast<unsigned char>(head[i])}; };
+        for (std::size_t at = 12; at + 8 <= head.size();) {
+            if (head.compare(at, 4, "data") == 0)
+                return fileSize > at + 8;
+            const std::uint32_t size =
+                byte(at + 4) | byte(at + 5) << 8 | byte(at + 6) << 16 | byte(at + 7) << 24;
+            at += 8 + std::size_t{size} + (size & 1u);
+        }
+        return false;
     }
 
     void Settle()

@@ -391,12 +391,7 @@ TEST_P(QuitSignalTest, EndsLikeExitWithTheRecordingsFiled)
     ASSERT_TRUE(Hear(0.3));
     // The recording's branch runs beside the listener's and may start later
     // on a busy machine: the signal comes once audio has reached the file.
-    const std::string recording = controller->GetRecordingFileName();
-    ASSERT_TRUE(WaitUntil([&] {
-        std::error_code error;
-        const auto size = std::filesystem::file_size(recording, error);
-        return !error && size > 44u;
-    }));
+    ASSERT_TRUE(WaitForRecordedAudio());
 
     ASSERT_EQ(::raise(GetParam()), 0);
     ASSERT_TRUE(WaitUntil([&] { return exited; }));
@@ -437,6 +432,7 @@ TEST_P(QuitSignalTest, EndsAnOpenModalDialogFirst)
     clock.set(kFriday1830 + 61);
     window->OnScheduleTimer();
     ASSERT_TRUE(scheduler->IsRunning());
+    ASSERT_TRUE(WaitForRecordedAudio()); // else the recording is empty and not listed
 
     const int signal = GetParam();
     QTimer::singleShot(0, [signal] { ::raise(signal); }); // runs inside the message's own loop
