@@ -68,8 +68,8 @@ std::uint64_t RecordStopAndKill(const char* kind, const std::string& file, doubl
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     const std::string child = KORVO_RECORDING_CHILD;
     char report[] = "report";
-    char* args[] = {const_cast<char*>(child.c_str()), const_cast<char*>(kind), const_cast<char*>(file.c_str()),
-                    report, nullptr};
+    char* args[] = {const_cast<char*>(child.c_str()), const_cast<char*>(kind),
+                    const_cast<char*>(file.c_str()), report, nullptr};
     pid_t pid = 0;
     const int spawned = ::posix_spawn(&pid, child.c_str(), &actions, nullptr, args, environ);
     posix_spawn_file_actions_destroy(&actions);
