@@ -15,6 +15,12 @@
 
 namespace korvo {
 
+namespace {
+
+constexpr guint kWavSinkBufferBytes = 32 * 1024;
+
+} // namespace
+
 CRecordingWriter::CRecordingWriter(RecordingTarget target, std::string wavWriterFactory)
     : target_(std::move(target)), wavWriterFactory_(std::move(wavWriterFactory))
 {
@@ -54,7 +60,11 @@ HResult CRecordingWriter::BuildWav()
     GstElement* sink = Add("filesink", "File Writer");
     if (!convert || !resample || !capsfilter_ || !writerInput_ || !sink)
         return E_FAIL;
-    g_object_set(sink, "location", target_.fileName.c_str(), "sync", FALSE, "async", FALSE, nullptr);
+    // A little less than the audio the feed hands over at once, so the last
+    // buffer of each hand-over takes it to the disk (filesink's default
+    // 64 KiB would hold 0.37 s of the receiver's audio).
+    g_object_set(sink, "location", target_.fileName.c_str(), "sync", FALSE, "async", FALSE, "buffer-size",
+                 kWavSinkBufferBytes, nullptr);
     if (!gst_element_link_many(appsrc_, convert, resample, capsfilter_, writerInput_, sink, nullptr))
         return E_FAIL;
     // A writer other than ours (tests) may lack the RF64 room or the tags.

@@ -194,22 +194,35 @@ TEST(RecordingRepairTest, AKilledRecordingInAnOpenFormatIsCutToItsWholeFramesAnd
 }
 
 // What a kill takes from a recording: the audio the writers had been given
-// but not yet passed to the system. Measured against what entered the tee
-// when every thread stopped, decoded from the repaired file.
-TEST(RecordingRepairTest, AKilledRecordingLosesAtMostTheLastHalfSecondItWasGiven)
+// but not yet passed to the system, measured against what entered the tee
+// when every thread stopped, decoded from the repaired file. Each format
+// holds some audio of its own (WAV the file writer's 32 KiB, WMA its
+// 4800-byte packets, 0.4 s at 96 kbps, Opus its Ogg pages of up to 0.5 s,
+// FLAC a 4608-sample block, MP3 the encoder's look-ahead) on top of the
+// 0.2 s the feed hands over at once; each bound leaves room for a writer
+// thread a loaded machine runs late. Two stops, three buffers apart, catch
+// the hand-over at different points.
+TEST(RecordingRepairTest, AKilledRecordingLosesLittleMoreThanItsFormatHoldsAndTheFeedHandsOverAtOnce)
 {
-    for (const char* kind : {"wav", "wma", "flac", "opus", "mp3"}) {
-        SCOPED_TRACE(kind);
-        TempDir dir;
-        const std::string file = dir / (std::string("killed.") + kind);
-        const std::uint64_t given = RecordStopAndKill(kind, file, 3.0);
-        ASSERT_GT(given, 0u);
-        RepairRecording(file);
-        const double lost = static_cast<double>(given) / 176400.0 - DecodedSeconds(file);
-        ::testing::Test::RecordProperty(std::string(kind) + "_seconds_lost", std::to_string(lost));
-        std::printf("%s lost %.3f s\n", kind, lost);
-        EXPECT_LE(lost, 0.5);
-        EXPECT_GE(lost, -0.05); // never more audio than was given
+    struct Case {
+        const char* kind;
+        double boundSeconds;
+    } cases[] = {{"wav", 0.5}, {"wma", 0.9}, {"flac", 0.5}, {"opus", 0.8}, {"mp3", 0.5}};
+    for (double stopAt : {1.0, 1.15}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.kind) + " stopped after " + std::to_string(stopAt) + " s");
+            TempDir dir;
+            const std::string file = dir / (std::string("killed.") + c.kind);
+            const std::uint64_t given = RecordStopAndKill(c.kind, file, stopAt);
+            ASSERT_GT(given, 0u);
+            RepairRecording(file);
+            const double lost = static_cast<double>(given) / 176400.0 - DecodedSeconds(file);
+            ::testing::Test::RecordProperty(std::string(c.kind) + "_seconds_lost_after_" +
+                                                std::to_string(static_cast<int>(stopAt * 1000)) + "_ms",
+                                            std::to_string(lost));
+            EXPECT_LE(lost, c.boundSeconds);
+            EXPECT_GE(lost, -0.05); // never more audio than was given
+        }
     }
 }
 
