@@ -39,8 +39,7 @@ bool EqualizerRamp::Step()
         value = std::abs(target - value) <= kStepDb ? target : value + (target > value ? kStepDb : -kStepDb);
     }
     if (BandsAllAt(current_, 0.0) && !BandsAllAt(next, 0.0)) {
-        // Out of passthrough the filters start from old history: a small
-        // first step keeps that inaudible, and one buffer refreshes it.
+        // Out of passthrough a small first step.
         for (std::size_t i = 1; i < next.size(); ++i) {
             if (next[i] != 0.0)
                 next[i] = std::copysign(std::min(std::abs(next[i]), kFirstStepDb), next[i]);
@@ -52,23 +51,6 @@ bool EqualizerRamp::Step()
         }
     }
     current_ = next;
-    return true;
-}
-
-bool ApplyPreamp(std::int16_t* samples, std::size_t frames, int channels, double fromDb, double toDb)
-{
-    if ((fromDb == 0.0 && toDb == 0.0) || frames == 0 || channels <= 0)
-        return false;
-    const double from = std::pow(10.0, fromDb / 20.0);
-    const double step = (std::pow(10.0, toDb / 20.0) - from) / static_cast<double>(frames);
-    for (std::size_t frame = 0; frame < frames; ++frame) {
-        const double gain = from + step * static_cast<double>(frame + 1);
-        for (int channel = 0; channel < channels; ++channel) {
-            std::int16_t& sample =
-                samples[frame * static_cast<std::size_t>(channels) + static_cast<std::size_t>(channel)];
-            sample = static_cast<std::int16_t>(std::clamp(std::lrint(sample * gain), -32768L, 32767L));
-        }
-    }
     return true;
 }
 

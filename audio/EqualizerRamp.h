@@ -3,19 +3,16 @@
 #include "platform/Equalizer.h"
 
 #include <array>
-#include <cstddef>
-#include <cstdint>
 
 namespace korvo {
 
 // The gains the listening equaliser plays with, moved toward the ones asked
-// for a little at each buffer: a jump of many decibels between two samples
-// would be heard as a click, and a filter coming back from passthrough
-// starts from old history that only a small gain keeps inaudible. (The
-// bands' filters smooth each step themselves; the preamp ramps across the
-// buffer, ApplyPreamp.) Values are
-// the preamp (index 0) and the ten bands, in decibels; the latch off asks
-// for 0 dB everywhere, where the elements pass the audio through untouched.
+// for a little at each buffer: a jump of many decibels, even spread over
+// one buffer, would be heard as a thump, and a band coming in from
+// passthrough is kept gentle at first. (Within a buffer EqualizerFilter
+// glides from one step to the next.) Values are the preamp (index 0) and
+// the ten bands, in decibels; the latch off asks for 0 dB everywhere, where
+// the element passes the audio through untouched.
 class EqualizerRamp {
 public:
     static constexpr int kValueCount = kEqualizerBandCount + 1;
@@ -23,15 +20,13 @@ public:
     // The largest change of one value per buffer (50 ms of audio): a full
     // swing of 24 dB takes eight buffers.
     static constexpr double kStepDb = 3.0;
-    // The bands never go from a gain straight to 0 dB everywhere: there the
-    // element stops filtering at once and drops what its filters still
-    // ring with, a click. They pass one buffer at this gain first (or on
-    // their way through 0 dB), which the filters follow smoothly; from it
-    // the step to passthrough is inaudible.
+    // The bands never go from a gain straight to 0 dB everywhere: they
+    // pass one buffer at this gain first (or on their way through 0 dB),
+    // where what the filters still ring with dies away before the element
+    // stops filtering.
     static constexpr double kLandingDb = 0.01;
-    // Out of passthrough the first step is this small: the filters start
-    // from the history they had when they stopped, and a larger gain would
-    // make that heard.
+    // Out of passthrough the first step is this small, so a band that
+    // comes in starts gently.
     static constexpr double kFirstStepDb = 1.0;
 
     static Values TargetOf(const EqualizerSettings& settings);
@@ -49,11 +44,5 @@ private:
     Values current_{};
     Values target_{};
 };
-
-// The preamp on interleaved 16-bit samples: a gain that moves from
-// `fromDb` at the first frame to `toDb` at the last, sample by sample, so
-// even a large change has no step in it; results beyond full scale are held
-// there. 0 dB to 0 dB leaves the samples untouched (false: nothing to do).
-bool ApplyPreamp(std::int16_t* samples, std::size_t frames, int channels, double fromDb, double toDb);
 
 } // namespace korvo

@@ -130,7 +130,7 @@ HResult CAudioEngine::AddRenderer(GstPad* pin)
     const GstPtr<GstElement> convert = Sink(gst_element_factory_make("audioconvert", nullptr));
     const GstPtr<GstElement> resample = Sink(gst_element_factory_make("audioresample", nullptr));
     GstPtr<GstElement> equalizer;
-    // Without the equaliser's plug-in the radio still plays, unequalised.
+    // Should the equaliser not be made, the radio still plays, unequalised.
     if (!listeningEqualizer_.Create(equalizer_, equalizer))
         equalizer = Sink(gst_element_factory_make("identity", ListeningEqualizer::kEqualizerName));
     if (!bin || !queue || !volume || !panorama || !convert || !resample || !equalizer)

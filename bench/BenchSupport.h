@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gst/gst.h>
 #include <string>
@@ -48,5 +50,34 @@ inline bool LoadPlugin(const std::string& path)
     gst_object_unref(plugin);
     return true;
 }
+
+// A home of the benchmark's own: a new folder under /tmp (named after
+// `prefix`) that HOME, the XDG folders and the runtime folder point into
+// from now on, so nothing of the user's settings is touched. It goes, with
+// all the benchmark wrote into it, when this object does.
+class PrivateHome {
+public:
+    explicit PrivateHome(const std::string& prefix)
+    {
+        std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            std::perror("mkdtemp");
+            std::exit(2);
+        }
+        path_ = pattern;
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+            setenv(name, (path_ / name).c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
+        setenv("HOME", path_.c_str(), 1);
+    }
+    ~PrivateHome() { std::filesystem::remove_all(path_); }
+    PrivateHome(const PrivateHome&) = delete;
+    PrivateHome& operator=(const PrivateHome&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 
 } // namespace korvo::bench

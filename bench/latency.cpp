@@ -403,13 +403,7 @@ int main(int argc, char** argv)
     gst_init(&argc, &argv);
     const int trials = std::max(20, argc > 1 ? std::atoi(argv[1]) : 25);
 
-    // A home of its own, so nothing of the user's settings is touched.
-    char pattern[] = "/tmp/korvo-latency-XXXXXX";
-    const std::filesystem::path home = mkdtemp(pattern);
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
-        setenv(name, (home / name).c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
-    setenv("HOME", home.c_str(), 1);
+    const korvo::bench::PrivateHome home("korvo-latency");
 
     auto ui = std::make_shared<korvo::QueueUiDispatcher>();
     auto seams = korvo::sim::MakeSimulatedSeams(ui, korvo::sim::SimSound::Listener);
@@ -488,6 +482,5 @@ int main(int argc, char** argv)
     std::printf("%-46s median %.1f ms of other sound before it, in %ld of %zu starts (target: none)\n",
                 "OpenEx: noise before the stored station", Median(openEx.noiseMs), static_cast<long>(noisy),
                 openEx.noiseMs.size());
-    std::filesystem::remove_all(home);
     return 0;
 }

@@ -77,13 +77,7 @@ int main(int argc, char** argv)
     gst_init(&argc, &argv);
     const int moves = std::max(1, argc > 1 ? std::atoi(argv[1]) : 1000);
 
-    // A home of its own, so nothing of the user's settings is touched.
-    char pattern[] = "/tmp/korvo-saves-XXXXXX";
-    const std::filesystem::path home = mkdtemp(pattern);
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
-        setenv(name, (home / name).c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
-    setenv("HOME", home.c_str(), 1);
+    const korvo::bench::PrivateHome home("korvo-saves");
 
     auto ui = std::make_shared<korvo::QueueUiDispatcher>();
     auto seams = korvo::sim::MakeSimulatedSeams(ui, korvo::sim::SimSound::Listener);
@@ -97,6 +91,5 @@ int main(int argc, char** argv)
                 static_cast<unsigned long long>(immediate.fsyncs), immediate.ms);
     std::printf("  ratio: %.4f\n",
                 immediate.fsyncs ? double(coalesced.fsyncs) / double(immediate.fsyncs) : 0.0);
-    std::filesystem::remove_all(home);
     return coalesced.fsyncs <= 2 ? 0 : 1;
 }

@@ -48,10 +48,15 @@ std::string DescribeSeconds(std::int64_t seconds)
     std::string text;
     if (h > 0)
         text = std::to_string(h) + " h";
+    const auto add = [&text](std::int64_t count, const char* unit) {
+        if (!text.empty())
+            text += ' ';
+        text += std::to_string(count) + unit;
+    };
     if (m > 0)
-        text += (text.empty() ? "" : " ") + std::to_string(m) + " min";
+        add(m, " min");
     if (s > 0 || text.empty())
-        text += (text.empty() ? "" : " ") + std::to_string(s) + " s";
+        add(s, " s");
     return text;
 }
 

@@ -42,8 +42,9 @@ void WriteEqualizer(CIniFile& store, Band band, const EqualizerSettings& setting
 std::string FormatEqualizer(const EqualizerSettings& settings)
 {
     const EqualizerSettings clamped = ClampedEqualizer(settings);
-    std::string text = "(" + FormatIniInt(clamped.on ? 1 : 0) + ", " + EqualizerPresetName(clamped.preset) +
-                       ", " + FormatIniDouble(clamped.preampDb);
+    std::string text = "(";
+    text += FormatIniInt(clamped.on ? 1 : 0) + ", " + EqualizerPresetName(clamped.preset) + ", " +
+            FormatIniDouble(clamped.preampDb);
     for (const double gain : clamped.gainsDb)
         text += ", " + FormatIniDouble(gain);
     return text + ")";

@@ -74,6 +74,22 @@ std::string FormatEntry(const RecordFormat& format)
     return "(\"" + format.mnemonic + "\", \"" + format.description + "\") ";
 }
 
+// A list value as CIniTuple reads it back: "(a, b, c)". Built by appending
+// to one string, which also keeps GCC 12's optimiser from a false overlap
+// warning about a literal put in front of a temporary string.
+std::string IniList(std::initializer_list<std::string> items)
+{
+    std::string text = "(";
+    bool first = true;
+    for (const std::string& item : items) {
+        if (!first)
+            text += ", ";
+        text += item;
+        first = false;
+    }
+    return text + ")";
+}
+
 std::string RecordDirDefault()
 {
     return GetMusicFolder() + "/Radio.wma";
@@ -161,7 +177,7 @@ void CPreferences::CheckStoredValues()
         if (value.GetIntAt(1, presetIndex))
             SetLastFreq(band, BandDefaultKHz(band), presetIndex);
         else // no preset index stored: it stays unknown
-            SetString(key, "(" + FormatIniInt(BandDefaultKHz(band)) + ")");
+            SetString(key, IniList({FormatIniInt(BandDefaultKHz(band))}));
     }
     const struct {
         const char* key;
@@ -252,8 +268,9 @@ std::string CPreferences::FormatPresets() const
     std::string text = "(";
     for (int i = 0; i < kPresetCount; ++i) {
         if (const auto& p = presets_[i]) {
-            text += "(" + FormatIniInt(i) + ", " + FormatIniInt(p->frequency) + ", " + GetBandName(p->band) +
-                    ", \"" + p->mnemonic + "\") ";
+            text += IniList({FormatIniInt(i), FormatIniInt(p->frequency), GetBandName(p->band),
+                             "\"" + p->mnemonic + "\""}) +
+                    " ";
         }
     }
     return text + ")";
@@ -270,7 +287,8 @@ void CPreferences::ReadPresets()
             continue;
         const Band presetBand = ParseBandName(band);
         if (IsSlot(index) && !IsInBand(presetBand, frequency))
-            NoteReset("Presets", "#" + FormatIniInt(index + 1) + " at " + FormatIniInt(frequency) + " kHz");
+            NoteReset("Presets", std::string("#").append(FormatIniInt(index + 1)) + " at " +
+                                     FormatIniInt(frequency) + " kHz");
         SetPreset(index, presetBand, UsableFrequency(presetBand, frequency), mnemonic); // not a slot: skipped
     }
 }
@@ -383,7 +401,7 @@ void CPreferences::GetLastFreq(Band band, int& frequency, int& presetIndex) cons
 
 void CPreferences::SetLastFreq(Band band, int frequency, int presetIndex)
 {
-    SetString(LastFreqKey(band), "(" + FormatIniInt(frequency) + ", " + FormatIniInt(presetIndex) + ")");
+    SetString(LastFreqKey(band), IniList({FormatIniInt(frequency), FormatIniInt(presetIndex)}));
 }
 
 int CPreferences::GetLastVol() const

@@ -1,15 +1,11 @@
 // The broadcast listener with the recording writers on a stand-in main
 // graph: ffprobe reads the stream, wrong requests get their answers, the
 // listener limit holds, and a slow or broken listener disturbs nobody.
-#include "audio/BroadcastServer.h"
 #include "audio/ListeningPage.h"
-#include "audio/RecordingBranch.h"
 #include "tests/audio/BroadcastClient.h"
-#include "tests/audio/RecordingRig.h"
+#include "tests/audio/BroadcastFixture.h"
 #include "tests/support/BusyPort.h"
-#include "tests/support/TempDir.h"
 #include "tests/wavwriter/WavFileCheck.h"
-#include "wavwriter/PcmDestFactory.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -28,24 +24,15 @@ using namespace std::chrono_literals;
 
 // A live broadcast (optionally also written to `file`) served on a port the
 // system chose.
-class BroadcastTest : public ::testing::Test {
+class BroadcastTest : public BroadcastFixture<> {
 protected:
     void Start(const std::string& file = {}, WmaConfig config = {96000, 44100, 2}, int rigBuffers = -1)
     {
-        rig_ = std::make_unique<FeedRig>(rigBuffers, rigBuffers < 0);
-        RecordingTarget target{kFormatKindWma, config, file, true, {{"Author", "Korvo"}}};
-        ASSERT_EQ(S_OK, branch_.Build(rig_->Pipeline(), rig_->RequestTeePad(), target));
-        ASSERT_EQ(S_OK, server_.Open(port_));
-        ASSERT_NE(0u, port_);
-        server_.SetSink(branch_.Writer()->NetworkSink());
-        rig_->Play();
-    }
-    void TearDown() override
-    {
-        branch_.Finish();
-        server_.SetSink(nullptr);
-        server_.Close();
-        rig_.reset();
+        StartBroadcast({.file = file,
+                        .config = config,
+                        .feedBuffers = rigBuffers,
+                        .openFormats = false,
+                        .tags = {{"Author", "Korvo"}}});
     }
     std::string Get(const std::string& request)
     {
@@ -53,12 +40,6 @@ protected:
         c.Send(request);
         return StatusLine(c.ReadHead());
     }
-
-    TempDir dir_;
-    std::unique_ptr<FeedRig> rig_;
-    CRecordingBranch branch_{pcmdest::kFactoryName};
-    CBroadcastServer server_;
-    std::uint32_t port_ = 0;
 };
 
 TEST_F(BroadcastTest, FfprobeReadsTheStreamWhileTheFileIsRecorded)

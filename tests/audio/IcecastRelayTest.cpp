@@ -5,14 +5,10 @@
 // time loses nothing.
 #include "audio/IcecastRelay.h"
 
-#include "audio/BroadcastServer.h"
-#include "audio/RecordingBranch.h"
 #include "tests/audio/BroadcastClient.h"
+#include "tests/audio/BroadcastFixture.h"
 #include "tests/audio/IcecastServer.h"
-#include "tests/audio/RecordingRig.h"
 #include "tests/support/BusyPort.h"
-#include "tests/support/TempDir.h"
-#include "wavwriter/PcmDestFactory.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -31,25 +27,18 @@ using State = CIcecastRelay::State;
 constexpr const char* kPassword = "hackme-in-tests-only";
 
 // A live broadcast that also records a WMA file, and a relay of it.
-class IcecastRelayTest : public ::testing::Test {
+class IcecastRelayTest : public BroadcastFixture<> {
 protected:
     void SetUp() override
     {
-        rig_ = std::make_unique<FeedRig>(-1, true);
-        RecordingTarget target{kFormatKindWma, {32000, 44100, 2}, recording_, true, {}};
-        ASSERT_EQ(S_OK, branch_.Build(rig_->Pipeline(), rig_->RequestTeePad(), target));
-        branch_.SetAudioTap([this](GstSample* sample) { server_.PushAudio(sample); });
-        ASSERT_EQ(S_OK, server_.Open(port_));
-        server_.SetSink(branch_.Writer()->NetworkSink());
-        rig_->Play();
+        BroadcastSetup setup;
+        setup.file = recording_;
+        StartBroadcast(setup);
     }
     void TearDown() override
     {
-        relay_.Stop();
-        branch_.Finish();
-        server_.SetSink(nullptr);
-        server_.Close();
-        rig_.reset();
+        relay_.Stop(); // the relay lets go of its listener place before the broadcast ends
+        BroadcastFixture::TearDown();
     }
     IcecastTarget Target(std::uint16_t port, const std::string& mount = "/radio.opus")
     {
@@ -61,13 +50,8 @@ protected:
         return target;
     }
 
-    TempDir dir_;
     const std::string recording_ = dir_ / "kept.wma";
-    std::unique_ptr<FeedRig> rig_;
-    CRecordingBranch branch_{pcmdest::kFactoryName};
-    CBroadcastServer server_;
     CIcecastRelay relay_{server_};
-    std::uint32_t port_ = 0;
 };
 
 TEST_F(IcecastRelayTest, ListenersOfIcecastGetTheRelayedStream)

@@ -2,11 +2,8 @@
 // decode them, a listener who joins late decodes from its first byte, each
 // encoder runs only while someone listens, and every stream shares the
 // listener limit.
-#include "audio/BroadcastServer.h"
-#include "audio/RecordingBranch.h"
 #include "tests/audio/BroadcastClient.h"
-#include "tests/audio/RecordingRig.h"
-#include "tests/support/TempDir.h"
+#include "tests/audio/BroadcastFixture.h"
 #include "tests/wavwriter/WavFileCheck.h"
 #include "wavwriter/PcmDestFactory.h"
 
@@ -57,25 +54,9 @@ std::string Request(LiveFormat format)
 
 // A WMA broadcast of a live stand-in capture whose audio also feeds the
 // open-format streams, as the engine wires it.
-class LiveStreamTest : public ::testing::TestWithParam<FormatCase> {
+class LiveStreamTest : public BroadcastFixture<::testing::TestWithParam<FormatCase>> {
 protected:
-    void SetUp() override
-    {
-        rig_ = std::make_unique<FeedRig>(-1, true);
-        RecordingTarget target{kFormatKindWma, {32000, 44100, 2}, {}, true, {}};
-        ASSERT_EQ(S_OK, branch_.Build(rig_->Pipeline(), rig_->RequestTeePad(), target));
-        branch_.SetAudioTap([this](GstSample* sample) { server_.PushAudio(sample); });
-        ASSERT_EQ(S_OK, server_.Open(port_));
-        server_.SetSink(branch_.Writer()->NetworkSink());
-        rig_->Play();
-    }
-    void TearDown() override
-    {
-        branch_.Finish();
-        server_.SetSink(nullptr);
-        server_.Close();
-        rig_.reset();
-    }
+    void SetUp() override { StartBroadcast(); }
     std::string Url(LiveFormat format) const
     {
         return "http://127.0.0.1:" + std::to_string(port_) + std::string(LivePathOf(format));
@@ -85,12 +66,6 @@ protected:
     {
         return rig_->WaitForBytes(rig_->BytesIntoTee() + static_cast<std::uint64_t>(seconds * kPcmSecond));
     }
-
-    TempDir dir_;
-    std::unique_ptr<FeedRig> rig_;
-    CRecordingBranch branch_{pcmdest::kFactoryName};
-    CBroadcastServer server_;
-    std::uint32_t port_ = 0;
 };
 
 TEST_P(LiveStreamTest, FfprobeAndGStreamerDecodeTheStream)

@@ -1,6 +1,7 @@
 // Without the CircBuf plug-in file, time shift fails as a missing filter
 // does and everything else keeps working; without the equaliser's element
 // the radio plays unequalised.
+#include "audio/EqualizerElement.h"
 #include "audio/PluginRegistry.h"
 #include "circbuf/CircBufFactory.h"
 #include "tests/audio/EngineFixture.h"
@@ -126,9 +127,9 @@ TEST(PluginRegistryTest, APluginFoundAfterMissingFoldersLoadsWithoutWarnings)
 
 TEST(MissingEqualizerTest, TheRadioPlaysUnequalisedWithoutTheElement)
 {
-    gst_init(nullptr, nullptr);
+    ASSERT_TRUE(RegisterEqualizerElement());
     GstRegistry* registry = gst_registry_get();
-    GstPluginFeature* feature = gst_registry_lookup_feature(registry, "equalizer-10bands");
+    GstPluginFeature* feature = gst_registry_lookup_feature(registry, kEqualizerFactoryName);
     ASSERT_NE(feature, nullptr);
     gst_registry_remove_feature(registry, feature); // for the rest of this process
     gst_object_unref(feature);

@@ -362,7 +362,8 @@ class MainWindowTest(unittest.TestCase):
         expected = [
             ("Band", {"push button", "check box", "toggle button"}), ("Seek", {"push button"}),
             ("Record", {"check box", "toggle button"}), ("Schedule", {"check box", "toggle button"}),
-            ("Time shift", {"check box", "toggle button"}), ("Mute", {"check box", "toggle button"}),
+            ("Time shift", {"check box", "toggle button"}), ("Equaliser", {"check box", "toggle button"}),
+            ("Mute", {"check box", "toggle button"}),
             ("Minimise", {"push button"}), ("Close", {"push button"}), ("Tuning", {"slider"}),
             ("Volume", {"slider"}),
         ]
@@ -372,7 +373,7 @@ class MainWindowTest(unittest.TestCase):
                 self.assertIn(name, controls)
                 self.assertIn(controls[name].get_role_name(), roles)
         # Latches read as check boxes with their state from the start.
-        for latch in ("Record", "Time shift", "Mute", "Schedule"):
+        for latch in ("Record", "Time shift", "Equaliser", "Mute", "Schedule"):
             self.assertEqual(controls[latch].get_role_name(), "check box", latch)
         presets = find_role(window, "combo box")
         self.assertIn("Presets", labelled_by(presets))
@@ -470,19 +471,36 @@ class MainWindowTest(unittest.TestCase):
 
 
 class PanelsAndDialogsTest(unittest.TestCase):
-    def test_time_shift_panel(self):
-        window = main_window()
-        button = find(window, "check box", "Time shift")
+    def open_docked_panel(self, button_name, title):
+        """Latches the main window's button and returns it with the panel it
+        shows, every focusable control of which is named."""
+        button = find(main_window(), "check box", button_name)
         if "checked" not in states(fresh(button)):
             do_action(button)
-        panel = window_named(r"^Time shift$")
+        panel = window_named("^" + title + "$")
         self.assertEqual(focusable_problems(panel), [])
+        return button, panel
+
+    def test_time_shift_panel(self):
+        _, panel = self.open_docked_panel("Time shift", "Time shift")
         slider = find(panel, "slider", "Time shift position")
         wait_until(lambda: re.search(r"live|of|%", fresh(slider).get_description() or ""),
                    "the position in words")
         for name in ("Start of buffer", "Rewind", "Fast forward", "Live"):
             find(panel, "push button", name)
         record_tree("Time-shift panel", panel)
+
+    def test_equaliser_panel(self):
+        button, panel = self.open_docked_panel("Equaliser", "Equaliser")
+        find(panel, "check box", "On")
+        self.assertIn("Preset", labelled_by(find_role(panel, "combo box")))
+        for name in ("Preamp", "31 Hz", "1 kHz", "16 kHz"):
+            fader = find(panel, "slider", name)
+            self.assertRegex(fresh(fader).get_description() or "", r"^[+-]\d+\.\d dB$", name)
+        record_tree("Equaliser panel", panel)
+        do_action(button)
+        wait_until(lambda: not any(w.get_name() == "Equaliser" and "showing" in states(w) for w in windows()),
+                   "the panel closing")
 
     def test_drawers_and_their_rows(self):
         window = main_window()

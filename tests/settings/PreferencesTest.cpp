@@ -361,9 +361,11 @@ TEST_F(PreferencesTest, OlderPresetListsMoveIntoTheSlots)
 TEST_F(PreferencesTest, OlderListDropsPresetsWhenEverySlotIsTaken)
 {
     std::string list = "(";
-    for (int i = 0; i < 18; ++i)
-        list += "(" + std::to_string(i % 3) + ", " + std::to_string(88000 + i * 100) + ", \"S" +
-                std::to_string(i) + "\") ";
+    for (int i = 0; i < 18; ++i) {
+        list += "(";
+        list += std::to_string(i % 3) + ", " + std::to_string(88000 + i * 100) + ", \"S" + std::to_string(i) +
+                "\") ";
+    }
     ASSERT_EQ(LoadFile("FM_Presets: " + list + ")\n"), S_OK);
     EXPECT_EQ(Slot(0), "FM 88000 S0");
     EXPECT_EQ(Slot(3), "FM 88300 S3");

@@ -89,8 +89,10 @@ TEST(InstalledFiles, BusPolicyLetsOnlyRootOwnTheNameAndAnyoneCallIt)
             continue;
         }
         std::string rule = policy + ": " + xml.name().toString().toStdString();
-        for (const QXmlStreamAttribute& a : attributes)
-            rule += " " + a.name().toString().toStdString() + "=" + a.value().toString().toStdString();
+        for (const QXmlStreamAttribute& a : attributes) {
+            rule += " ";
+            rule += a.name().toString().toStdString() + "=" + a.value().toString().toStdString();
+        }
         rules.push_back(rule);
     }
     ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();

@@ -312,8 +312,9 @@ int RunBroadcast(Context& context, ArgReader& args)
     const bool savePassword = args.TakeFlag("--remember");
     if (const int bad = FinishArguments(args))
         return bad;
-    const auto port = portText ? ParseCount(*portText) : std::optional<std::int64_t>();
-    if (portText && (!port || *port < 1 || *port > 65535))
+    // 0: no port given, or one that is no number (refused just below).
+    const std::int64_t port = portText ? ParseCount(*portText).value_or(0) : 0;
+    if (portText && (port < 1 || port > 65535))
         return UsageError("--port needs a TCP port number (1-65535)");
 
     CRadioController& controller = context.Controller();
@@ -322,8 +323,8 @@ int RunBroadcast(Context& context, ArgReader& args)
         return UsageError("unknown format '" + *formatName + "' (see 'korvoctl formats')");
     if (const int failed = OpenWithAudio(context))
         return failed;
-    if (port) // for this run only: the stored BroadcastPort stays
-        controller.CAudioEngine::SetBroadcastPort(static_cast<std::uint32_t>(*port));
+    if (portText) // for this run only: the stored BroadcastPort stays
+        controller.CAudioEngine::SetBroadcastPort(static_cast<std::uint32_t>(port));
     if (icecastUrl) {
         if (const int failed = SetUpIcecastRelay(controller, *icecastUrl, savePassword)) {
             context.Radio().Close();

@@ -88,7 +88,7 @@ private:
     // Error for the character at the position, which cannot start anything.
     void Unexpected(std::string& error) const
     {
-        error = "'" + std::string(1, Peek()) + "' is not part of a length";
+        error = std::string(1, '\'') + Peek() + "' is not part of a length";
     }
 
     std::string_view text_;
@@ -101,7 +101,7 @@ std::optional<LengthReader::Number> LengthReader::ReadNumber(std::string& error)
         if (AtEnd())
             error = "a number is missing at the end";
         else if (IsLetter(Peek()))
-            error = "'" + std::string(Take(IsLetter)) + "' has no number before it";
+            error = std::string(1, '\'').append(Take(IsLetter)) + "' has no number before it";
         else
             Unexpected(error);
         return std::nullopt;

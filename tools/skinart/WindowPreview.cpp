@@ -2,6 +2,7 @@
 
 #include "tools/skinart/ArtRenderer.h"
 #include "tools/skinart/DialogUnits.h"
+#include "ui/skin/CaptionColors.h"
 
 #include <QFont>
 #include <QPainter>
@@ -24,7 +25,7 @@ struct Pictures {
 struct Canvas {
     QPainter& painter;
     SkinWindow window;
-    const SkinScheme& scheme;
+    int schemeIndex;
     const SkinPalette& palette;
     bool large;
 };
@@ -109,7 +110,7 @@ QString CaptionText(SkinWindow window, int control)
     case 1225:
         return QStringLiteral("Preset");
     case 1226:
-        return QStringLiteral("Equalizer");
+        return QStringLiteral("Equaliser");
     case 1227:
         return QStringLiteral("+12");
     case 1228:
@@ -152,13 +153,17 @@ void DrawCaption(const Canvas& canvas, const ArtPlace& place, const QRect& rect)
     const QRect box = align == Qt::AlignLeft    ? rect.adjusted(0, -4, 40, 4)
                       : align == Qt::AlignRight ? rect.adjusted(-40, -4, 0, 4)
                                                 : rect.adjusted(-20, -4, 20, 4);
-    canvas.painter.setFont(Arial(canvas.large ? 14 : 10));
-    const QColor ink = canvas.scheme.engraving;
+    QPainter& p = canvas.painter;
+    p.setFont(Arial(canvas.large ? 14 : 10));
+    // On its nameplate, in the ink the program gives the scheme's captions.
+    const QRect line = p.fontMetrics().boundingRect(box, align | Qt::AlignVCenter, text);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ColorFromColorref(CaptionPlateColorref(canvas.schemeIndex)));
+    p.drawRoundedRect(QRectF(line.adjusted(-2, -1, 2, 1)), 2.0, 2.0);
     const bool rec = canvas.window == SkinWindow::Main && place.control == 1093;
-    canvas.painter.setPen(ink.lightnessF() > 0.5 ? QColor(0, 0, 0, 130) : QColor(255, 255, 255, 150));
-    canvas.painter.drawText(box.translated(0, 1), align | Qt::AlignVCenter, text);
-    canvas.painter.setPen(rec ? QColor(0xB4, 0, 0) : ink);
-    canvas.painter.drawText(box, align | Qt::AlignVCenter, text);
+    p.setPen(ColorFromColorref(rec ? RecCaptionColorref(canvas.schemeIndex)
+                                   : CaptionColorref(canvas.schemeIndex)));
+    p.drawText(box, align | Qt::AlignVCenter, text);
 }
 
 void DrawDialLabel(const Canvas& canvas, const ArtPlace& place, const QRect& rect)
@@ -324,8 +329,7 @@ QImage ComposeWindow(SkinWindow window, int scheme, ArtLook look, const SkinPale
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.drawImage(QRect(QPoint(0, 0), size), background);
-    const Canvas canvas{painter, window, palette.schemes.at(static_cast<std::size_t>(scheme)), palette,
-                        large};
+    const Canvas canvas{painter, window, scheme, palette, large};
     const std::span<const ArtPlace> places = GetArtLayout(window);
     // Dial and list first, then what stands on them.
     for (int pass = 0; pass < 2; ++pass) {

@@ -21,7 +21,7 @@ void CMainDlg::MakeAccessible()
     for (const auto& [control, name] : names)
         control->setAccessibleName(QString::fromLatin1(name));
     // Latches read as checkable from the start, not from their first press.
-    for (CBmpButton* latch : {&recordButton_, &timeShiftButton_, &scheduleButton_, &muteButton_})
+    for (CBmpButton* latch : {&recordButton_, &timeShiftButton_, &scheduleButton_, &eqButton_, &muteButton_})
         latch->setCheckable(true);
     frequency_.setAccessibleDescription(QStringLiteral("Frequency"));
     bandName_.setAccessibleDescription(QStringLiteral("Band"));

@@ -4,8 +4,10 @@
 #include "notify/Notification.h"
 #include "ui/skin/ArtTable.h"
 #include "ui/skin/CaptionColors.h"
+#include "ui/skin/ControlKeys.h"
 #include "ui/skin/WindowDock.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 
 namespace korvo {
@@ -17,6 +19,8 @@ constexpr int kFirstFader = 1200;
 constexpr int kPreampCaption = 1221;
 constexpr int kFirstBandCaption = 1211;
 constexpr int kFirstMark = 1227;
+// The panel's title, as the main window's EQ button is named.
+constexpr char kTitle[] = "Equaliser";
 
 int CaptionNumber(int fader)
 {
@@ -31,8 +35,8 @@ CEqualizerPanel::CEqualizerPanel(CRadioController& controller, QWidget* mainWind
       colorScheme_(colorScheme), shortcuts_(std::move(shortcuts)), timeShiftPanel_(std::move(timeShiftPanel))
 {
     setObjectName(QStringLiteral("EqualizerPanel"));
-    setWindowTitle(QStringLiteral("Equalizer"));
-    setAccessibleName(QStringLiteral("Equalizer"));
+    setWindowTitle(QString::fromLatin1(kTitle));
+    setAccessibleName(QString::fromLatin1(kTitle));
     SetDraggable(false);
     const auto adopt = [this](QWidget& control, int number, const QString& name) {
         control.setParent(this);
@@ -61,11 +65,10 @@ CEqualizerPanel::CEqualizerPanel(CRadioController& controller, QWidget* mainWind
         marks_[i].setText(QString::fromLatin1(marks[i]));
         marks_[i].setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
-    adopt(title_, 1226, QStringLiteral("Equalizer"));
-    title_.setText(QStringLiteral("Equalizer"));
+    adopt(title_, 1226, QString::fromLatin1(kTitle));
+    title_.setText(QString::fromLatin1(kTitle));
     title_.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     adopt(latch_, 1222, QStringLiteral("On"));
-    latch_.setFocusPolicy(Qt::NoFocus);
     adopt(latchCaption_, 1223, QStringLiteral("On"));
     latchCaption_.setText(QStringLiteral("On"));
     latchCaption_.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -73,7 +76,6 @@ CEqualizerPanel::CEqualizerPanel(CRadioController& controller, QWidget* mainWind
     presetCaption_.setText(QStringLiteral("Preset"));
     presetCaption_.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     adopt(presets_, 1224, QStringLiteral("Preset"));
-    presets_.setFocusPolicy(Qt::NoFocus);
     for (int i = 0; i < kEqualizerPresetCount; ++i)
         presets_.addItem(QString::fromStdString(Rules::PresetEntry(i)));
     installEventFilter(this);
@@ -102,14 +104,11 @@ void CEqualizerPanel::OnInitDialog()
     }
     LoadArt();
     const int fontSize = IsLargeGui() ? 14 : 10;
-    for (CSkinLabel* label : {&title_, &latchCaption_, &presetCaption_})
+    for (CSkinLabel* label : Captions())
         label->SetFontName(QStringLiteral("Arial")).SetFontSize(fontSize).SetTransparent(1);
-    for (CSkinLabel& label : captions_)
-        label.SetFontName(QStringLiteral("Arial")).SetFontSize(fontSize).SetTransparent(1);
-    for (CSkinLabel& label : marks_)
-        label.SetFontName(QStringLiteral("Arial")).SetFontSize(fontSize).SetTransparent(1);
     PlaceBelowParent();
     ShowStoredSettings();
+    MakeAccessible();
     attachment_.Reset(&controller_, this);
     faders_[1].setFocus();
 }
@@ -130,12 +129,20 @@ void CEqualizerPanel::ApplyScheme(int scheme)
 {
     colorScheme_ = scheme;
     ApplyColorScheme(scheme);
-    for (CSkinLabel* label : {&title_, &latchCaption_, &presetCaption_})
-        label->SetTextColor(CaptionColorref(scheme));
+    // Each caption on its nameplate, as in the other skinned windows, so it
+    // reads on every part of the faceplate's gradient.
+    for (CSkinLabel* label : Captions())
+        label->SetTextColor(CaptionColorref(scheme)).SetPlate(CaptionPlateColorref(scheme));
+}
+
+std::vector<CSkinLabel*> CEqualizerPanel::Captions()
+{
+    std::vector<CSkinLabel*> labels = {&title_, &latchCaption_, &presetCaption_};
     for (CSkinLabel& label : captions_)
-        label.SetTextColor(CaptionColorref(scheme));
+        labels.push_back(&label);
     for (CSkinLabel& label : marks_)
-        label.SetTextColor(CaptionColorref(scheme));
+        labels.push_back(&label);
+    return labels;
 }
 
 void CEqualizerPanel::PlaceBelowParent()
@@ -214,7 +221,7 @@ bool CEqualizerPanel::eventFilter(QObject* watched, QEvent* event)
 
 // As in the time-shift panel: Ctrl is followed here, other presses go to
 // the main window's shortcuts first, and what they leave reaches the focused
-// fader. Up and Down move a fader, so they stay with it.
+// control. Up, Down and the page keys move a fader, so they stay with it.
 bool CEqualizerPanel::HandleKey(QEvent* event)
 {
     auto* key = static_cast<QKeyEvent*>(event);
@@ -226,6 +233,11 @@ bool CEqualizerPanel::HandleKey(QEvent* event)
     const bool faderKey = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
                           key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
     if (!press || !shortcuts_ || faderKey)
+        return false;
+    // The latch and the preset combo, reached by Tab, keep Space, Return and
+    // the arrows they use.
+    QWidget* focus = QApplication::focusWidget();
+    if ((focus == &latch_ || focus == &presets_) && FocusedControlKeepsKey(focus, key->key(), false))
         return false;
     return shortcuts_(key->key(), key->isAutoRepeat() ? 2 : 1, ctrlHeld_ ? 1 : 0);
 }

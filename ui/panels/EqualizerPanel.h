@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace korvo {
 
@@ -53,6 +54,9 @@ protected:
 
 private:
     void LoadArt();
+    void MakeAccessible();
+    // Every caption of the panel: title, latch, preset, faders, scale marks.
+    std::vector<CSkinLabel*> Captions();
     void ShowSettings();
     void OnFaderMoved(int fader, int position);
     void OnFaderCommitted(int fader, int position);

@@ -77,11 +77,16 @@ std::string FaderName(int fader)
     return hz >= 1000 ? std::to_string(hz / 1000) + " kHz" : std::to_string(hz) + " Hz";
 }
 
-std::string FaderTip(int fader, const EqualizerSettings& settings)
+std::string GainText(int faderPosition)
 {
     char gain[32];
-    std::snprintf(gain, sizeof gain, "%+.1f dB", FaderPosition(settings, fader) / 10.0);
-    return FaderName(fader) + ": " + gain;
+    std::snprintf(gain, sizeof gain, "%+.1f dB", faderPosition / 10.0);
+    return gain;
+}
+
+std::string FaderTip(int fader, const EqualizerSettings& settings)
+{
+    return FaderName(fader) + ": " + GainText(FaderPosition(settings, fader));
 }
 
 QPoint DockedTopLeft(const QRect& mainWindow, std::optional<QRect> timeShiftPanel, QSize panel)

@@ -42,6 +42,8 @@ std::string PresetEntry(int index);
 std::string FaderCaption(int fader);
 // What a person hears a fader's name as: "Preamp", "31 Hz", "1 kHz".
 std::string FaderName(int fader);
+// The gain at a fader position, as shown and spoken: "+3.5 dB", "-12.0 dB".
+std::string GainText(int faderPosition);
 // A fader's tooltip: "1 kHz: +3.5 dB".
 std::string FaderTip(int fader, const EqualizerSettings& settings);
 

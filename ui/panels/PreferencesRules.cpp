@@ -80,11 +80,25 @@ std::optional<double> ReadLeadingNumber(const std::string& text)
     return negative ? -value : value;
 }
 
+namespace {
+
+// "(text)", appended piece by piece (GCC 12's optimiser warns falsely about
+// a literal put in front of a temporary string).
+std::string InParentheses(const std::string& text)
+{
+    std::string out = "(";
+    out += text;
+    out += ")";
+    return out;
+}
+
+} // namespace
+
 std::string FormatSizeEstimate(int minutes, int quality)
 {
     const std::int64_t seconds = static_cast<std::int64_t>(minutes) * 60;
     const double megabytes = static_cast<double>(seconds) / TimeShiftSecondsPerThousandUnits(quality);
-    return "(" + FormatOneDecimal(megabytes) + " MB)";
+    return InParentheses(FormatOneDecimal(megabytes) + " MB");
 }
 
 namespace {
@@ -113,8 +127,8 @@ std::string FormatSizeEstimate(int minutes, int quality, std::uint64_t roomBytes
     const auto kept = static_cast<double>(KeptBytes(wanted, roomBytes));
     if (wanted - kept < kBytesPerEstimateMegabyte / 10)
         return FormatSizeEstimate(minutes, quality);
-    return "(" + FormatOneDecimal(wanted / kBytesPerEstimateMegabyte) + " MB, " +
-           FormatOneDecimal(kept / kBytesPerEstimateMegabyte) + " MB kept)";
+    return InParentheses(FormatOneDecimal(wanted / kBytesPerEstimateMegabyte) + " MB, " +
+                         FormatOneDecimal(kept / kBytesPerEstimateMegabyte) + " MB kept");
 }
 
 std::string SizeEstimateTip(int minutes, int quality, std::uint64_t roomBytes)

@@ -39,9 +39,7 @@ SaveFileProblem CheckSaveFile(const SaveFileRequest& request, const std::string&
     const PathStatus fileStatus = GetFileStatus(path);
     if (fileStatus == kPathWrongKind)
         return SaveFileProblem::IsFolder;
-    std::string folder = file.parent_path().string();
-    if (folder.empty())
-        folder = ".";
+    const std::string folder = file.parent_path().empty() ? std::string(".") : file.parent_path().string();
     const PathStatus folderStatus = GetFolderStatus(folder);
     if (request.folderMustExist && folderStatus != kPathWritable && folderStatus != kPathReadOnly)
         return SaveFileProblem::FolderMissing;

@@ -199,10 +199,16 @@ void CTimeShiftPanel::OnSliderCommitted(int position)
     dragging_ = false;
 }
 
+// The thumb goes where it was sent: the engine moves its play position on
+// its own thread, so reading it back at once may still give the old place.
+// The status timer shows where the engine is from then on.
 void CTimeShiftPanel::Seek(double percent)
 {
     target_.SetPositionPercent(percent);
-    UpdatePosition();
+    if (dragging_)
+        return;
+    slider_.setValue(Rules::SliderPositionFor(percent));
+    UpdateTip(percent);
 }
 
 void CTimeShiftPanel::UpdateTip(double percent)

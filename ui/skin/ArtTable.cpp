@@ -219,10 +219,11 @@ constexpr ArtPlace kTimeShiftLayout[] = {
 
 // The equaliser panel: its title and latch, the preset combo, the preamp
 // and the ten bands (31 Hz to 16 kHz) with their captions below, and the
-// +12 / 0 / -12 dB marks at the left.
+// +12 / 0 / -12 dB marks at the left. Captions are 8 units high, as in the
+// other windows, so each line sits on its nameplate with a pixel to spare.
 constexpr ArtPlace kEqualizerLayout[] = {
-    {1226, P::Caption, 8, 5, 44, 9},    {1222, P::RoundButton, 56, 5, 9, 8},
-    {1223, P::Caption, 67, 5, 16, 9},   {1225, P::Caption, 110, 5, 34, 9},
+    {1226, P::Caption, 8, 5, 44, 8},    {1222, P::RoundButton, 56, 5, 9, 8},
+    {1223, P::Caption, 67, 5, 16, 8},   {1225, P::Caption, 110, 5, 34, 8},
     {1224, P::Combo, 146, 3, 72, 12},   {1227, P::Caption, 1, 19, 17, 8},
     {1228, P::Caption, 1, 41, 17, 8},   {1229, P::Caption, 1, 63, 17, 8},
     {1200, P::Fader, 20, 18, 14, 54},   {1201, P::Fader, 46, 18, 14, 54},

@@ -125,9 +125,11 @@ void CSkinLabel::paintEvent(QPaintEvent* event)
 
 void CSkinLabel::PaintPlate(QPainter& painter)
 {
+    // A pixel more than the line above and below it where the box has room,
+    // in whole pixels, so a descender (the "q" of a title) that reaches the
+    // box's last row still ends on the plate, not on its blended edge.
     const QRect textBox = fontMetrics().boundingRect(contentsRect(), static_cast<int>(alignment()), text());
-    const QRectF plate =
-        QRectF(textBox.adjusted(-2, 0, 2, 0).intersected(rect())).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF plate = QRectF(textBox.adjusted(-2, -1, 2, 1).intersected(rect()));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(plate_);

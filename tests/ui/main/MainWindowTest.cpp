@@ -220,7 +220,7 @@ TEST_F(MainWindowTest, RecCaptionMeetsTheContrastOfReadableTextOnTheBlackScheme)
 TEST_F(MainWindowTest, NewPresetWithAllSlotsUsedDoesNothing)
 {
     for (int slot = 0; slot < 16; ++slot)
-        controller->SetPreset(slot, 88100 + slot * 200, "P" + std::to_string(slot));
+        controller->SetPreset(slot, 88100 + slot * 200, std::string("P").append(std::to_string(slot)));
     ASSERT_TRUE(MakeWindow());
     window->OnPresetChosen(0);
     EXPECT_TRUE(questions.prompts.empty());

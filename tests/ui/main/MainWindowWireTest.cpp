@@ -223,10 +223,19 @@ TEST_F(MainWindowWireTest, UnplugDuringAnInstantRecordingFilesWhatWasRecorded)
     EXPECT_TRUE(std::filesystem::exists(scheduler->GetRecordedList().GetFirstRecord()->location));
 }
 
+// How the recordings on the small disk start: the Rec button, or a
+// scheduled event (a second one waits an hour later).
+enum class RecordingStart { Rec, ScheduledEvent };
+
+void PrintTo(RecordingStart start, std::ostream* os)
+{
+    *os << (start == RecordingStart::Rec ? "Rec" : "ScheduledEvent");
+}
+
 // The music folder on a file system of its own, a few hundred KiB large,
 // which a WAV recording fills within seconds. It needs the right to mount
 // (the tests run as root); elsewhere the test is skipped.
-class FullDiskTest : public MainWindowFixture {
+class FullDiskTest : public MainWindowFixture, public ::testing::WithParamInterface<RecordingStart> {
 protected:
     void SetUp() override
     {
@@ -250,33 +259,67 @@ protected:
             names.push_back(entry.path().filename().string());
         return names;
     }
-    // The engine ends the recording once the file system is full.
-    bool RecordUntilFull()
+
+    // Starts a recording the parameter's way and waits until the full disk
+    // has ended it; false when it did not start or did not end.
+    bool FillTheDisk()
     {
-        window->OnInstantRecord();
-        if (!controller->IsRecording())
-            return false;
-        QDeadlineTimer deadline(60000);
-        while (controller->IsRecording() && !deadline.hasExpired()) {
-            ui->drain();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (GetParam() == RecordingStart::Rec) {
+            window->OnInstantRecord();
+            if (!controller->IsRecording())
+                return false;
+            QDeadlineTimer deadline(60000);
+            while (controller->IsRecording() && !deadline.hasExpired()) {
+                ui->drain();
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            }
+            Settle();
+            EXPECT_FALSE(window->IsRecordLatched());
+            return !controller->IsRecording();
         }
-        Settle();
-        return !controller->IsRecording();
+        if (!scheduler->AddEvent(Event("Jazz", kFriday1830 + 60, 30)) ||
+            !scheduler->AddEvent(Event("Blues", kFriday1830 + 3600, 30)))
+            return false;
+        clock.set(kFriday1830 + 61);
+        window->OnScheduleTimer();
+        if (!scheduler->IsRunning() || !controller->IsRecording())
+            return false;
+        if (!WaitUntil([&] { return !scheduler->IsRunning(); }))
+            return false;
+        EXPECT_FALSE(controller->IsRecording());
+        EXPECT_EQ(scheduler->GetFirstEvent()->name, "Blues");
+        return true;
+    }
+
+    // The parameter's way of starting the next recording, on the full disk;
+    // it must not start.
+    void RecordAgain()
+    {
+        if (GetParam() == RecordingStart::Rec) {
+            window->OnInstantRecord();
+            EXPECT_FALSE(controller->IsRecording());
+            EXPECT_FALSE(window->IsRecordLatched());
+        } else {
+            clock.set(kFriday1830 + 3601);
+            window->OnScheduleTimer();
+            EXPECT_FALSE(scheduler->IsRunning());
+        }
     }
 
     const std::string folder = home / "Small";
     bool mounted = false;
 };
 
-TEST_F(FullDiskTest, AFullDiskStopsTheRecordingWithAMessageAndRecIsThenRefusedNamingTheFolder)
+// Whichever way it started, the recording ends when the disk is full, says
+// why and files what it recorded; the next one is refused before it makes a
+// file, naming the folder.
+TEST_P(FullDiskTest, AFullDiskEndsTheRecordingWithAMessageAndTheNextIsRefusedNamingTheFolder)
 {
     if (!mounted)
         GTEST_SKIP() << "no right to mount a small file system";
     ASSERT_TRUE(MakeWindow());
     window->show();
-    ASSERT_TRUE(RecordUntilFull());
-    EXPECT_FALSE(window->IsRecordLatched());
+    ASSERT_TRUE(FillTheDisk());
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(
         prompter.messages[0].text.rfind("Recording stopped: the disk holding " + folder + " is full.", 0), 0u)
@@ -287,12 +330,9 @@ TEST_F(FullDiskTest, AFullDiskStopsTheRecordingWithAMessageAndRecIsThenRefusedNa
     EXPECT_NE(prompter.messages[0].text.find(std::filesystem::path(kept).filename().string()),
               std::string::npos);
 
-    // No room left: Rec is refused before a file is made, naming the folder.
     const std::vector<std::string> before = Files();
     prompter.messages.clear();
-    window->OnInstantRecord();
-    EXPECT_FALSE(controller->IsRecording());
-    EXPECT_FALSE(window->IsRecordLatched());
+    RecordAgain();
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_NE(prompter.messages[0].text.find("no room left to record in " + folder), std::string::npos)
         << prompter.messages[0].text;
@@ -300,45 +340,9 @@ TEST_F(FullDiskTest, AFullDiskStopsTheRecordingWithAMessageAndRecIsThenRefusedNa
     EXPECT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
 }
 
-// A scheduled event's recording on the same small disk: the event ends when
-// the disk is full, says why, and files what it recorded; the next event is
-// refused before it makes a file, naming the folder.
-TEST_F(FullDiskTest, AFullDiskEndsAScheduledEventWithAMessageAndTheNextIsRefused)
-{
-    if (!mounted)
-        GTEST_SKIP() << "no right to mount a small file system";
-    ASSERT_TRUE(MakeWindow());
-    window->show();
-    ASSERT_TRUE(scheduler->AddEvent(Event("Jazz", kFriday1830 + 60, 30)));
-    ASSERT_TRUE(scheduler->AddEvent(Event("Blues", kFriday1830 + 3600, 30)));
-    clock.set(kFriday1830 + 61);
-    window->OnScheduleTimer();
-    ASSERT_TRUE(scheduler->IsRunning());
-    ASSERT_TRUE(controller->IsRecording());
-    ASSERT_TRUE(WaitUntil([&] { return !scheduler->IsRunning(); }));
-    EXPECT_FALSE(controller->IsRecording());
-    ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(
-        prompter.messages[0].text.rfind("Recording stopped: the disk holding " + folder + " is full.", 0), 0u)
-        << prompter.messages[0].text;
-    ASSERT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
-    const std::string kept = scheduler->GetRecordedList().GetFirstRecord()->location;
-    EXPECT_GT(std::filesystem::file_size(kept), 44u);
-    EXPECT_NE(prompter.messages[0].text.find(std::filesystem::path(kept).filename().string()),
-              std::string::npos);
-    EXPECT_EQ(scheduler->GetFirstEvent()->name, "Blues");
-
-    const std::vector<std::string> before = Files();
-    prompter.messages.clear();
-    clock.set(kFriday1830 + 3601);
-    window->OnScheduleTimer();
-    EXPECT_FALSE(scheduler->IsRunning());
-    ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_NE(prompter.messages[0].text.find("no room left to record in " + folder), std::string::npos)
-        << prompter.messages[0].text;
-    EXPECT_EQ(Files(), before);
-    EXPECT_EQ(scheduler->GetRecordedList().GetCount(), 1u);
-}
+INSTANTIATE_TEST_SUITE_P(Starts, FullDiskTest,
+                         ::testing::Values(RecordingStart::Rec, RecordingStart::ScheduledEvent),
+                         [](const auto& info) { return ::testing::PrintToString(info.param); });
 
 // The time-shift cache on a file system smaller than the smallest buffer:
 // when it fills up the window says so, the panel's controls go grey with

@@ -87,6 +87,8 @@ TEST(EqualizerPanelRulesTest, CaptionsNamesAndTipsOfTheFaders)
     settings.gainsDb[5] = 3.5;
     settings.preampDb = -2.0;
     EXPECT_EQ(Rules::FaderTip(6, settings), "1 kHz: +3.5 dB");
+    EXPECT_EQ(Rules::GainText(120), "+12.0 dB");
+    EXPECT_EQ(Rules::GainText(-5), "-0.5 dB");
     EXPECT_EQ(Rules::FaderTip(0, settings), "Preamp: -2.0 dB");
     EXPECT_EQ(Rules::FaderTip(1, settings), "31 Hz: +0.0 dB");
 }

@@ -4,8 +4,7 @@
 // Preferences.ini, and AM and FM keeping their own settings.
 #include "settings/EqualizerPreferences.h"
 #include "settings/Preferences.h"
-#include "tests/ui/main/MainWindowFixture.h"
-#include "ui/main/WindowPanels.h"
+#include "tests/ui/panels/PanelWindowFixture.h"
 #include "ui/panels/EqualizerPanel.h"
 #include "ui/panels/TimeShiftPanel.h"
 
@@ -20,43 +19,10 @@ constexpr int kPresetCombo = 1224;
 constexpr int kPreampFader = 1200;
 constexpr int k1kFader = 1206;
 
-class EqualizerPanelWindowTest : public MainWindowFixture {
+class EqualizerPanelWindowTest : public PanelWindowFixture {
 protected:
-    void TearDown() override
-    {
-        windowPanels.reset(); // the panels go before the window that owns them
-        MainWindowFixture::TearDown();
-    }
-
-    bool MakeWindowWithPanels()
-    {
-        store.Load(home / "Schedule.ini");
-        MainDlgServices services{*controller, *scheduler, store,
-                                 prompter,    clock,      power,
-                                 &questions,  nullptr,    [this](int code) { endedWith = code; }};
-        window = std::make_unique<CMainDlg>(std::move(services));
-        windowPanels = std::make_unique<CWindowPanels>(*window, *controller, store, prompter, drawers);
-        window->SetPanels(windowPanels.get());
-        if (!window->Initialize())
-            return false;
-        window->show();
-        return true;
-    }
-
     CEqualizerPanel* Panel() const { return windowPanels->EqualizerPanel(); }
-    template <typename T> T& PanelControl(int number)
-    {
-        auto* control = Panel()->findChild<T*>(QString::number(number));
-        if (!control)
-            throw std::runtime_error("no panel control " + std::to_string(number));
-        return *control;
-    }
-
-    static QRect DockedUnder(const QRect& owner, QSize size)
-    {
-        return {owner.left() + (owner.width() - size.width()) / 2, owner.top() + owner.height(), size.width(),
-                size.height()};
-    }
+    template <typename T> T& PanelControl(int number) { return ControlOf<T>(Panel(), number); }
 
     EqualizerSettings StoredFromFile(Band band) const
     {
@@ -64,9 +30,6 @@ protected:
         reread.LoadPreferences();
         return ReadEqualizer(reread, band);
     }
-
-    MainWindowPanels drawers; // none: the drawers are tested on their own
-    std::unique_ptr<CWindowPanels> windowPanels;
 };
 
 TEST_F(EqualizerPanelWindowTest, TheEqButtonAndF7ShowAndHideThePanelDockedUnderTheWindow)
@@ -221,6 +184,51 @@ TEST_F(EqualizerPanelWindowTest, EveryControlHasTheNameItsCaptionShows)
         EXPECT_EQ(PanelControl<QWidget>(n.control).accessibleName(), n.name) << n.control;
     EXPECT_EQ(PanelControl<CSkinLabel>(1216).text(), "1k");
     EXPECT_EQ(PanelControl<CSkinLabel>(1221).text(), "Pre");
+    // Each caption labels its control for a screen reader.
+    EXPECT_EQ(PanelControl<CSkinLabel>(1225).buddy(), &PanelControl<QComboBox>(kPresetCombo));
+    EXPECT_EQ(PanelControl<CSkinLabel>(1223).buddy(), &PanelControl<CBmpButton>(kOnLatch));
+    EXPECT_EQ(PanelControl<CSkinLabel>(1216).buddy(), &PanelControl<CSkinSlider>(k1kFader));
+    // The panel's title reads as its window's name and the EQ button's.
+    const QString title = Control<CBmpButton>(1042).accessibleName();
+    EXPECT_EQ(title, "Equaliser");
+    EXPECT_EQ(PanelControl<CSkinLabel>(1226).text(), title);
+    EXPECT_EQ(Panel()->accessibleName(), title);
+    EXPECT_EQ(Panel()->windowTitle(), title);
+}
+
+// Tab visits the latch and the preset combo, then the preamp and the bands
+// left to right; a focused latch or combo keeps its keys, so Space switches
+// the equaliser on instead of muting the radio, while other keys still reach
+// the main window. Each fader says its gain in words.
+TEST_F(EqualizerPanelWindowTest, TabReachesEveryControlAndTheLatchKeepsSpace)
+{
+    ASSERT_TRUE(MakeWindowWithPanels());
+    Control<CBmpButton>(1042).click();
+    auto& latch = PanelControl<CBmpButton>(kOnLatch);
+    auto& presets = PanelControl<QComboBox>(kPresetCombo);
+    std::vector<QWidget*> expected = {&latch, &presets};
+    for (int fader = kPreampFader; fader <= 1210; ++fader)
+        expected.push_back(&PanelControl<CSkinSlider>(fader));
+    std::vector<QWidget*> chain = {&latch};
+    for (QWidget* next = latch.nextInFocusChain(); chain.size() < expected.size();
+         next = next->nextInFocusChain())
+        if (next->focusPolicy() & Qt::TabFocus)
+            chain.push_back(next);
+    EXPECT_EQ(chain, expected);
+    EXPECT_TRUE(latch.isCheckable());
+    EXPECT_EQ(PanelControl<CSkinSlider>(k1kFader).ValueText(), "+0.0 dB");
+
+    Panel()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Panel()));
+    latch.setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), &latch);
+    QTest::keyClick(&latch, Qt::Key_Space);
+    EXPECT_EQ(latch.IsLatched(), 1);
+    EXPECT_TRUE(controller->AppliedEqualizer().on);
+    EXPECT_FALSE(controller->IsMuted());
+    presets.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&presets, Qt::Key_F7); // not the combo's: the main window hides the panel
+    EXPECT_FALSE(Panel()->isVisible());
 }
 
 } // namespace

@@ -1,7 +1,9 @@
-// The captions of both drawers and of the time-shift panel, in every colour
-// scheme and both looks, read at WCAG AA contrast (4.5:1) as rendered.
+// The captions of both drawers, the time-shift panel and the equaliser
+// panel, in every colour scheme and both looks, read at WCAG AA contrast
+// (4.5:1) as rendered.
 #include "tests/ui/CaptionContrast.h"
 #include "tests/ui/panels/DrawerFixture.h"
+#include "ui/panels/EqualizerPanel.h"
 #include "ui/panels/TimeShiftPanel.h"
 #include "ui/panels/TimeShiftPanelTarget.h"
 
@@ -49,6 +51,19 @@ TEST_F(PanelCaptionContrastTest, TimeShiftPanelCaptionOnEveryFaceplate)
             panel.show();
             ExpectReadableCaptions(panel, scheme,
                                    large ? "time-shift panel, large look" : "time-shift panel");
+        }
+    }
+}
+
+TEST_F(PanelCaptionContrastTest, EqualizerPanelCaptionsOnEveryFaceplate)
+{
+    for (bool large : {false, true}) {
+        for (int scheme = 0; scheme < 6; ++scheme) {
+            CEqualizerPanel panel(*controller, window.get(), scheme, {}, {});
+            panel.SetDotsPerInch(96, 96);
+            panel.CreateSkinned(window.get(), large);
+            panel.show();
+            ExpectReadableCaptions(panel, scheme, large ? "equaliser panel, large look" : "equaliser panel");
         }
     }
 }

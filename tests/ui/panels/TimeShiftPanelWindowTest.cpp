@@ -1,9 +1,8 @@
 // The time-shift panel with the main window on the simulated receiver and the
 // real pipelines: the button that shows it, docking, F9, the preferences'
 // colours, and pausing and moving through what the listener hears.
-#include "tests/ui/main/MainWindowFixture.h"
 #include "tests/ui/panels/ModalAnswer.h"
-#include "ui/main/WindowPanels.h"
+#include "tests/ui/panels/PanelWindowFixture.h"
 #include "ui/panels/PreferencesDlg.h"
 #include "ui/panels/TimeShiftPanel.h"
 #include "ui/skin/CaptionColors.h"
@@ -49,44 +48,13 @@ void WriteToneWav(const std::string& path, double seconds, double hz)
     }
 }
 
-class TimeShiftPanelWindowTest : public MainWindowFixture {
+class TimeShiftPanelWindowTest : public PanelWindowFixture {
 protected:
-    void TearDown() override
-    {
-        windowPanels.reset(); // the panel goes before the window that owns it
-        MainWindowFixture::TearDown();
-    }
-
-    bool MakeWindowWithPanel()
-    {
-        store.Load(home / "Schedule.ini");
-        MainDlgServices services{*controller, *scheduler, store,
-                                 prompter,    clock,      power,
-                                 &questions,  nullptr,    [this](int code) { endedWith = code; }};
-        window = std::make_unique<CMainDlg>(std::move(services));
-        windowPanels = std::make_unique<CWindowPanels>(*window, *controller, store, prompter, drawers);
-        window->SetPanels(windowPanels.get());
-        if (!window->Initialize())
-            return false;
-        window->show();
-        return true;
-    }
-
     CTimeShiftPanel* Panel() const { return windowPanels->TimeShiftPanel(); }
-    template <typename T> T& PanelControl(int number)
-    {
-        auto* control = Panel()->findChild<T*>(QString::number(number));
-        if (!control)
-            throw std::runtime_error("no panel control " + std::to_string(number));
-        return *control;
-    }
+    template <typename T> T& PanelControl(int number) { return ControlOf<T>(Panel(), number); }
 
-    QRect DockedUnder(const QRect& main) const
-    {
-        const QSize size = Panel()->size();
-        return {main.left() + (main.width() - size.width()) / 2, main.top() + main.height(), size.width(),
-                size.height()};
-    }
+    // Where the panel docks under the main window at `main`.
+    QRect DockedUnderWindow(const QRect& main) const { return DockedUnder(main, Panel()->size()); }
 
     void DragMainWindow(QPoint from, QPoint by)
     {
@@ -110,14 +78,11 @@ protected:
         controller->Tune();
         ASSERT_TRUE(WaitUntil([&] { return receiver->frequencyKHz() == kHz; }));
     }
-
-    MainWindowPanels drawers; // none: the drawers are tested on their own
-    std::unique_ptr<CWindowPanels> windowPanels;
 };
 
 TEST_F(TimeShiftPanelWindowTest, PanelButtonShowsTheDockedPanelAndRemembersIt)
 {
-    ASSERT_TRUE(MakeWindowWithPanel());
+    ASSERT_TRUE(MakeWindowWithPanels());
     EXPECT_EQ(Panel(), nullptr); // made on first use
     auto& button = Control<CBmpButton>(1036);
     button.click();
@@ -125,7 +90,7 @@ TEST_F(TimeShiftPanelWindowTest, PanelButtonShowsTheDockedPanelAndRemembersIt)
     CTimeShiftPanel* first = Panel();
     EXPECT_TRUE(Panel()->isVisible());
     EXPECT_EQ(button.IsLatched(), 1);
-    EXPECT_EQ(Panel()->geometry(), DockedUnder(window->geometry()));
+    EXPECT_EQ(Panel()->geometry(), DockedUnderWindow(window->geometry()));
     EXPECT_TRUE(store.GetDrawerOpen());
 
     button.click();
@@ -146,7 +111,7 @@ TEST_F(TimeShiftPanelWindowTest, PanelOpenAtStartAndAfterTheTray)
     store.Load(home / "Schedule.ini");
     store.SetDrawerOpen(true);
     store.Save();
-    ASSERT_TRUE(MakeWindowWithPanel());
+    ASSERT_TRUE(MakeWindowWithPanels());
     ASSERT_NE(Panel(), nullptr);
     EXPECT_TRUE(Panel()->isVisible());
     EXPECT_EQ(Control<CBmpButton>(1036).IsLatched(), 1);
@@ -155,20 +120,20 @@ TEST_F(TimeShiftPanelWindowTest, PanelOpenAtStartAndAfterTheTray)
     EXPECT_FALSE(Panel()->isVisible());
     window->ShowFromTray();
     EXPECT_TRUE(Panel()->isVisible());
-    EXPECT_EQ(Panel()->geometry(), DockedUnder(window->geometry()));
+    EXPECT_EQ(Panel()->geometry(), DockedUnderWindow(window->geometry()));
 }
 
 TEST_F(TimeShiftPanelWindowTest, PanelFollowsTheMainWindowWhenItIsDragged)
 {
-    ASSERT_TRUE(MakeWindowWithPanel());
+    ASSERT_TRUE(MakeWindowWithPanels());
     Control<CBmpButton>(1036).click();
     ASSERT_NE(Panel(), nullptr);
     const QRect before = window->geometry();
     DragMainWindow(QPoint(4, 4), QPoint(37, 21));
     ASSERT_EQ(window->geometry().topLeft(), before.topLeft() + QPoint(37, 21));
-    EXPECT_EQ(Panel()->geometry(), DockedUnder(window->geometry()));
+    EXPECT_EQ(Panel()->geometry(), DockedUnderWindow(window->geometry()));
     window->move(15, 9);
-    EXPECT_EQ(Panel()->geometry(), DockedUnder(window->geometry()));
+    EXPECT_EQ(Panel()->geometry(), DockedUnderWindow(window->geometry()));
 }
 
 TEST_F(TimeShiftPanelWindowTest, F9PausesThroughThePanelOnceItExists)
@@ -176,7 +141,7 @@ TEST_F(TimeShiftPanelWindowTest, F9PausesThroughThePanelOnceItExists)
     store.Load(home / "Schedule.ini");
     store.SetTimeShiftRecord(true);
     store.Save();
-    ASSERT_TRUE(MakeWindowWithPanel());
+    ASSERT_TRUE(MakeWindowWithPanels());
     EXPECT_TRUE(window->HandleShortcutKey(Qt::Key_F9, 1, 0)); // no panel yet: nothing happens
     EXPECT_EQ(Panel(), nullptr);
 
@@ -191,7 +156,7 @@ TEST_F(TimeShiftPanelWindowTest, F9PausesThroughThePanelOnceItExists)
 
 TEST_F(TimeShiftPanelWindowTest, ToggleTimeshiftStoresTheChoiceAndTheControlsFollow)
 {
-    ASSERT_TRUE(MakeWindowWithPanel());
+    ASSERT_TRUE(MakeWindowWithPanels());
     Control<CBmpButton>(1036).click();
     auto& slider = PanelControl<CSkinSlider>(1033);
     EXPECT_FALSE(slider.isEnabled());
@@ -212,7 +177,7 @@ TEST_F(TimeShiftPanelWindowTest, PauseAndJumpToLiveOnTheLiveRadio)
     store.Load(home / "Schedule.ini");
     store.SetTimeShiftRecord(true);
     store.Save();
-    ASSERT_TRUE(MakeWindowWithPanel());
+    ASSERT_TRUE(MakeWindowWithPanels());
     TuneTo(98700);
     Control<CBmpButton>(1036).click();
     ASSERT_TRUE(Hear(0.5));
@@ -251,7 +216,7 @@ TEST_F(TimeShiftPanelWindowTest, PauseAndJumpToLiveOnTheLiveRadio)
 
 TEST_F(TimeShiftPanelWindowTest, PreferencesRepaintTheOpenPanelAndKeepTheVolume)
 {
-    ASSERT_TRUE(MakeWindowWithPanel());
+    ASSERT_TRUE(MakeWindowWithPanels());
     Control<CBmpButton>(1036).click();
     ASSERT_NE(Panel(), nullptr);
     const QImage blue = Panel()->Background();
@@ -282,7 +247,7 @@ TEST_F(TimeShiftPanelWindowTest, PreferencesRepaintTheOpenPanelAndKeepTheVolume)
 // the slider moves through the file.
 TEST_F(TimeShiftPanelWindowTest, PanelSteersAPlayingRecording)
 {
-    ASSERT_TRUE(MakeWindowWithPanel());
+    ASSERT_TRUE(MakeWindowWithPanels());
     Control<CBmpButton>(1036).click();
     auto& slider = PanelControl<CSkinSlider>(1033);
     ASSERT_FALSE(slider.isEnabled()); // time shift off, nothing playing
@@ -326,7 +291,7 @@ TEST_F(TimeShiftPanelWindowTest, PanelSteersAPlayingRecording)
 // menu of the same name.
 TEST_F(TimeShiftPanelWindowTest, RightClickOnThePanelOffersSaveWhatIHeard)
 {
-    ASSERT_TRUE(MakeWindowWithPanel());
+    ASSERT_TRUE(MakeWindowWithPanels());
     Control<CBmpButton>(1036).click();
     ASSERT_NE(Panel(), nullptr);
     EXPECT_EQ(Panel()->contextMenuPolicy(), Qt::CustomContextMenu);
