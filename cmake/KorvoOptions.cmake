@@ -23,3 +23,17 @@ if(KORVO_LLD)
     add_link_options(-fuse-ld=lld)
   endif()
 endif()
+
+# The libraries and programs compile their files together too, up to eight
+# in one unit, as the test executables do (cmake/KorvoTest.cmake): most of a
+# file's compile is the Qt and GStreamer headers and their inline code, which
+# a unit parses and instruments once for all its files. Helpers at file level
+# therefore keep to an anonymous namespace with names of their own within the
+# library; a file whose helpers clash with another's is marked with
+# set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# beside its library.
+option(KORVO_UNITY "Compile the files of each library and program together" ON)
+if(KORVO_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()

@@ -12,11 +12,12 @@ include(GoogleTest)
 # executable only for tests that need a process to themselves when the binary
 # is run by hand, or a main of their own.
 #
-# The files of one executable are compiled together, up to eight in one unit
-# (a unity build: the fixtures and GoogleTest are compiled once, not once per
-# file). Helpers at file level therefore keep to an anonymous namespace and
-# have names of their own within the executable; a file that cannot is marked
-# with set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON).
+# The files of one executable are compiled together, all in one unit (a unity
+# build: the fixtures, GoogleTest and the Qt and GStreamer headers are
+# compiled once, not once per file). Helpers at file level therefore keep to
+# an anonymous namespace and have names of their own within the executable; a
+# file that cannot is marked with
+# set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON).
 option(KORVO_UNITY_TESTS "Compile the files of each test executable together" ON)
 function(korvo_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "LABEL;SOURCES;LIBS;ENVIRONMENT" ${ARGN})
@@ -35,7 +36,7 @@ function(korvo_add_test name)
   add_executable(${name} ${T_SOURCES})
   korvo_layer(${name} tests)
   if(KORVO_UNITY_TESTS)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
