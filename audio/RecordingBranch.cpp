@@ -1,6 +1,6 @@
 #include "audio/RecordingBranch.h"
 
-#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
 
 namespace korvo {
 
@@ -29,26 +29,21 @@ HResult CRecordingBranch::Build(GstElement* pipeline, GstPad* teePad, const Reco
     if (!pipeline || !teePad)
         return S_OK;
 
-    // The feed is an appsink on the tee's own thread: handing a buffer to
-    // the writers' non-blocking, leaky input never holds up the capture, so
-    // no queue (and no thread of its own) stands between them.
-    appsink_ = Sink(gst_element_factory_make("appsink", "Recording Branch"));
-    if (!appsink_)
-        return E_FAIL;
-    g_object_set(appsink_.get(), "sync", FALSE, "async", FALSE, "enable-last-sample", FALSE, nullptr);
-    // A plain callback rather than a signal: no marshalling for every buffer.
-    GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = OnSample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(appsink_.get()), &callbacks, this, nullptr);
-    pipeline_ = Ref(pipeline);
-    gst_bin_add(GST_BIN(pipeline_.get()), appsink_.get());
-    const GstPtr<GstPad> feedSink = Adopt(gst_element_get_static_pad(appsink_.get(), "sink"));
-    if (gst_pad_link(teePad, feedSink.get()) != GST_PAD_LINK_OK) {
+    // The feed is a bare sink pad on the tee's own thread, in no element:
+    // the tee hands it each buffer and it hands the buffer straight to the
+    // writers' non-blocking, leaky input, so nothing holds up the capture,
+    // and no sink element (with its preroll, clock and sample for every
+    // buffer) stands between them.
+    feed_ = Sink(gst_pad_new("recording feed", GST_PAD_SINK));
+    gst_pad_set_element_private(feed_.get(), this);
+    gst_pad_set_chain_function(feed_.get(), OnBuffer);
+    gst_pad_set_event_function(feed_.get(), OnEvent);
+    gst_pad_set_active(feed_.get(), TRUE);
+    if (gst_pad_link(teePad, feed_.get()) != GST_PAD_LINK_OK) {
         Detach();
         return E_FAIL;
     }
     teePad_ = Ref(teePad);
-    gst_element_sync_state_with_parent(appsink_.get());
     return S_OK;
 }
 
@@ -59,15 +54,14 @@ void CRecordingBranch::Detach()
             gst_pad_unlink(teePad_.get(), peer.get());
         teePad_.reset();
     }
-    for (GstPtr<GstElement>* element : {&appsink_}) {
-        if (!*element)
-            continue;
-        gst_element_set_state(element->get(), GST_STATE_NULL);
-        if (pipeline_ && GST_OBJECT_PARENT(element->get()) == GST_OBJECT(pipeline_.get()))
-            gst_bin_remove(GST_BIN(pipeline_.get()), element->get());
-        element->reset();
+    if (feed_) {
+        // Deactivating waits for a buffer the tee is handing over right now.
+        gst_pad_set_active(feed_.get(), FALSE);
+        feed_.reset();
+        feedCaps_.reset();
     }
-    pipeline_.reset();
+    if (writer_)
+        writer_->HandOver();
 }
 
 void CRecordingBranch::Finish()
@@ -79,18 +73,35 @@ void CRecordingBranch::Finish()
     }
 }
 
-GstFlowReturn CRecordingBranch::OnSample(GstAppSink* appsink, gpointer self)
+GstFlowReturn CRecordingBranch::OnBuffer(GstPad* pad, GstObject*, GstBuffer* buffer)
 {
-    const GstPtr<GstSample> sample = Adopt(gst_app_sink_pull_sample(appsink));
-    if (!sample)
-        return GST_FLOW_EOS;
-    auto* branch = static_cast<CRecordingBranch*>(self);
-    if (branch->writer_)
-        branch->writer_->Push(sample.get());
-    std::lock_guard lock(branch->tapMutex_);
-    if (branch->tap_)
-        branch->tap_(sample.get());
+    auto* branch = static_cast<CRecordingBranch*>(gst_pad_get_element_private(pad));
+    GstCaps* caps = branch->feedCaps_.get();
+    if (caps && branch->writer_)
+        branch->writer_->Push(buffer, caps);
+    {
+        std::lock_guard lock(branch->tapMutex_);
+        if (caps && branch->tap_) {
+            const GstPtr<GstSample> sample = Adopt(gst_sample_new(buffer, caps, nullptr, nullptr));
+            branch->tap_(sample.get());
+        }
+    }
+    gst_buffer_unref(buffer);
     return GST_FLOW_OK;
+}
+
+// The feed keeps the format of what it is handed; the rest of the stream's
+// events mean nothing to the writers, which keep their own time.
+gboolean CRecordingBranch::OnEvent(GstPad* pad, GstObject*, GstEvent* event)
+{
+    if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
+        GstCaps* caps = nullptr;
+        gst_event_parse_caps(event, &caps);
+        auto* branch = static_cast<CRecordingBranch*>(gst_pad_get_element_private(pad));
+        branch->feedCaps_ = Adopt(gst_caps_ref(caps));
+    }
+    gst_event_unref(event);
+    return TRUE;
 }
 
 void CRecordingBranch::SetAudioTap(std::function<void(GstSample*)> tap)

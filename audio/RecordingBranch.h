@@ -10,13 +10,12 @@
 #include <mutex>
 #include <string>
 
-typedef struct _GstAppSink GstAppSink;
-
 namespace korvo {
 
-// The recording branch: a feed in the main graph (tee output → queue →
-// appsink) that hands every captured buffer to the recording's writers
-// (CRecordingWriter), which run in a pipeline of their own.
+// The recording branch: a feed on the main graph's tee (a sink pad of its
+// own, linked to a tee output) that hands every captured buffer to the
+// recording's writers (CRecordingWriter), which run in a pipeline of their
+// own.
 //
 // The feed comes and goes with the main graph; the writers stay until the
 // recording ends. A rebuild of the main graph during a recording therefore
@@ -42,18 +41,19 @@ public:
     // streams), on the feed's streaming thread; an empty one stops that.
     void SetAudioTap(std::function<void(GstSample*)> tap);
 
-    bool HasFeed() const { return appsink_ != nullptr; }
+    bool HasFeed() const { return feed_ != nullptr; }
     // The running writers, or null.
     CRecordingWriter* Writer() const { return writer_.get(); }
 
 private:
-    static GstFlowReturn OnSample(GstAppSink* appsink, gpointer self);
+    static GstFlowReturn OnBuffer(GstPad* pad, GstObject*, GstBuffer* buffer);
+    static gboolean OnEvent(GstPad* pad, GstObject*, GstEvent* event);
 
     std::string wavWriterFactory_;
     std::unique_ptr<CRecordingWriter> writer_;
-    GstPtr<GstElement> pipeline_;
     GstPtr<GstPad> teePad_;
-    GstPtr<GstElement> appsink_;
+    GstPtr<GstPad> feed_;
+    GstPtr<GstCaps> feedCaps_; // of the feed's stream; on its streaming thread
     std::mutex tapMutex_;
     std::function<void(GstSample*)> tap_;
 };

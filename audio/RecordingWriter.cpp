@@ -15,6 +15,12 @@
 
 namespace korvo {
 
+namespace {
+
+constexpr guint kWavSinkBufferBytes = 32 * 1024;
+
+} // namespace
+
 CRecordingWriter::CRecordingWriter(RecordingTarget target, std::string wavWriterFactory)
     : target_(std::move(target)), wavWriterFactory_(std::move(wavWriterFactory))
 {
@@ -54,7 +60,11 @@ HResult CRecordingWriter::BuildWav()
     GstElement* sink = Add("filesink", "File Writer");
     if (!convert || !resample || !capsfilter_ || !writerInput_ || !sink)
         return E_FAIL;
-    g_object_set(sink, "location", target_.fileName.c_str(), "sync", FALSE, "async", FALSE, nullptr);
+    // A little less than the audio the feed hands over at once, so the last
+    // buffer of each hand-over takes it to the disk (filesink's default
+    // 64 KiB would hold 0.37 s of the receiver's audio).
+    g_object_set(sink, "location", target_.fileName.c_str(), "sync", FALSE, "async", FALSE, "buffer-size",
+                 kWavSinkBufferBytes, nullptr);
     if (!gst_element_link_many(appsrc_, convert, resample, capsfilter_, writerInput_, sink, nullptr))
         return E_FAIL;
     // A writer other than ours (tests) may lack the RF64 room or the tags.
@@ -247,19 +257,23 @@ HResult CRecordingWriter::Start()
 std::uint64_t CRecordingWriter::QueuedBytes() const
 {
     std::lock_guard lock(pushMutex_);
-    return appsrc_ ? gst_app_src_get_current_level_bytes(GST_APP_SRC(appsrc_)) : 0;
+    return appsrc_ ? pendingBytes_ + gst_app_src_get_current_level_bytes(GST_APP_SRC(appsrc_)) : 0;
 }
 
 void CRecordingWriter::Push(GstSample* sample)
 {
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
-    GstCaps* caps = gst_sample_get_caps(sample);
+    Push(gst_sample_get_buffer(sample), gst_sample_get_caps(sample));
+}
+
+void CRecordingWriter::Push(GstBuffer* buffer, GstCaps* caps)
+{
     if (!buffer || !caps)
         return;
     std::lock_guard lock(pushMutex_);
     if (finished_ || !appsrc_)
         return;
     if (!inputCaps_ || !gst_caps_is_equal(inputCaps_.get(), caps)) {
+        HandOverLocked();
         inputCaps_ = Adopt(gst_caps_ref(caps));
         // Read once per format rather than for every buffer.
         GstAudioInfo info;
@@ -288,7 +302,32 @@ void CRecordingWriter::Push(GstSample* sample)
     GST_BUFFER_OFFSET_END(out) = GST_BUFFER_OFFSET_NONE;
     GST_BUFFER_FLAG_UNSET(out, GST_BUFFER_FLAG_DISCONT);
     recordedNs_ += static_cast<std::int64_t>(duration);
-    gst_app_src_push_buffer(GST_APP_SRC(appsrc_), out);
+    if (!pending_)
+        pending_ = gst_buffer_list_new();
+    gst_buffer_list_add(pending_, out);
+    pendingNs_ += duration;
+    pendingBytes_ += gst_buffer_get_size(out);
+    if (pendingNs_ >= kHandOverNs)
+        HandOverLocked();
+}
+
+void CRecordingWriter::HandOver()
+{
+    std::lock_guard lock(pushMutex_);
+    HandOverLocked();
+}
+
+void CRecordingWriter::HandOverLocked()
+{
+    if (!pending_)
+        return;
+    if (appsrc_ && !finished_)
+        gst_app_src_push_buffer_list(GST_APP_SRC(appsrc_), pending_);
+    else
+        gst_buffer_list_unref(pending_);
+    pending_ = nullptr;
+    pendingNs_ = 0;
+    pendingBytes_ = 0;
 }
 
 bool CRecordingWriter::WaitForEnd(int timeoutMs)
@@ -303,6 +342,7 @@ void CRecordingWriter::Finish()
         std::lock_guard lock(pushMutex_);
         if (finished_ && !pipeline_)
             return;
+        HandOverLocked();
         finished_ = true;
     }
     bool endedInTime = true;

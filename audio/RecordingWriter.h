@@ -59,13 +59,19 @@ public:
     // element is missing or the file cannot be opened.
     HResult Start();
     // Hands captured audio to the writers; any thread. Time stamps are the
-    // writer's own, continuous across pauses of the feed.
+    // writer's own, continuous across pauses of the feed. The audio goes to
+    // the writers' thread kHandOverNs at a time, in one buffer list: one
+    // wake of that thread for every four of the receiver's 50-ms buffers
+    // rather than one for each.
     void Push(GstSample* sample);
+    void Push(GstBuffer* buffer, GstCaps* caps);
     // Ends the stream: the writers complete their files (bounded wait), then
     // the pipeline stops. A WAV file's header is made to describe the data
     // that reached the disk; a file of the open formats whose writers failed
     // is repaired (RepairRecording). Idempotent.
     void Finish();
+    // Hands the audio gathered so far to the writers now (the feed pauses).
+    void HandOver();
 
     const RecordingTarget& Target() const { return target_; }
     // The network sink (multifdsink) of a broadcast, else null.
@@ -86,6 +92,11 @@ public:
     static constexpr int kFinishTimeoutMs = 5000;
     // Audio the feed may queue ahead of slow writers before it drops (30 s).
     static constexpr guint64 kMaxQueuedBytes = 30ull * 176400;
+    // Audio the feed gathers before it wakes the writers' thread. A crash
+    // can take this much more than what the encoder and muxer hold anyway
+    // (the audio gathered, or the list the writers have just been woken
+    // for); a pause of the feed (HandOver) and Finish hand it over at once.
+    static constexpr GstClockTime kHandOverNs = 200 * GST_MSECOND;
 
 private:
     HResult Build();
@@ -100,6 +111,7 @@ private:
     GstElement* Add(const char* factory, const char* name);
     GstElement* AddMuxer(const char* name, bool streamable);
     bool WaitForEnd(int timeoutMs);
+    void HandOverLocked();
     void OnBusMessage(GstMessage* message);
     static GstBusSyncReply BusSync(GstBus*, GstMessage* message, gpointer self);
 
@@ -118,6 +130,9 @@ private:
     GstPtr<GstCaps> inputCaps_;
     int inputBytesPerFrame_ = 0; // of inputCaps_, 0 when they are no raw audio
     int inputRate_ = 0;
+    GstBufferList* pending_ = nullptr; // gathered, not yet handed over (owned)
+    GstClockTime pendingNs_ = 0;
+    guint64 pendingBytes_ = 0; // counted in QueuedBytes
     std::atomic<std::int64_t> recordedNs_{0};
 
     mutable std::mutex busMutex_;

@@ -2,28 +2,35 @@
 // recording writers (CRecordingBranch fed from a tee, as the engine feeds
 // them) behind a live 44.1 kHz stereo tone, next to a bare gst-launch-1.0
 // pipeline of the same source and encoder into a file in the same run.
-// Prints each as a share of one core and ours as a ratio of the bare one
-// (target: at most 1.1), and the ratio of the encoders alone: both less the
-// share of the same pipelines writing WAV into /dev/null, which is what
-// handing the audio from the main graph to the writers costs.
+// Each is measured several times, ours and the bare one in turn (the one
+// that goes first alternating), and the medians compared: a share of one
+// core this small moves with whatever else the machine does, and a single
+// pair of runs says little. Prints the medians, every run, ours as a ratio
+// of the bare one (target: at most 1.1), and the ratio of the encoders
+// alone: both less the share of the same pipelines writing WAV into
+// /dev/null, which is what handing the audio from the main graph to the
+// writers costs.
 //
-// Usage: recording_formats_cpu [seconds per run, default 20]
+// CPU time is read from the kernel's per-process CPU clocks (nanoseconds),
+// not from the clock-tick counts of /proc, which at these shares would be a
+// handful of ticks per run.
+//
+// Usage: recording_formats_cpu [seconds per run, default 10] [runs, default 5]
+//                              [only the formats whose description starts so]
 #include "audio/FormatList.h"
 #include "audio/RecordingBranch.h"
 #include "bench/BenchSupport.h"
 #include "wavwriter/PcmDestFactory.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <ctime>
 #include <gst/gst.h>
-#include <iterator>
 #include <spawn.h>
-#include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -44,6 +51,18 @@ std::string TempFile(const char* name)
     return std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name;
 }
 
+// CPU time (user + system, every thread) of a process so far: 0 for this
+// one, else a child's.
+double ProcessCpuSeconds(pid_t pid)
+{
+    clockid_t clock = CLOCK_PROCESS_CPUTIME_ID;
+    if (pid != 0 && clock_getcpuclockid(pid, &clock) != 0)
+        return 0;
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // Share of one core our writers use for `seconds` of live audio.
 double OursPercent(const korvo::CodecFormat& format, double seconds, const std::string& file)
 {
@@ -58,10 +77,10 @@ double OursPercent(const korvo::CodecFormat& format, double seconds, const std::
     if (korvo::Succeeded(branch.Build(pipeline, pad, target))) {
         gst_element_set_state(pipeline, GST_STATE_PLAYING);
         std::this_thread::sleep_for(std::chrono::seconds(1)); // settled
-        const double cpu0 = korvo::bench::CpuSeconds();
+        const double cpu0 = ProcessCpuSeconds(0);
         const auto wall0 = Clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        const double cpu = korvo::bench::CpuSeconds() - cpu0;
+        const double cpu = ProcessCpuSeconds(0) - cpu0;
         percent = 100.0 * cpu / std::chrono::duration<double>(Clock::now() - wall0).count();
         branch.Detach();
         branch.Finish();
@@ -72,24 +91,6 @@ double OursPercent(const korvo::CodecFormat& format, double seconds, const std::
     gst_object_unref(tee);
     gst_object_unref(pipeline);
     return percent;
-}
-
-// CPU time (user + system) of another process so far, from /proc.
-double ProcessCpuSeconds(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')'); // the command name may hold blanks
-    if (close == std::string::npos)
-        return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14 || i == 15) // utime, stime
-            ticks += std::atof(field.c_str());
-    }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // The same encoder in a bare pipeline of gst-launch-1.0, measured over the
@@ -145,38 +146,89 @@ double BarePercent(const korvo::CodecFormat& format, double seconds, const std::
     return 100.0 * cpu / wall;
 }
 
+struct Runs {
+    std::vector<double> ours, bare;
+};
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string List(const std::vector<double>& v)
+{
+    std::string text;
+    char one[16];
+    for (double x : v) {
+        std::snprintf(one, sizeof one, "%s%.3f", text.empty() ? "" : " ", x);
+        text += one;
+    }
+    return text;
+}
+
+// `runs` pairs of runs of ours and the bare pipeline, the first of each
+// pair alternating, so that a slow stretch of the machine falls on both.
+Runs Measure(const korvo::CodecFormat& format, double seconds, int runs, const std::string& ours,
+             const std::string& bare)
+{
+    Runs result;
+    for (int run = 0; run < runs; ++run) {
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((run + turn) % 2 == 0)
+                result.ours.push_back(OursPercent(format, seconds, ours));
+            else
+                result.bare.push_back(BarePercent(format, seconds, bare));
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     gst_init(&argc, &argv);
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const std::string only = argc > 3 ? argv[3] : "";
     if (!korvo::bench::LoadPlugin(std::string(KORVO_PLUGIN_DIR) + "/" + korvo::pcmdest::kPluginFileName))
         return 1;
     korvo::CFormatList formats;
     // The feed's own share: the WAV writers (pcmdest; wavenc for the bare
     // pipeline) into /dev/null, which encode nothing. Ours hands the audio
-    // from the main graph's tee to the writers' pipeline (queue, appsink,
-    // appsrc): a fixed cost every format pays, measured here once.
+    // from the main graph's tee to the writers' pipeline (appsink, appsrc):
+    // a fixed cost every format pays.
     const korvo::CodecFormat* wav = formats.Find("WAV Format");
-    const double oursFeed = OursPercent(*wav, seconds, "/dev/null");
-    const double bareFeed = BarePercent(*wav, seconds, "/dev/null");
-    std::printf("Live recording, %.0f s each: share of one core, ours / bare gst-launch-1.0 (target <= 1.1)\n"
-                "feed alone (WAV into /dev/null): ours %.2f %%, bare %.2f %%\n",
-                seconds, oursFeed, bareFeed);
+    const Runs feed = Measure(*wav, seconds, runs, "/dev/null", "/dev/null");
+    const double oursFeed = Median(feed.ours);
+    const double bareFeed = Median(feed.bare);
+    std::printf("Live recording, %d runs of %.0f s each in turn: share of one core (median), ours / bare "
+                "gst-launch-1.0 (target <= 1.1)\n"
+                "feed alone (WAV into /dev/null): ours %.3f %%, bare %.3f %%, ratio %.2f\n"
+                "  runs ours: %s\n  runs bare: %s\n",
+                runs, seconds, oursFeed, bareFeed, bareFeed > 0 ? oursFeed / bareFeed : 0,
+                List(feed.ours).c_str(), List(feed.bare).c_str());
+    std::fflush(stdout);
     int over = 0;
     for (const korvo::CodecFormat* f = formats.First(); f; f = f->next) {
-        if (f->kind == korvo::kFormatKindWav || f->kind == korvo::kFormatKindWma)
+        if (f->kind == korvo::kFormatKindWav || f->kind == korvo::kFormatKindWma ||
+            f->description.rfind(only, 0) != 0)
             continue;
-        const double bare = BarePercent(*f, seconds, TempFile("korvo-bench-bare"));
-        const double ours = OursPercent(*f, seconds, TempFile("korvo-bench-ours"));
+        const Runs r = Measure(*f, seconds, runs, TempFile("korvo-bench-ours"), TempFile("korvo-bench-bare"));
+        const double ours = Median(r.ours);
+        const double bare = Median(r.bare);
         const double ratio = bare > 0 ? ours / bare : 0;
         // The encoder's own share, the feed's taken off both.
         const double encoderRatio = bare - bareFeed > 0 ? (ours - oursFeed) / (bare - bareFeed) : 0;
-        over += ratio > 1.1;
-        std::printf("%-36s ours %5.2f %%  bare %5.2f %%  ratio %.2f%s  encoder alone %.2f\n",
+        over += !(ratio > 0 && ratio <= 1.1);
+        std::printf("%-36s ours %6.3f %%  bare %6.3f %%  ratio %.2f%s  encoder alone %.2f\n"
+                    "  runs ours: %s\n  runs bare: %s\n",
                     f->description.c_str(), ours, bare, ratio, ratio > 1.1 ? " (over target)" : "",
-                    encoderRatio);
+                    encoderRatio, List(r.ours).c_str(), List(r.bare).c_str());
         std::fflush(stdout);
     }
     std::remove(TempFile("korvo-bench-ours").c_str());

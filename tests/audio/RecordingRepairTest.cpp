@@ -11,10 +11,13 @@
 
 #include <cmath>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -39,6 +42,66 @@ void RecordAndKill(const char* kind, const std::string& file, std::uint64_t byte
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(grown) << file << " never reached " << bytes << " bytes";
     ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+// The last whole line's number in what the child reported so far.
+std::uint64_t LastReported(const std::string& report)
+{
+    const std::size_t end = report.rfind('\n');
+    if (end == std::string::npos)
+        return 0;
+    const std::size_t start = report.rfind('\n', end - 1);
+    return std::strtoull(report.c_str() + (start == std::string::npos ? 0 : start + 1), nullptr, 10);
+}
+
+// Starts the recording child with its report of the bytes that entered its
+// tee and lets it record `seconds`; then stops every one of its threads at
+// once (SIGSTOP), reads how much audio it had been given and kills it.
+// Returns those bytes (0 when the child never got that far).
+std::uint64_t RecordStopAndKill(const char* kind, const std::string& file, double seconds)
+{
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    const std::string child = KORVO_RECORDING_CHILD;
+    char report[] = "report";
+    char* args[] = {const_cast<char*>(child.c_str()), const_cast<char*>(kind),
+                    const_cast<char*>(file.c_str()), report, nullptr};
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, child.c_str(), &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        return 0;
+    }
+    const auto target = static_cast<std::uint64_t>(seconds * 176400);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    std::string text;
+    char chunk[4096];
+    while (LastReported(text) < target && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{out[0], POLLIN, 0};
+        if (::poll(&p, 1, 1000) <= 0)
+            continue;
+        const ssize_t n = ::read(out[0], chunk, sizeof chunk);
+        if (n <= 0)
+            break; // the child ended
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::kill(pid, SIGSTOP);
+    int status = 0;
+    ::waitpid(pid, &status, WUNTRACED);
+    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+    for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;)
+        text.append(chunk, static_cast<std::size_t>(n));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    ::close(out[0]);
+    const std::uint64_t given = LastReported(text);
+    return given >= target ? given : 0;
 }
 
 double PythonWaveSeconds(const std::string& file)
@@ -127,6 +190,39 @@ TEST(RecordingRepairTest, AKilledRecordingInAnOpenFormatIsCutToItsWholeFramesAnd
         EXPECT_NEAR(decoded, *stated, 0.1);
         EXPECT_NEAR(decoded, std::atof(ProbeMedia(file)["format.duration"].c_str()), 0.1);
         EXPECT_EQ(RepairResult::Intact, RepairRecording(file));
+    }
+}
+
+// What a kill takes from a recording: the audio the writers had been given
+// but not yet passed to the system, measured against what entered the tee
+// when every thread stopped, decoded from the repaired file. Each format
+// holds some audio of its own (WAV the file writer's 32 KiB, WMA its
+// 4800-byte packets, 0.4 s at 96 kbps, Opus its Ogg pages of up to 0.5 s,
+// FLAC a 4608-sample block, MP3 the encoder's look-ahead) on top of the
+// 0.2 s the feed hands over at once; each bound leaves room for a writer
+// thread a loaded machine runs late. Two stops, three buffers apart, catch
+// the hand-over at different points.
+TEST(RecordingRepairTest, AKilledRecordingLosesLittleMoreThanItsFormatHoldsAndTheFeedHandsOverAtOnce)
+{
+    struct Case {
+        const char* kind;
+        double boundSeconds;
+    } cases[] = {{"wav", 0.5}, {"wma", 0.9}, {"flac", 0.5}, {"opus", 0.8}, {"mp3", 0.5}};
+    for (double stopAt : {1.0, 1.15}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.kind) + " stopped after " + std::to_string(stopAt) + " s");
+            TempDir dir;
+            const std::string file = dir / (std::string("killed.") + c.kind);
+            const std::uint64_t given = RecordStopAndKill(c.kind, file, stopAt);
+            ASSERT_GT(given, 0u);
+            RepairRecording(file);
+            const double lost = static_cast<double>(given) / 176400.0 - DecodedSeconds(file);
+            ::testing::Test::RecordProperty(std::string(c.kind) + "_seconds_lost_after_" +
+                                                std::to_string(static_cast<int>(stopAt * 1000)) + "_ms",
+                                            std::to_string(lost));
+            EXPECT_LE(lost, c.boundSeconds);
+            EXPECT_GE(lost, -0.05); // never more audio than was given
+        }
     }
 }
 

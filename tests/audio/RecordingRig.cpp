@@ -38,6 +38,16 @@ FeedRig::FeedRig(int buffers, bool live, double hz)
             return GST_PAD_PROBE_OK;
         },
         this, nullptr);
+    // The tee may feed no sink element (the recording's feed is a bare pad),
+    // so the end is taken where it enters the tee, not from the bus.
+    gst_pad_add_probe(
+        sink, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+        [](GstPad*, GstPadProbeInfo* info, gpointer self) {
+            if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS)
+                static_cast<FeedRig*>(self)->MarkEnd();
+            return GST_PAD_PROBE_OK;
+        },
+        this, nullptr);
     gst_object_unref(sink);
 }
 
@@ -65,15 +75,17 @@ void FeedRig::Play()
 
 bool FeedRig::WaitForEos(std::chrono::milliseconds timeout)
 {
-    GstBus* bus = gst_element_get_bus(pipeline_);
-    GstMessage* m =
-        gst_bus_timed_pop_filtered(bus, static_cast<GstClockTime>(std::chrono::nanoseconds(timeout).count()),
-                                   static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    const bool eos = m && GST_MESSAGE_TYPE(m) == GST_MESSAGE_EOS;
-    if (m)
-        gst_message_unref(m);
-    gst_object_unref(bus);
-    return eos;
+    std::unique_lock lock(bytesMutex_);
+    return bytesArrived_.wait_for(lock, timeout, [&] { return ended_; });
+}
+
+void FeedRig::MarkEnd()
+{
+    {
+        std::lock_guard lock(bytesMutex_);
+        ended_ = true;
+    }
+    bytesArrived_.notify_all();
 }
 
 void FeedRig::CountBuffer(std::uint64_t size)

@@ -29,7 +29,8 @@ public:
     GstPad* RequestTeePad();
 
     void Play();
-    // Waits (bounded) for the end of a finite rig.
+    // Waits (bounded) for the end of a finite rig: the end of the stream
+    // reached the tee, so every buffer before it went through.
     bool WaitForEos(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // Waits until at least `bytes` entered the tee.
     bool WaitForBytes(std::uint64_t bytes, std::chrono::milliseconds timeout = std::chrono::seconds(20));
@@ -44,9 +45,11 @@ private:
     std::vector<GstPad*> pads_;
     // Counted on the streaming thread; a waiter wakes on each buffer.
     void CountBuffer(std::uint64_t size);
+    void MarkEnd();
     mutable std::mutex bytesMutex_;
     std::condition_variable bytesArrived_;
     std::uint64_t bytes_ = 0;
+    bool ended_ = false;
 };
 
 // key=value lines of ffprobe for a file or URL: streams as "stream.N.key",
