@@ -38,13 +38,7 @@ bool EqualizerRamp::Step()
         // lets the element pass the audio through bit for bit.
         value = std::abs(target - value) <= kStepDb ? target : value + (target > value ? kStepDb : -kStepDb);
     }
-    if (BandsAllAt(current_, 0.0) && !BandsAllAt(next, 0.0)) {
-        // Out of passthrough a small first step.
-        for (std::size_t i = 1; i < next.size(); ++i) {
-            if (next[i] != 0.0)
-                next[i] = std::copysign(std::min(std::abs(next[i]), kFirstStepDb), next[i]);
-        }
-    } else if (BandsAllAt(next, 0.0) && !BandsAllAt(current_, kLandingDb)) {
+    if (BandsAllAt(next, 0.0) && !BandsAllAt(current_, kLandingDb)) {
         for (std::size_t i = 1; i < next.size(); ++i) {
             if (current_[i] != 0.0)
                 next[i] = std::copysign(kLandingDb, current_[i]);

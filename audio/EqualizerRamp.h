@@ -8,9 +8,9 @@ namespace korvo {
 
 // The gains the listening equaliser plays with, moved toward the ones asked
 // for a little at each buffer: a jump of many decibels, even spread over
-// one buffer, would be heard as a thump, and a band coming in from
-// passthrough is kept gentle at first. (Within a buffer EqualizerFilter
-// glides from one step to the next.) Values are the preamp (index 0) and
+// one buffer, would be heard as a thump. (Within a buffer EqualizerFilter
+// glides from one step to the next, and a band coming in from passthrough
+// starts from an empty history, so its first step is a full one.) Values are the preamp (index 0) and
 // the ten bands, in decibels; the latch off asks for 0 dB everywhere, where
 // the element passes the audio through untouched.
 class EqualizerRamp {
@@ -25,9 +25,6 @@ public:
     // where what the filters still ring with dies away before the element
     // stops filtering.
     static constexpr double kLandingDb = 0.01;
-    // Out of passthrough the first step is this small, so a band that
-    // comes in starts gently.
-    static constexpr double kFirstStepDb = 1.0;
 
     static Values TargetOf(const EqualizerSettings& settings);
 

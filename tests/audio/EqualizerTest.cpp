@@ -305,7 +305,7 @@ TEST(EqualizerRampTest, StepsAtMostThreeDecibelsAndLandsExactly)
         last = ramp.Current();
         ASSERT_LT(++steps, 10);
     }
-    EXPECT_EQ(steps, 5) << "1 dB out of passthrough, then on in steps of 3 to 12 dB";
+    EXPECT_EQ(steps, 4) << "out of passthrough in steps of 3 dB to 12 dB";
     EXPECT_EQ(ramp.Current(), EqualizerRamp::TargetOf(settings));
 
     settings.on = false; // off asks for 0 dB everywhere, exactly, through the landing gain
