@@ -11,6 +11,7 @@
 // Usage: broadcast_listeners_bench [idle connections, default 300]
 #include "audio/BroadcastServer.h"
 #include "audio/RecordingBranch.h"
+#include "bench/BenchBroadcast.h"
 #include "bench/BenchSupport.h"
 #include "wavwriter/PcmDestFactory.h"
 
@@ -30,64 +31,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-int Connect(std::uint32_t port)
-{
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// A live WMA broadcast on a port the system chose.
-class LiveBroadcast {
-public:
-    explicit LiveBroadcast(korvo::WmaConfig config)
-    {
-        pipeline_ = gst_parse_launch("audiotestsrc is-live=true samplesperbuffer=2205 volume=0.5 ! "
-                                     "audio/x-raw,format=S16LE,channels=2,rate=44100 ! tee name=t "
-                                     "allow-not-linked=true",
-                                     nullptr);
-        GstElement* tee = gst_bin_get_by_name(GST_BIN(pipeline_), "t");
-        teePad_ = gst_element_request_pad_simple(tee, "src_%u");
-        gst_object_unref(tee);
-        const korvo::RecordingTarget target{korvo::kFormatKindWma, config, {}, true, {}};
-        if (korvo::Failed(branch_.Build(pipeline_, teePad_, target)) || korvo::Failed(server_.Open(port_))) {
-            std::fprintf(stderr, "broadcast: could not start\n");
-            std::exit(1);
-        }
-        server_.SetSink(branch_.Writer()->NetworkSink());
-        gst_element_set_state(pipeline_, GST_STATE_PLAYING);
-    }
-    ~LiveBroadcast()
-    {
-        branch_.Finish();
-        server_.Close();
-        server_.SetSink(nullptr);
-        gst_element_set_state(pipeline_, GST_STATE_NULL);
-        gst_object_unref(teePad_);
-        gst_object_unref(pipeline_);
-    }
-    std::uint32_t Port() const { return port_; }
-
-private:
-    GstElement* pipeline_ = nullptr;
-    GstPad* teePad_ = nullptr;
-    korvo::CRecordingBranch branch_{korvo::pcmdest::kFactoryName};
-    korvo::CBroadcastServer server_;
-    std::uint32_t port_ = 0;
-};
+using korvo::bench::LiveBroadcast;
+using korvo::bench::SecondsSince;
 
 // Wall time of one ffprobe of the stream; negative when it failed.
 double TimeFfprobe(std::uint32_t port)
@@ -104,26 +49,7 @@ double TimeFfprobe(std::uint32_t port)
 // of the stream header; negative when they did not come.
 double TimeToStreamHeader(std::uint32_t port)
 {
-    const auto start = Clock::now();
-    const int fd = Connect(port);
-    if (fd < 0)
-        return -1.0;
-    const char request[] = "GET / HTTP/1.1\r\nHost: bench\r\n\r\n";
-    send(fd, request, sizeof request - 1, MSG_NOSIGNAL);
-    std::string received;
-    char chunk[4096];
-    while (received.find("\r\n\r\n") == std::string::npos ||
-           received.size() < received.find("\r\n\r\n") + 4 + 16) {
-        pollfd p{fd, POLLIN, 0};
-        const ssize_t n = poll(&p, 1, 10000) > 0 ? recv(fd, chunk, sizeof chunk, 0) : -1;
-        if (n <= 0) {
-            close(fd);
-            return -1.0;
-        }
-        received.append(chunk, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return SecondsSince(start);
+    return korvo::bench::TimeToStreamBytes(port, "/", 16);
 }
 
 } // namespace
@@ -141,7 +67,7 @@ int main(int argc, char** argv)
         const double headerAlone = TimeToStreamHeader(broadcast.Port());
         std::vector<int> idle;
         for (int i = 0; i < idleCount; ++i) {
-            const int fd = Connect(broadcast.Port());
+            const int fd = korvo::bench::ConnectLoopback(broadcast.Port());
             if (fd >= 0 && i % 2 == 1)
                 send(fd, "GET / HTTP/1.1\r\nHo", 18, MSG_NOSIGNAL); // half a request
             idle.push_back(fd);
@@ -161,7 +87,7 @@ int main(int argc, char** argv)
     }
     {
         LiveBroadcast broadcast({32000, 44100, 1});
-        const int fd = Connect(broadcast.Port());
+        const int fd = korvo::bench::ConnectLoopback(broadcast.Port());
         const char request[] = "GET / HTTP/1.1\r\n\r\n";
         send(fd, request, sizeof request - 1, MSG_NOSIGNAL);
         char head[12];

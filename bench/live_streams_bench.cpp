@@ -18,6 +18,7 @@
 #include "audio/BroadcastServer.h"
 #include "audio/IcecastRelay.h"
 #include "audio/RecordingBranch.h"
+#include "bench/BenchBroadcast.h"
 #include "bench/BenchSupport.h"
 #include "tests/audio/IcecastServer.h"
 #include "wavwriter/PcmDestFactory.h"
@@ -49,107 +50,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using korvo::LiveFormat;
-
-double SecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-int Connect(std::uint32_t port)
-{
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// A live WMA broadcast (32 kbps, the slowest packets) whose audio also feeds
-// the open-format streams, as the engine wires it.
-class LiveBroadcast {
-public:
-    LiveBroadcast()
-    {
-        pipeline_ = gst_parse_launch("audiotestsrc is-live=true samplesperbuffer=2205 volume=0.5 ! "
-                                     "audio/x-raw,format=S16LE,channels=2,rate=44100 ! tee name=t "
-                                     "allow-not-linked=true",
-                                     nullptr);
-        GstElement* tee = gst_bin_get_by_name(GST_BIN(pipeline_), "t");
-        teePad_ = gst_element_request_pad_simple(tee, "src_%u");
-        gst_object_unref(tee);
-        const korvo::RecordingTarget target{korvo::kFormatKindWma, {32000, 44100, 1}, {}, true, {}};
-        if (korvo::Failed(branch_.Build(pipeline_, teePad_, target)) || korvo::Failed(server_.Open(port_))) {
-            std::fprintf(stderr, "broadcast: could not start\n");
-            std::exit(1);
-        }
-        branch_.SetAudioTap([this](GstSample* sample) { server_.PushAudio(sample); });
-        server_.SetSink(branch_.Writer()->NetworkSink());
-        gst_element_set_state(pipeline_, GST_STATE_PLAYING);
-    }
-    ~LiveBroadcast()
-    {
-        branch_.Finish();
-        server_.Close();
-        server_.SetSink(nullptr);
-        gst_element_set_state(pipeline_, GST_STATE_NULL);
-        gst_object_unref(teePad_);
-        gst_object_unref(pipeline_);
-    }
-    std::uint32_t Port() const { return port_; }
-    korvo::CBroadcastServer& Server() { return server_; }
-
-private:
-    GstElement* pipeline_ = nullptr;
-    GstPad* teePad_ = nullptr;
-    korvo::CRecordingBranch branch_{korvo::pcmdest::kFactoryName};
-    korvo::CBroadcastServer server_;
-    std::uint32_t port_ = 0;
-};
-
-std::string Request(const std::string& path)
-{
-    return "GET " + path + " HTTP/1.1\r\nHost: bench\r\n\r\n";
-}
-
-// Seconds from connecting to `bytes` of the stream after the response
-// head; negative when they did not come.
-double TimeToStreamBytes(std::uint32_t port, const std::string& path, std::size_t bytes)
-{
-    const auto start = Clock::now();
-    const int fd = Connect(port);
-    if (fd < 0)
-        return -1.0;
-    const std::string request = Request(path);
-    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    std::string received;
-    char chunk[4096];
-    while (received.find("\r\n\r\n") == std::string::npos ||
-           received.size() < received.find("\r\n\r\n") + 4 + bytes) {
-        pollfd p{fd, POLLIN, 0};
-        const ssize_t n = poll(&p, 1, 10000) > 0 ? recv(fd, chunk, sizeof chunk, 0) : -1;
-        if (n <= 0) {
-            close(fd);
-            return -1.0;
-        }
-        received.append(chunk, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return SecondsSince(start);
-}
+using korvo::bench::LiveBroadcast;
+using korvo::bench::SecondsSince;
+using korvo::bench::TimeToStreamBytes;
 
 // Listeners that read everything, on one thread.
 class Listeners {
 public:
     Listeners(std::uint32_t port, const std::string& path, int count)
     {
-        const std::string request = Request(path);
+        const std::string request = korvo::bench::HttpGet(path);
         for (int i = 0; i < count; ++i) {
-            const int fd = Connect(port);
+            const int fd = korvo::bench::ConnectLoopback(port);
             if (fd >= 0)
                 send(fd, request.data(), request.size(), MSG_NOSIGNAL);
             fds_.push_back(fd);
@@ -318,7 +230,7 @@ int main(int argc, char** argv)
                               {"Ogg Opus", "/live.opus", LiveFormat::Opus},
                               {"MP3", "/live.mp3", LiveFormat::Mp3}};
     {
-        LiveBroadcast broadcast;
+        LiveBroadcast broadcast({32000, 44100, 1}, true); // the slowest WMA packets
         std::this_thread::sleep_for(std::chrono::seconds(1));
         for (const Stream& s : streams) {
             // The encoder of an open format starts for this listener.
@@ -334,7 +246,7 @@ int main(int argc, char** argv)
         }
     }
     {
-        LiveBroadcast broadcast;
+        LiveBroadcast broadcast({32000, 44100, 1}, true); // the slowest WMA packets
         for (const Stream& s : streams) {
             if (s.path == "/")
                 continue;
@@ -358,7 +270,7 @@ int main(int argc, char** argv)
         }
     }
     if (browser) {
-        LiveBroadcast broadcast;
+        LiveBroadcast broadcast({32000, 44100, 1}, true);           // the slowest WMA packets
         broadcast.Server().SetStatus({"Bench FM", "98.7 MHz", ""}); // the page waits for a station
         // The broadcast and the browser start together: it has only the
         // second or so of audio the browser's start took.
@@ -383,7 +295,7 @@ int main(int argc, char** argv)
             std::printf("icecast2 did not start\n");
             return 1;
         }
-        LiveBroadcast broadcast;
+        LiveBroadcast broadcast({32000, 44100, 1}, true); // the slowest WMA packets
         korvo::CIcecastRelay relay(broadcast.Server());
         korvo::IcecastTarget target{"127.0.0.1", server.Port(), "/korvo.opus", "source", LiveFormat::Opus};
         relay.Start(target, "bench-only-pass", "Bench FM");
