@@ -183,6 +183,19 @@ protected:
         return {code, process->Out(), process->Err()};
     }
 
+    // Each command line is refused as a usage error, with korvoctl's own message.
+    void ExpectUsageErrors(const std::vector<std::vector<std::string>>& cases)
+    {
+        for (const auto& args : cases) {
+            std::string line;
+            for (const auto& a : args)
+                line += a + " ";
+            const Result r = Run(args);
+            EXPECT_EQ(r.code, kUsage) << line << "\n" << r.out << r.err;
+            EXPECT_TRUE(Contains(r.err, "korvoctl: ")) << line;
+        }
+    }
+
     std::string DataFile(const std::string& name) const { return home / ("config/Belmarc/Korvo/" + name); }
 
     // Seconds of audio soxi finds in `path`; -1 when it cannot read it.
@@ -251,14 +264,7 @@ TEST_F(KorvoctlTest, BadArgumentsGiveTheUsageExitCode)
         {"tune", "98.7", "XM"},
         {"schedule", "add", "--name", "A", "--start", "2099-02-30 10:00", "--station", "98.7"},
     };
-    for (const auto& args : cases) {
-        std::string line;
-        for (const auto& a : args)
-            line += a + " ";
-        const Result r = Run(args);
-        EXPECT_EQ(r.code, kUsage) << line << "\n" << r.out << r.err;
-        EXPECT_TRUE(Contains(r.err, "korvoctl: ")) << line;
-    }
+    ExpectUsageErrors(cases);
     // Nothing was scheduled by the refused additions.
     EXPECT_TRUE(Contains(Run({"schedule", "list"}).out, "Next Event: none"));
 }
@@ -1208,14 +1214,7 @@ TEST_F(KorvoctlTest, BadEqualizerArgumentsChangeNothing)
         {"eq", "preset", "Custom"},
         {"eq", "show", "extra"},
     };
-    for (const auto& args : cases) {
-        std::string line;
-        for (const auto& a : args)
-            line += a + " ";
-        const Result r = Run(args);
-        EXPECT_EQ(r.code, kUsage) << line << "\n" << r.out << r.err;
-        EXPECT_TRUE(Contains(r.err, "korvoctl: ")) << line;
-    }
+    ExpectUsageErrors(cases);
     EXPECT_FALSE(Contains(ReadFile(DataFile("Preferences.ini")), "Equalizer")) << "nothing was stored";
 }
 

@@ -7,6 +7,7 @@
 #include "settings/UiState.h"
 #include "tests/app/ControllerFixture.h"
 #include "tests/support/ScriptedPrompter.h"
+#include "tests/wavwriter/WavFileCheck.h"
 #include "ui/main/MainDlg.h"
 #include "ui/main/PresetQuestions.h"
 
@@ -18,6 +19,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace korvo::test {
 
@@ -125,7 +127,7 @@ protected:
 
     // Whether a file holds samples past its header. A WAV header carries
     // more chunks than the classic 44 bytes (room for RF64, the tags), so
-    // the samples start after the "data" chunk's own header, wherever it is.
+    // the samples start wherever the header says.
     static bool HoldsAudio(const std::string& path)
     {
         std::error_code error;
@@ -138,15 +140,8 @@ protected:
         head.resize(static_cast<std::size_t>(file.gcount()));
         if (head.compare(0, 4, "RIFF") != 0)
             return fileSize > 44u;
-        const auto byte = [&](std::size_t i) { return std::uint32_t{static_cast<unsigned char>(head[i])}; };
-        for (std::size_t at = 12; at + 8 <= head.size();) {
-            if (head.compare(at, 4, "data") == 0)
-                return fileSize > at + 8;
-            const std::uint32_t size =
-                byte(at + 4) | byte(at + 5) << 8 | byte(at + 6) << 16 | byte(at + 7) << 24;
-            at += 8 + std::size_t{size} + (size & 1u);
-        }
-        return false;
+        const std::optional<WavHeader> header = ParseWavHeader(head);
+        return header && fileSize > header->headerLength;
     }
 
     void Settle()
