@@ -60,9 +60,9 @@ HResult CRecordingWriter::BuildWav()
     GstElement* sink = Add("filesink", "File Writer");
     if (!convert || !resample || !capsfilter_ || !writerInput_ || !sink)
         return E_FAIL;
-    // A little less than the audio the feed hands over at once, so the last
-    // buffer of each hand-over takes it to the disk (filesink's default
-    // 64 KiB would hold 0.37 s of the receiver's audio).
+    // Small, so that a crash takes at most 0.19 s of the receiver's audio
+    // from it on top of the hand-over (filesink's default 64 KiB would hold
+    // 0.37 s), and still one write for several of the writer's buffers.
     g_object_set(sink, "location", target_.fileName.c_str(), "sync", FALSE, "async", FALSE, "buffer-size",
                  kWavSinkBufferBytes, nullptr);
     if (!gst_element_link_many(appsrc_, convert, resample, capsfilter_, writerInput_, sink, nullptr))

@@ -61,7 +61,7 @@ public:
     // Hands captured audio to the writers; any thread. Time stamps are the
     // writer's own, continuous across pauses of the feed. The audio goes to
     // the writers' thread kHandOverNs at a time, in one buffer list: one
-    // wake of that thread for every four of the receiver's 50-ms buffers
+    // wake of that thread for every ten of the receiver's 50-ms buffers
     // rather than one for each.
     void Push(GstSample* sample);
     void Push(GstBuffer* buffer, GstCaps* caps);
@@ -92,11 +92,16 @@ public:
     static constexpr int kFinishTimeoutMs = 5000;
     // Audio the feed may queue ahead of slow writers before it drops (30 s).
     static constexpr guint64 kMaxQueuedBytes = 30ull * 176400;
-    // Audio the feed gathers before it wakes the writers' thread. A crash
-    // can take this much more than what the encoder and muxer hold anyway
-    // (the audio gathered, or the list the writers have just been woken
-    // for); a pause of the feed (HandOver) and Finish hand it over at once.
-    static constexpr GstClockTime kHandOverNs = 200 * GST_MSECOND;
+    // Audio the feed gathers before it wakes the writers' thread. Each wake
+    // of a thread idle since the last one costs far more than the audio it
+    // is handed (about 80 µs on the virtual machine it was measured on), and
+    // at the shares of a core a live recording takes, the number of wakes
+    // is most of what the feed costs: half a second makes two wakes a
+    // second. A crash can take this much more than what the encoder and
+    // muxer hold anyway (the audio gathered, or the list the writers have
+    // just been woken for); a pause of the feed (HandOver) and Finish hand
+    // it over at once.
+    static constexpr GstClockTime kHandOverNs = 500 * GST_MSECOND;
 
 private:
     HResult Build();

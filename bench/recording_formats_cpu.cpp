@@ -200,8 +200,8 @@ int main(int argc, char** argv)
     korvo::CFormatList formats;
     // The feed's own share: the WAV writers (pcmdest; wavenc for the bare
     // pipeline) into /dev/null, which encode nothing. Ours hands the audio
-    // from the main graph's tee to the writers' pipeline (appsink, appsrc):
-    // a fixed cost every format pays.
+    // from the main graph's tee to the writers' pipeline (a bare pad on the
+    // tee, an appsrc): a fixed cost every format pays.
     const korvo::CodecFormat* wav = formats.Find("WAV Format");
     const Runs feed = Measure(*wav, seconds, runs, "/dev/null", "/dev/null");
     const double oursFeed = Median(feed.ours);

@@ -199,16 +199,16 @@ TEST(RecordingRepairTest, AKilledRecordingInAnOpenFormatIsCutToItsWholeFramesAnd
 // holds some audio of its own (WAV the file writer's 32 KiB, WMA its
 // 4800-byte packets, 0.4 s at 96 kbps, Opus its Ogg pages of up to 0.5 s,
 // FLAC a 4608-sample block, MP3 the encoder's look-ahead) on top of the
-// 0.2 s the feed hands over at once; each bound leaves room for a writer
-// thread a loaded machine runs late. Two stops, three buffers apart, catch
+// 0.5 s the feed hands over at once; each bound leaves room for a writer
+// thread a loaded machine runs late. Two stops, five buffers apart, catch
 // the hand-over at different points.
 TEST(RecordingRepairTest, AKilledRecordingLosesLittleMoreThanItsFormatHoldsAndTheFeedHandsOverAtOnce)
 {
     struct Case {
         const char* kind;
         double boundSeconds;
-    } cases[] = {{"wav", 0.5}, {"wma", 0.9}, {"flac", 0.5}, {"opus", 0.8}, {"mp3", 0.5}};
-    for (double stopAt : {1.0, 1.15}) {
+    } cases[] = {{"wav", 0.8}, {"wma", 1.2}, {"flac", 0.8}, {"opus", 1.1}, {"mp3", 0.8}};
+    for (double stopAt : {1.0, 1.25}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.kind) + " stopped after " + std::to_string(stopAt) + " s");
             TempDir dir;
