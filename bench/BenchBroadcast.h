@@ -2,6 +2,7 @@
 
 #include "audio/BroadcastServer.h"
 #include "audio/RecordingBranch.h"
+#include "bench/BenchSupport.h"
 #include "wavwriter/PcmDestFactory.h"
 
 #include <arpa/inet.h>
@@ -79,31 +80,22 @@ class LiveBroadcast {
 public:
     explicit LiveBroadcast(WmaConfig config, bool openStreams = false)
     {
-        pipeline_ = gst_parse_launch("audiotestsrc is-live=true samplesperbuffer=2205 volume=0.5 ! "
-                                     "audio/x-raw,format=S16LE,channels=2,rate=44100 ! tee name=t "
-                                     "allow-not-linked=true",
-                                     nullptr);
-        GstElement* tee = gst_bin_get_by_name(GST_BIN(pipeline_), "t");
-        teePad_ = gst_element_request_pad_simple(tee, "src_%u");
-        gst_object_unref(tee);
         const RecordingTarget target{kFormatKindWma, config, {}, true, {}};
-        if (Failed(branch_.Build(pipeline_, teePad_, target)) || Failed(server_.Open(port_))) {
+        if (Failed(branch_.Build(source_.Pipeline(), source_.TeePad(), target)) ||
+            Failed(server_.Open(port_))) {
             std::fprintf(stderr, "broadcast: could not start\n");
             std::exit(1);
         }
         if (openStreams)
             branch_.SetAudioTap([this](GstSample* sample) { server_.PushAudio(sample); });
         server_.SetSink(branch_.Writer()->NetworkSink());
-        gst_element_set_state(pipeline_, GST_STATE_PLAYING);
+        gst_element_set_state(source_.Pipeline(), GST_STATE_PLAYING);
     }
     ~LiveBroadcast()
     {
         branch_.Finish();
         server_.Close();
         server_.SetSink(nullptr);
-        gst_element_set_state(pipeline_, GST_STATE_NULL);
-        gst_object_unref(teePad_);
-        gst_object_unref(pipeline_);
     }
     LiveBroadcast(const LiveBroadcast&) = delete;
     LiveBroadcast& operator=(const LiveBroadcast&) = delete;
@@ -112,8 +104,7 @@ public:
     CBroadcastServer& Server() { return server_; }
 
 private:
-    GstElement* pipeline_ = nullptr;
-    GstPad* teePad_ = nullptr;
+    LiveToneTee source_;
     CRecordingBranch branch_{pcmdest::kFactoryName};
     CBroadcastServer server_;
     std::uint32_t port_ = 0;

@@ -5,8 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <gst/gst.h>
+#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/types.h>
+#include <time.h>
+#include <vector>
+
+extern char** environ;
 
 // Measuring helpers shared by the benchmarks.
 namespace korvo::bench {
@@ -18,6 +24,77 @@ inline double CpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// CPU time (user + system, every thread) of a process so far, from the
+// kernel's per-process clock (nanoseconds, not clock ticks): 0 for this
+// one, else a child's; 0 when it cannot be read.
+inline double ProcessCpuSeconds(pid_t pid)
+{
+    clockid_t clock = CLOCK_PROCESS_CPUTIME_ID;
+    if (pid != 0 && clock_getcpuclockid(pid, &clock) != 0)
+        return 0;
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The benchmarks' live audio: a test tone in the receiver's capture format
+// (44.1 kHz, 16-bit stereo), in buffers of 50 ms, paced by the clock.
+inline constexpr char kLiveTone[] = "audiotestsrc is-live=true samplesperbuffer=2205 volume=0.5 ! "
+                                    "audio/x-raw,format=S16LE,channels=2,rate=44100";
+
+// The live tone into a tee, as the main graph has it, with one output of
+// the tee requested for a branch to hang on. Not yet playing.
+class LiveToneTee {
+public:
+    LiveToneTee()
+    {
+        pipeline_ = gst_parse_launch((std::string(kLiveTone) + " ! tee name=t allow-not-linked=true").c_str(),
+                                     nullptr);
+        tee_ = gst_bin_get_by_name(GST_BIN(pipeline_), "t");
+        teePad_ = gst_element_request_pad_simple(tee_, "src_%u");
+    }
+    ~LiveToneTee()
+    {
+        gst_element_set_state(pipeline_, GST_STATE_NULL);
+        gst_element_release_request_pad(tee_, teePad_);
+        gst_object_unref(teePad_);
+        gst_object_unref(tee_);
+        gst_object_unref(pipeline_);
+    }
+    LiveToneTee(const LiveToneTee&) = delete;
+    LiveToneTee& operator=(const LiveToneTee&) = delete;
+
+    GstElement* Pipeline() const { return pipeline_; }
+    GstPad* TeePad() const { return teePad_; }
+
+private:
+    GstElement* pipeline_ = nullptr;
+    GstElement* tee_ = nullptr;
+    GstPad* teePad_ = nullptr;
+};
+
+// Starts gst-launch-1.0 with `options` on the pipeline `description`
+// (words apart at single spaces, as the benchmarks write them); the
+// child's process id, or -1 when it could not start.
+inline pid_t SpawnGstLaunch(std::vector<std::string> options, const std::string& description)
+{
+    std::vector<std::string> words{"gst-launch-1.0"};
+    words.insert(words.end(), options.begin(), options.end());
+    for (std::size_t at = 0; at < description.size();) {
+        const std::size_t space = description.find(' ', at);
+        const std::size_t end = space == std::string::npos ? description.size() : space;
+        if (end > at)
+            words.push_back(description.substr(at, end - at));
+        at = end + 1;
+    }
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    return posix_spawnp(&pid, "gst-launch-1.0", nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
 }
 
 // The process's resident memory right now, in MiB.

@@ -75,29 +75,6 @@ using Clock = std::chrono::steady_clock;
     }
 }
 
-// Live capture-format audio into a tee, as the main graph has it.
-struct LiveFeed {
-    GstElement* pipeline = nullptr;
-    GstPad* teePad = nullptr;
-
-    LiveFeed()
-    {
-        pipeline = gst_parse_launch(
-            "audiotestsrc is-live=true samplesperbuffer=2205 volume=0.5 ! "
-            "audio/x-raw,format=S16LE,channels=2,rate=44100 ! tee name=t allow-not-linked=true",
-            nullptr);
-        GstElement* tee = gst_bin_get_by_name(GST_BIN(pipeline), "t");
-        teePad = gst_element_request_pad_simple(tee, "src_%u");
-        gst_object_unref(tee);
-    }
-    ~LiveFeed()
-    {
-        gst_element_set_state(pipeline, GST_STATE_NULL);
-        gst_object_unref(teePad);
-        gst_object_unref(pipeline);
-    }
-};
-
 struct Figures {
     double percent = 0.0;
     std::size_t fewestListeners = 0;
@@ -114,17 +91,18 @@ Figures Broadcast(double seconds, int listeners)
     if (child == 0)
         RunListeners(portPipe[0], ready[1], listeners);
 
-    LiveFeed feed;
+    korvo::bench::LiveToneTee feed;
     korvo::CRecordingBranch branch(korvo::pcmdest::kFactoryName);
     korvo::RecordingTarget target{korvo::kFormatKindWma, {96000, 44100, 2}, {}, true, {{"Author", "Korvo"}}};
     korvo::CBroadcastServer server;
     std::uint32_t port = 0;
-    if (korvo::Failed(branch.Build(feed.pipeline, feed.teePad, target)) || korvo::Failed(server.Open(port))) {
+    if (korvo::Failed(branch.Build(feed.Pipeline(), feed.TeePad(), target)) ||
+        korvo::Failed(server.Open(port))) {
         std::fprintf(stderr, "broadcast: could not start\n");
         std::exit(1);
     }
     server.SetSink(branch.Writer()->NetworkSink());
-    gst_element_set_state(feed.pipeline, GST_STATE_PLAYING);
+    gst_element_set_state(feed.Pipeline(), GST_STATE_PLAYING);
     if (child > 0) {
         char one = 0;
         if (write(portPipe[1], &port, sizeof port) != sizeof port || read(ready[0], &one, 1) != 1) {

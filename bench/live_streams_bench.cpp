@@ -30,21 +30,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <gst/gst.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -141,41 +136,20 @@ double CpuOfThisProcessFor(double seconds)
 }
 
 // CPU seconds a bare gst-launch encoder of `format` takes for `seconds` of
-// live audio (read from /proc while it runs).
+// live audio (read from its CPU clock while it runs).
 double BareEncoderCpu(LiveFormat format, double seconds)
 {
     const std::string encoder = format == LiveFormat::Opus ? "opusenc bitrate=96000 ! oggmux"
                                                            : "lamemp3enc target=bitrate bitrate=128 cbr=true";
-    const std::string line =
-        "audiotestsrc is-live=true samplesperbuffer=2205 volume=0.5 ! "
-        "audio/x-raw,format=S16LE,channels=2,rate=44100 ! audioconvert ! audioresample ! " +
-        encoder + " ! fakesink sync=false";
-    std::vector<std::string> words = {"gst-launch-1.0", "-q"};
-    std::istringstream split(line);
-    for (std::string w; split >> w;)
-        words.push_back(w);
-    std::vector<char*> argv;
-    for (auto& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "gst-launch-1.0", nullptr, nullptr, argv.data(), environ) != 0)
+    const pid_t pid = korvo::bench::SpawnGstLaunch({"-q"}, std::string(korvo::bench::kLiveTone) +
+                                                               " ! audioconvert ! audioresample ! " +
+                                                               encoder + " ! fakesink sync=false");
+    if (pid < 0)
         return -1.0;
-    const auto cpuOf = [pid] {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), {});
-        std::istringstream fields(text.substr(text.rfind(')') + 2));
-        std::string field;
-        double ticks = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i)
-            if (i == 14 || i == 15)
-                ticks += std::stod(field);
-        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-    };
     std::this_thread::sleep_for(std::chrono::seconds(1)); // past its start
-    const double before = cpuOf();
+    const double before = korvo::bench::ProcessCpuSeconds(pid);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const double used = cpuOf() - before;
+    const double used = korvo::bench::ProcessCpuSeconds(pid) - before;
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);

@@ -27,23 +27,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <gst/gst.h>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr char kSource[] = "audiotestsrc is-live=true samplesperbuffer=2205 volume=0.5 ! "
-                           "audio/x-raw,format=S16LE,channels=2,rate=44100,layout=interleaved";
 
 std::string TempFile(const char* name)
 {
@@ -51,45 +43,25 @@ std::string TempFile(const char* name)
     return std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name;
 }
 
-// CPU time (user + system, every thread) of a process so far: 0 for this
-// one, else a child's.
-double ProcessCpuSeconds(pid_t pid)
-{
-    clockid_t clock = CLOCK_PROCESS_CPUTIME_ID;
-    if (pid != 0 && clock_getcpuclockid(pid, &clock) != 0)
-        return 0;
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 // Share of one core our writers use for `seconds` of live audio.
 double OursPercent(const korvo::CodecFormat& format, double seconds, const std::string& file)
 {
-    GstElement* pipeline =
-        gst_parse_launch((std::string(kSource) + " ! tee name=t allow-not-linked=true").c_str(), nullptr);
-    GstElement* tee = gst_bin_get_by_name(GST_BIN(pipeline), "t");
-    GstPad* pad = gst_element_request_pad_simple(tee, "src_%u");
+    korvo::bench::LiveToneTee source;
     korvo::CRecordingBranch branch(korvo::pcmdest::kFactoryName);
     const korvo::RecordingTarget target{
         format.kind, format.config, file, false, {{"Title", "Bench"}, {"Author", "Korvo"}}};
     double percent = -1;
-    if (korvo::Succeeded(branch.Build(pipeline, pad, target))) {
-        gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    if (korvo::Succeeded(branch.Build(source.Pipeline(), source.TeePad(), target))) {
+        gst_element_set_state(source.Pipeline(), GST_STATE_PLAYING);
         std::this_thread::sleep_for(std::chrono::seconds(1)); // settled
-        const double cpu0 = ProcessCpuSeconds(0);
+        const double cpu0 = korvo::bench::ProcessCpuSeconds(0);
         const auto wall0 = Clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        const double cpu = ProcessCpuSeconds(0) - cpu0;
+        const double cpu = korvo::bench::ProcessCpuSeconds(0) - cpu0;
         percent = 100.0 * cpu / std::chrono::duration<double>(Clock::now() - wall0).count();
         branch.Detach();
         branch.Finish();
     }
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_element_release_request_pad(tee, pad);
-    gst_object_unref(pad);
-    gst_object_unref(tee);
-    gst_object_unref(pipeline);
     return percent;
 }
 
@@ -116,29 +88,17 @@ double BarePercent(const korvo::CodecFormat& format, double seconds, const std::
             " ! xingmux ! id3mux";
         break;
     }
-    const std::string description = std::string(kSource) +
+    const std::string description = std::string(korvo::bench::kLiveTone) +
                                     " ! audioconvert ! audioresample ! audio/x-raw,rate=" + rate +
                                     ",channels=2 ! " + encoder + " ! filesink location=" + file;
-    std::vector<std::string> words{"gst-launch-1.0", "-q", "-e"};
-    for (std::size_t at = 0; at < description.size();) {
-        const std::size_t space = description.find(' ', at);
-        const std::size_t end = space == std::string::npos ? description.size() : space;
-        if (end > at)
-            words.push_back(description.substr(at, end - at));
-        at = end + 1;
-    }
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "gst-launch-1.0", nullptr, nullptr, argv.data(), environ) != 0)
+    const pid_t pid = korvo::bench::SpawnGstLaunch({"-q", "-e"}, description);
+    if (pid < 0)
         return -1;
     std::this_thread::sleep_for(std::chrono::seconds(1)); // settled
-    const double cpu0 = ProcessCpuSeconds(pid);
+    const double cpu0 = korvo::bench::ProcessCpuSeconds(pid);
     const auto wall0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const double cpu = ProcessCpuSeconds(pid) - cpu0;
+    const double cpu = korvo::bench::ProcessCpuSeconds(pid) - cpu0;
     const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
     kill(pid, SIGINT); // -e: the pipeline ends with EOS, as ours does
     int status = 0;
