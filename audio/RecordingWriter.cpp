@@ -307,7 +307,7 @@ void CRecordingWriter::Push(GstBuffer* buffer, GstCaps* caps)
     gst_buffer_list_add(pending_, out);
     pendingNs_ += duration;
     pendingBytes_ += gst_buffer_get_size(out);
-    if (pendingNs_ >= kHandOverNs)
+    if (pendingNs_ >= HandOverNs())
         HandOverLocked();
 }
 

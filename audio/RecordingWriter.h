@@ -60,9 +60,9 @@ public:
     HResult Start();
     // Hands captured audio to the writers; any thread. Time stamps are the
     // writer's own, continuous across pauses of the feed. The audio goes to
-    // the writers' thread kHandOverNs at a time, in one buffer list: one
+    // the writers' thread HandOverNs() at a time, in one buffer list: one
     // wake of that thread for every ten of the receiver's 50-ms buffers
-    // rather than one for each.
+    // (four while it broadcasts) rather than one for each.
     void Push(GstSample* sample);
     void Push(GstBuffer* buffer, GstCaps* caps);
     // Ends the stream: the writers complete their files (bounded wait), then
@@ -102,6 +102,11 @@ public:
     // just been woken for); a pause of the feed (HandOver) and Finish hand
     // it over at once.
     static constexpr GstClockTime kHandOverNs = 500 * GST_MSECOND;
+    // The same while the writers also broadcast: a listener who connects
+    // waits for the audio handed over next, and must hear it within half a
+    // second of connecting.
+    static constexpr GstClockTime kBroadcastHandOverNs = 200 * GST_MSECOND;
+    GstClockTime HandOverNs() const { return target_.broadcast ? kBroadcastHandOverNs : kHandOverNs; }
 
 private:
     HResult Build();
